@@ -1,0 +1,203 @@
+// What every object shares: typed handler binding, the banner, the `set` rule
+// over a table of positions, value messages generated from their field, and
+// help texts from a table.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <type_traits>
+
+#include "host.h"
+
+#ifndef VT_BUILD_DATE
+#define VT_BUILD_DATE __DATE__
+#endif
+#ifndef VT_BUILD_TIME
+#define VT_BUILD_TIME __TIME__
+#endif
+
+namespace vt {
+
+// ---- handler binding -------------------------------------------------------
+// Handlers take their own record type; the host calls them with Object*.
+// method<F>() gives the host a function of exactly the type it calls, which
+// forwards to F. Every record starts with its vt::Object header.
+
+template <auto F>
+struct Thunk;
+template <class R, class... A, void (*F)(R*, A...)>
+struct Thunk<F> {
+    static_assert(std::is_standard_layout_v<R>, "a record is a plain struct that starts with vt::Object");
+    static void call(Object* o, A... a) { F(reinterpret_cast<R*>(o), a...); }
+};
+template <auto F>
+Method method() {
+    return reinterpret_cast<Method>(&Thunk<F>::call);
+}
+
+template <auto F>
+struct Creator;
+template <class R, class... A, R* (*F)(A...)>
+struct Creator<F> {
+    static Object* call(A... a) { return reinterpret_cast<Object*>(F(a...)); }
+};
+template <auto F>
+Method creator() {
+    return reinterpret_cast<Method>(&Creator<F>::call);
+}
+
+template <class R>
+R* new_record(Class* cls) {
+    return reinterpret_cast<R*>(newobject(cls));
+}
+
+// ---- banner ----------------------------------------------------------------
+
+inline constexpr const char* banner_credit = "vt: dynamical systems for patching hosts";
+
+inline void post_banner(const char* name, const char* date, const char* time) {
+    char line[256];
+    std::snprintf(line, sizeof line, "Vantrel Lib :: %s  %s %s%35s%s", name, date, time, "", banner_credit);
+    post("%s", line);
+}
+// Stamps the date and time of the plug-in being compiled.
+inline void banner(const char* name) { post_banner(name, VT_BUILD_DATE, VT_BUILD_TIME); }
+
+// ---- the set rule ------------------------------------------------------------
+
+// One position of a `set` list: the value it writes and its init copy. A
+// position without init copy (init == nullptr) writes the value directly.
+template <class R>
+struct Position {
+    double R::*value;
+    double R::*init;
+};
+
+// The number an int or float atom carries, as a double; false for any other type.
+inline bool atom_number(const Atom* a, double* out) {
+    switch (atom_type(a)) {
+    case ATOM_INT: *out = atom_int(a); return true;
+    case ATOM_FLOAT: *out = atom_float(a); return true;
+    default: return false;
+    }
+}
+
+// Positions from the highest present down to 0; atoms past the table are ignored.
+template <class R>
+void apply_set(R* x, std::span<const Position<R>> table, short argc, const Atom* argv) {
+    for (std::size_t k = table.size(); k-- > 0;) {
+        if (argc <= 0 || static_cast<std::size_t>(argc) <= k) continue;
+        const Position<R>& p = table[k];
+        double v;
+        bool number = atom_number(&argv[k], &v);
+        if (p.init) {
+            if (number) x->*p.init = v;
+            x->*p.value = x->*p.init;
+        } else if (number) {
+            x->*p.value = v;
+        }
+    }
+}
+
+// `reset`: every position with an init copy takes it.
+template <class R>
+void restore(R* x, std::span<const Position<R>> table) {
+    for (const Position<R>& p : table)
+        if (p.init) x->*p.value = x->*p.init;
+}
+
+// Defaults for both the value and its init copy.
+template <class R>
+void set_defaults(R* x, std::span<const Position<R>> table, std::span<const double> defaults) {
+    for (std::size_t k = 0; k < table.size() && k < defaults.size(); ++k) {
+        x->*table[k].value = defaults[k];
+        if (table[k].init) x->*table[k].init = defaults[k];
+    }
+}
+
+// ---- value messages ----------------------------------------------------------
+
+template <class M>
+struct Member;
+template <class R, class V>
+struct Member<V R::*> {
+    using record = R;
+    using value = V;
+    // Handlers receive a double for a double field, a 32-bit int otherwise.
+    using arg = std::conditional_t<std::is_floating_point_v<V>, double, std::int32_t>;
+};
+
+template <auto Field>
+using RecordOf = typename Member<decltype(Field)>::record;
+template <auto Field>
+using ArgOf = typename Member<decltype(Field)>::arg;
+
+template <auto Out>
+constexpr bool outputs = !std::is_same_v<decltype(Out), std::nullptr_t>;
+
+// field := v; then, with `om` on, what bang does (Out), unless Out is nullptr.
+template <auto Field, auto Out>
+void value(RecordOf<Field>* x, ArgOf<Field> v) {
+    x->*Field = static_cast<typename Member<decltype(Field)>::value>(v);
+    if constexpr (outputs<Out>)
+        if (x->om) Out(x);
+}
+
+// field := v and its init copy := v; then as value().
+template <auto Field, auto Init, auto Out>
+void value_and_init(RecordOf<Field>* x, double v) {
+    x->*Field = v;
+    x->*Init = v;
+    if constexpr (outputs<Out>)
+        if (x->om) Out(x);
+}
+
+// An int at the inlet: field := n × 0.01; then as value().
+template <auto Field, auto Out>
+void hundredths(RecordOf<Field>* x, std::int32_t n) {
+    x->*Field = n * 0.01;
+    if constexpr (outputs<Out>)
+        if (x->om) Out(x);
+}
+
+// `om` n: on exactly when n > 0.
+template <class R>
+void om(R* x, std::int32_t n) {
+    x->om = n > 0 ? 1 : 0;
+}
+
+// ---- help texts -------------------------------------------------------------
+
+struct HelpTexts {
+    const char* inlet;
+    std::span<const char* const> outlets;  // by outlet index
+    bool inlet_index_zero_only = false;    // the inlet text only for index 0
+    bool one_outlet_text = false;          // outlets[0] for every outlet index
+};
+
+// Writes the text asked for into the host's buffer (ASSIST_SIZE bytes);
+// writes nothing where there is no text.
+inline void assist(const HelpTexts& h, long message, long index, char* buffer) {
+    const char* text = nullptr;
+    if (message == ASSIST_INLET) {
+        if (!h.inlet_index_zero_only || index == 0) text = h.inlet;
+    } else if (message == ASSIST_OUTLET && !h.outlets.empty()) {
+        if (h.one_outlet_text)
+            text = h.outlets[0];
+        else if (index >= 0 && static_cast<std::size_t>(index) < h.outlets.size())
+            text = h.outlets[index];
+    }
+    if (text) std::snprintf(buffer, ASSIST_SIZE, "%s", text);
+}
+
+template <const HelpTexts& H>
+void assist_handler(Object*, void*, long message, long index, char* buffer) {
+    assist(H, message, index, buffer);
+}
+template <const HelpTexts& H>
+Method assist_method() {
+    return reinterpret_cast<Method>(&assist_handler<H>);
+}
+
+}  // namespace vt

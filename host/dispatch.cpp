@@ -1,0 +1,213 @@
+// Message dispatch by argument code, and creation from creation atoms.
+#include <cmath>
+#include <limits>
+
+#include "host.h"
+
+namespace vt::host {
+namespace {
+
+using BangFn = void (*)(Object*);
+using IntFn = void (*)(Object*, std::int32_t);
+using FloatFn = void (*)(Object*, double);
+using ListFn = void (*)(Object*, Symbol*, short, Atom*);
+
+// A float where an int is wanted: truncated toward zero, saturating at the
+// ends of the 32-bit range; NaN gives 0.
+std::int32_t truncate(double f) {
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (f <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(f);
+}
+
+bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
+bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
+bool is_optional(Code c) { return c == OPT_INT || c == OPT_FLOAT; }
+
+// One converted argument.
+struct Arg {
+    std::int32_t i = 0;
+    double f = 0;
+};
+
+// Reads the argument at `index` for a numeric code. False with an error text
+// (without the object's name) when it cannot.
+bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out, std::string& why) {
+    if (index >= count) {
+        if (is_optional(code)) return true;
+        why = "needs a number as argument " + std::to_string(index + 1);
+        return false;
+    }
+    const Atom& a = atoms[index];
+    switch (atom_type(&a)) {
+    case ATOM_INT:
+        out.i = atom_int(&a);
+        out.f = out.i;
+        return true;
+    case ATOM_FLOAT:
+        out.f = atom_float(&a);
+        out.i = truncate(out.f);
+        return true;
+    default:
+        why = "argument " + std::to_string(index + 1) + " must be a number, not " + atom_text(a);
+        return false;
+    }
+}
+
+std::string quoted(Symbol* selector, const Atom* atoms, short count) {
+    std::string s = "\"";
+    if (selector) s += selector->name;
+    for (short k = 0; k < count; ++k) {
+        if (k > 0 || selector) s += ' ';
+        s += atom_text(atoms[k]);
+    }
+    return s + "\"";
+}
+
+}  // namespace
+
+bool send_bang(Object* o, std::string& error) {
+    ClassDef* cls = class_of(o);
+    if (!cls->bang) {
+        error = cls->name + ": no method for \"bang\"";
+        return false;
+    }
+    reinterpret_cast<BangFn>(cls->bang)(o);
+    return true;
+}
+
+bool send_int(Object* o, std::int32_t n, std::string& error) {
+    ClassDef* cls = class_of(o);
+    if (cls->int_) {
+        reinterpret_cast<IntFn>(cls->int_)(o, n);
+    } else if (cls->float_) {
+        reinterpret_cast<FloatFn>(cls->float_)(o, static_cast<double>(n));
+    } else {
+        error = cls->name + ": \"" + std::to_string(n) + "\": no method for a number";
+        return false;
+    }
+    return true;
+}
+
+bool send_float(Object* o, double f, std::string& error) {
+    ClassDef* cls = class_of(o);
+    if (cls->float_) {
+        reinterpret_cast<FloatFn>(cls->float_)(o, f);
+    } else if (cls->int_) {
+        reinterpret_cast<IntFn>(cls->int_)(o, truncate(f));
+    } else {
+        Atom a;
+        atom_set_float(&a, static_cast<float>(f));
+        error = cls->name + ": \"" + atom_text(a) + "\": no method for a number";
+        return false;
+    }
+    return true;
+}
+
+bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, std::string& error) {
+    ClassDef* cls = class_of(o);
+    const Handler* h = find_message(*cls, selector);
+    if (!h) {
+        error = cls->name + ": " + quoted(selector, atoms, count) + ": no method for \"" + selector->name + "\"";
+        return false;
+    }
+    switch (h->code) {
+    case END:
+        reinterpret_cast<BangFn>(h->fn)(o);
+        return true;
+    case LIST:
+        reinterpret_cast<ListFn>(h->fn)(o, selector, count, const_cast<Atom*>(atoms));
+        return true;
+    case ASSIST:
+        error = cls->name + ": \"" + selector->name + "\" is sent only by the host";
+        return false;
+    default: break;
+    }
+    Arg arg;
+    std::string why;
+    if (!read_arg(h->code, atoms, count, 0, arg, why)) {
+        error = cls->name + ": " + quoted(selector, atoms, count) + ": " + why;
+        return false;
+    }
+    if (is_int_code(h->code))
+        reinterpret_cast<IntFn>(h->fn)(o, arg.i);
+    else if (is_float_code(h->code))
+        reinterpret_cast<FloatFn>(h->fn)(o, arg.f);
+    else {
+        error = cls->name + ": \"" + selector->name + "\" is bound with an unknown argument code";
+        return false;
+    }
+    return true;
+}
+
+bool deliver(Object* o, const Message& m, std::string& error) {
+    switch (m.kind) {
+    case Message::Kind::none: return true;
+    case Message::Kind::bang: return send_bang(o, error);
+    case Message::Kind::int_: return send_int(o, m.i, error);
+    case Message::Kind::float_: return send_float(o, m.f, error);
+    case Message::Kind::message:
+        return send_message(o, m.selector, m.atoms.data(), static_cast<short>(m.atoms.size()), error);
+    case Message::Kind::list:
+        error = class_of(o)->name + ": " + quoted(nullptr, m.atoms.data(), static_cast<short>(m.atoms.size())) +
+                ": a list is not understood";
+        return false;
+    }
+    return false;
+}
+
+Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error) {
+    if (!cls.create) {
+        error = cls.name + ": the class has no creation function";
+        return nullptr;
+    }
+    if (atoms.size() > 32767) {
+        error = cls.name + ": too many creation arguments";
+        return nullptr;
+    }
+    const short count = static_cast<short>(atoms.size());
+    const std::vector<Code>& codes = cls.creation_codes;
+    Object* o = nullptr;
+    if (codes.size() == 1 && codes[0] == LIST) {
+        o = reinterpret_cast<Object* (*)(Symbol*, short, Atom*)>(cls.create)(intern(cls.name), count,
+                                                                           const_cast<Atom*>(atoms.data()));
+    } else if (codes.empty()) {
+        o = reinterpret_cast<Object* (*)()>(cls.create)();
+    } else if (codes.size() <= 2) {
+        Arg args[2];
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            std::string why;
+            if (!is_int_code(codes[k]) && !is_float_code(codes[k])) {
+                error = cls.name + ": unsupported creation code " + std::to_string(codes[k]);
+                return nullptr;
+            }
+            if (!read_arg(codes[k], atoms.data(), count, static_cast<int>(k), args[k], why)) {
+                error = cls.name + ": creation " + why;
+                return nullptr;
+            }
+        }
+        const bool i0 = is_int_code(codes[0]);
+        if (codes.size() == 1) {
+            o = i0 ? reinterpret_cast<Object* (*)(std::int32_t)>(cls.create)(args[0].i)
+                   : reinterpret_cast<Object* (*)(double)>(cls.create)(args[0].f);
+        } else {
+            const bool i1 = is_int_code(codes[1]);
+            if (i0 && i1)
+                o = reinterpret_cast<Object* (*)(std::int32_t, std::int32_t)>(cls.create)(args[0].i, args[1].i);
+            else if (i0)
+                o = reinterpret_cast<Object* (*)(std::int32_t, double)>(cls.create)(args[0].i, args[1].f);
+            else if (i1)
+                o = reinterpret_cast<Object* (*)(double, std::int32_t)>(cls.create)(args[0].f, args[1].i);
+            else
+                o = reinterpret_cast<Object* (*)(double, double)>(cls.create)(args[0].f, args[1].f);
+        }
+    } else {
+        error = cls.name + ": unsupported creation codes";
+        return nullptr;
+    }
+    if (!o) error = cls.name + ": the creation function made no instance";
+    return o;
+}
+
+}  // namespace vt::host

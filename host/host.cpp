@@ -1,0 +1,251 @@
+// The host operations the plug-ins call, the class registry and instances.
+#include "host.h"
+#include "internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace vt {
+
+struct Outlet {
+    Object* owner;
+    int ordinal;  // creation order: 0 for the first outlet made
+    bool is_int;
+};
+
+namespace host {
+namespace {
+
+struct InstanceData {
+    ClassDef* cls;
+    std::vector<std::unique_ptr<Outlet>> outlets;
+    bool notified = false;
+};
+
+InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
+
+struct Symbols {
+    std::unordered_map<std::string, std::unique_ptr<Symbol>> by_name;
+    std::vector<Symbol*> by_id;
+};
+Symbols& symbols() {
+    static Symbols s;
+    return s;
+}
+
+void stderr_console(void*, const char* line) { std::fprintf(stderr, "%s\n", line); }
+
+OutputSink output_sink;
+ConsoleSink console_sink = stderr_console;
+void* console_context = nullptr;
+
+// The class whose main is running, and the one that add*() binds to.
+ClassDef* loading = nullptr;
+
+void console_line(const char* line) {
+    if (loading) loading->load_posts.emplace_back(line);
+    console_sink(console_context, line);
+}
+
+void bind(Binding kind, Method fn, Symbol* selector, Code code) {
+    if (!loading || loading->setup_calls == 0) {
+        console_line("vt: a handler was bound before setup; it is ignored");
+        return;
+    }
+    loading->handlers.push_back({kind, selector, code, fn});
+    switch (kind) {
+    case Binding::bang: loading->bang = fn; break;
+    case Binding::int_: loading->int_ = fn; break;
+    case Binding::float_: loading->float_ = fn; break;
+    case Binding::message: break;
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::unique_ptr<ClassDef>, std::less<>>& registry() {
+    static std::map<std::string, std::unique_ptr<ClassDef>, std::less<>> r;
+    return r;
+}
+
+ClassDef* begin_loading(std::string_view name, const std::string& file) {
+    auto def = std::make_unique<ClassDef>();
+    def->name = std::string(name);
+    def->file = file;
+    loading = def.get();
+    return def.release();
+}
+
+ClassDef* finish_loading(ClassDef* def, std::string& error) {
+    loading = nullptr;
+    std::unique_ptr<ClassDef> owned(def);
+    if (def->setup_calls == 0) {
+        error = def->name + ": its main registered no class";
+        return nullptr;
+    }
+    ClassDef* raw = owned.get();
+    registry()[def->name] = std::move(owned);
+    return raw;
+}
+
+ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& error) {
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    ClassDef* def = begin_loading(name, "");
+    main_fn();
+    return finish_loading(def, error);
+}
+
+Symbol* intern(std::string_view name) {
+    Symbols& s = symbols();
+    std::string key(name);
+    auto it = s.by_name.find(key);
+    if (it != s.by_name.end()) return it->second.get();
+    auto sym = std::make_unique<Symbol>(Symbol{key, static_cast<std::uint32_t>(s.by_id.size())});
+    Symbol* raw = sym.get();
+    s.by_id.push_back(raw);
+    s.by_name.emplace(std::move(key), std::move(sym));
+    return raw;
+}
+
+Symbol* symbol_by_id(std::uint32_t id) {
+    Symbols& s = symbols();
+    return id < s.by_id.size() ? s.by_id[id] : nullptr;
+}
+
+const Handler* find_message(const ClassDef& cls, const Symbol* selector) {
+    for (const Handler& h : cls.handlers)
+        if (h.kind == Binding::message && h.selector == selector) return &h;
+    return nullptr;
+}
+
+ClassDef* class_of(const Object* o) { return data(o)->cls; }
+int outlet_count(const Object* o) { return static_cast<int>(data(o)->outlets.size()); }
+bool outlet_is_int(const Object* o, int index) {
+    const auto& outs = data(o)->outlets;
+    return outs[outs.size() - 1 - index]->is_int;
+}
+bool free_notified(const Object* o) { return data(o)->notified; }
+
+void set_output_sink(const OutputSink& sink) { output_sink = sink; }
+void set_console_sink(ConsoleSink sink, void* context) {
+    console_sink = sink ? sink : stderr_console;
+    console_context = sink ? context : nullptr;
+}
+
+void destroy(Object* o) {
+    if (!o) return;
+    ClassDef* cls = data(o)->cls;
+    if (cls->free) reinterpret_cast<void (*)(Object*)>(cls->free)(o);
+    delete data(o);
+    std::free(o);
+}
+
+bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
+    const Handler* h = nullptr;
+    for (const Handler& each : data(o)->cls->handlers)
+        if (each.kind == Binding::message && each.code == ASSIST) h = &each;
+    if (overflow) *overflow = false;
+    if (!h) return false;
+    // The bytes past the stated size are a guard that must stay untouched.
+    constexpr std::size_t guard = 64;
+    char buffer[ASSIST_SIZE + guard];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    buffer[0] = 0;
+    reinterpret_cast<void (*)(Object*, void*, long, long, char*)>(h->fn)(o, nullptr, message, index, buffer);
+    std::size_t len = strnlen(buffer, ASSIST_SIZE);
+    bool bad = len == ASSIST_SIZE;
+    for (std::size_t k = ASSIST_SIZE; k < sizeof buffer; ++k) bad = bad || buffer[k] != 0x5A;
+    if (overflow) *overflow = bad;
+    text.assign(buffer, len);
+    return len > 0;
+}
+
+}  // namespace host
+
+// ---- the host interface ------------------------------------------------------
+
+using host::data;
+
+void setup(Class** slot, Method create, Method free, std::size_t size, std::initializer_list<Code> codes) {
+    host::ClassDef* def = host::loading;
+    if (!def) {
+        host::console_line("vt: setup was called outside a plug-in's main; it is ignored");
+        return;
+    }
+    ++def->setup_calls;
+    def->create = create;
+    def->free = free;
+    def->size = size < sizeof(Object) ? sizeof(Object) : size;
+    def->creation_codes.clear();
+    for (Code c : codes) {
+        if (c == END) break;
+        def->creation_codes.push_back(c);
+    }
+    def->handlers.clear();
+    def->bang = def->int_ = def->float_ = nullptr;
+    if (slot) *slot = reinterpret_cast<Class*>(def);
+}
+
+void addbang(Method fn) { host::bind(host::Binding::bang, fn, nullptr, END); }
+void addint(Method fn) { host::bind(host::Binding::int_, fn, nullptr, END); }
+void addfloat(Method fn) { host::bind(host::Binding::float_, fn, nullptr, END); }
+void addmess(Method fn, const char* selector, Code code) {
+    host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);
+}
+
+Object* newobject(Class* cls) {
+    auto* def = reinterpret_cast<host::ClassDef*>(cls);
+    auto* o = static_cast<Object*>(std::calloc(1, def->size));
+    if (!o) return nullptr;
+    o->cls = cls;
+    o->host = new host::InstanceData{def, {}, false};
+    return o;
+}
+
+static Outlet* make_outlet(Object* owner, bool is_int) {
+    auto& outs = data(owner)->outlets;
+    outs.push_back(std::make_unique<Outlet>(Outlet{owner, static_cast<int>(outs.size()), is_int}));
+    return outs.back().get();
+}
+Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
+Outlet* intout(Object* owner) { return make_outlet(owner, true); }
+
+static int outlet_index(const Outlet* o) {
+    return static_cast<int>(data(o->owner)->outlets.size()) - 1 - o->ordinal;
+}
+
+void outlet_float(Outlet* o, double v) {
+    if (host::output_sink.on_float) host::output_sink.on_float(host::output_sink.context, o->owner, outlet_index(o), v);
+}
+void outlet_int(Outlet* o, std::int32_t v) {
+    if (host::output_sink.on_int) host::output_sink.on_int(host::output_sink.context, o->owner, outlet_index(o), v);
+}
+
+void post(const char* format, ...) {
+    char small[512];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(small, sizeof small, format, ap);
+    va_end(ap);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        host::console_line(small);
+        return;
+    }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(ap, format);
+    std::vsnprintf(big.data(), big.size(), format, ap);
+    va_end(ap);
+    big.pop_back();
+    host::console_line(big.c_str());
+}
+
+void notify_free(Object* o) {
+    if (o) data(o)->notified = true;
+}
+
+}  // namespace vt

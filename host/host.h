@@ -1,0 +1,130 @@
+// The host library: class registry, instances, outlets, dispatch by argument
+// code, text-to-atom parsing, console and plug-in loading. Programs and tests
+// drive plug-ins through this; plug-ins see only frame/host.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../frame/host.h"
+
+namespace vt {
+
+// Interned selector: one Symbol per distinct text, compared by address.
+struct Symbol {
+    std::string name;
+    std::uint32_t id;
+};
+
+namespace host {
+
+Symbol* intern(std::string_view name);
+Symbol* symbol_by_id(std::uint32_t id);  // nullptr for an unknown id
+
+// ---- classes ---------------------------------------------------------------
+
+enum class Binding { bang, int_, float_, message };
+
+struct Handler {
+    Binding kind;
+    Symbol* selector;  // messages only
+    Code code;         // messages only
+    Method fn;
+};
+
+struct ClassDef {
+    std::string name;
+    std::string file;
+    Method create = nullptr;
+    Method free = nullptr;
+    std::size_t size = 0;
+    std::vector<Code> creation_codes;
+    std::vector<Handler> handlers;  // in the order they were bound
+    Method bang = nullptr, int_ = nullptr, float_ = nullptr;
+    std::vector<std::string> load_posts;  // console lines posted while main ran
+    int setup_calls = 0;
+};
+
+const Handler* find_message(const ClassDef& cls, const Symbol* selector);
+
+// ---- plug-ins --------------------------------------------------------------
+
+// Directories searched for plug-ins, in order.
+using SearchPath = std::vector<std::string>;
+
+// Loads the plug-in of the class (once per process) and runs its main.
+// Returns nullptr and sets error when the class cannot be had.
+ClassDef* load_class(std::string_view name, const SearchPath& path, std::string& error);
+// Loads a plug-in from a file, naming the class after the file.
+ClassDef* load_file(const std::string& file, std::string_view name, std::string& error);
+// The classes on the path: each `<class>.so` once, sorted.
+std::vector<std::string> list_classes(const SearchPath& path);
+// Checks a class name: no slash, not empty, not . or ..
+bool valid_class_name(std::string_view name);
+
+// Registers a class directly from in-process functions (tests, tools):
+// main is called as the loader would.
+ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& error);
+
+// ---- instances -------------------------------------------------------------
+
+ClassDef* class_of(const Object* instance);
+int outlet_count(const Object* instance);
+bool outlet_is_int(const Object* instance, int index);
+bool free_notified(const Object* instance);
+
+// Creates an instance from creation atoms read by the class's creation codes.
+Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error);
+// Calls the class's free function, if any, and releases the instance.
+void destroy(Object* instance);
+
+// ---- output and console sinks -------------------------------------------------
+
+struct OutputSink {
+    void* context = nullptr;
+    void (*on_float)(void* context, Object* from, int outlet, double value) = nullptr;
+    void (*on_int)(void* context, Object* from, int outlet, std::int32_t value) = nullptr;
+};
+void set_output_sink(const OutputSink& sink);
+
+using ConsoleSink = void (*)(void* context, const char* line);
+void set_console_sink(ConsoleSink sink, void* context);  // nullptr: standard error
+
+// ---- messages ----------------------------------------------------------------
+
+struct Message {
+    enum class Kind { none, bang, int_, float_, message, list };
+    Kind kind = Kind::none;
+    Symbol* selector = nullptr;
+    std::int32_t i = 0;
+    float f = 0;
+    std::vector<Atom> atoms;  // after the selector; a list's atoms, all of them
+};
+
+// Parses one line as a message box does. Blank lines and comments give
+// Message::none. Returns false and sets error for a bad token.
+bool parse_line(std::string_view line, Message& out, std::string& error);
+// Parses white-space separated tokens into atoms (creation arguments).
+bool parse_atoms(std::string_view text, std::vector<Atom>& out, std::string& error);
+bool parse_atom(std::string_view token, Atom& out, std::string& error);
+
+// The text of an atom, a message as it would be typed.
+std::string atom_text(const Atom& a);
+std::string message_text(const Message& m);
+
+// Delivers a message to the instance's inlet. Returns false and sets error
+// (one line naming the object and the message) when nothing was delivered.
+bool deliver(Object* instance, const Message& m, std::string& error);
+bool send_bang(Object* instance, std::string& error);
+bool send_int(Object* instance, std::int32_t n, std::string& error);
+bool send_float(Object* instance, double f, std::string& error);
+bool send_message(Object* instance, Symbol* selector, const Atom* atoms, short count, std::string& error);
+
+// Asks the instance for a help text; false when it writes none. Sets
+// overflow when the text does not end inside the buffer.
+bool assist(Object* instance, long message, long index, std::string& text, bool* overflow = nullptr);
+
+}  // namespace host
+}  // namespace vt

@@ -1,0 +1,80 @@
+// Finding and opening plug-ins on the search path.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "internal.h"
+
+namespace vt::host {
+namespace {
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+constexpr std::string_view suffix = ".so";
+
+}  // namespace
+
+bool valid_class_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+ClassDef* load_file(const std::string& file, std::string_view name, std::string& error) {
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = file + " is not a plug-in: " + (why ? why : "it cannot be opened");
+        return nullptr;
+    }
+    void* entry = dlsym(handle, "main");
+    if (!entry) {
+        error = file + " is not a plug-in: it exports no main";
+        dlclose(handle);
+        return nullptr;
+    }
+    ClassDef* def = begin_loading(name, file);
+    reinterpret_cast<int (*)()>(entry)();
+    // The library stays open: the class's handlers live in it.
+    return finish_loading(def, error);
+}
+
+ClassDef* load_class(std::string_view name, const SearchPath& path, std::string& error) {
+    if (!valid_class_name(name)) {
+        error = "\"" + std::string(name) + "\" is not a class name (a plug-in is opened only from the plug-in path)";
+        return nullptr;
+    }
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    std::string looked;
+    for (const std::string& dir : path) {
+        std::string file = dir + "/" + std::string(name) + std::string(suffix);
+        if (is_file(file)) return load_file(file, name, error);
+        looked += (looked.empty() ? "" : ", ") + dir;
+    }
+    error = "no class " + std::string(name) + ": no " + std::string(name) + std::string(suffix) + " in " +
+            (looked.empty() ? "an empty plug-in path" : looked);
+    return nullptr;
+}
+
+std::vector<std::string> list_classes(const SearchPath& path) {
+    std::set<std::string> names;
+    for (const std::string& dir : path) {
+        DIR* d = opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            std::string_view f = e->d_name;
+            if (f.size() <= suffix.size() || f.substr(f.size() - suffix.size()) != suffix) continue;
+            std::string name(f.substr(0, f.size() - suffix.size()));
+            if (valid_class_name(name) && is_file(dir + "/" + std::string(f))) names.insert(name);
+        }
+        closedir(d);
+    }
+    return {names.begin(), names.end()};
+}
+
+}  // namespace vt::host

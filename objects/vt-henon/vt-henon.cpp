@@ -1,0 +1,69 @@
+// vt-henon: the Henon map x <- 1 - a x^2 + y, y <- b x.
+#include "../../frame/frame.h"
+
+namespace {
+
+struct Henon {
+    vt::Object ob;
+    vt::Outlet* x_outlet;
+    vt::Outlet* y_outlet;
+    double a, b, x, y;
+    double init_a, init_b, init_x, init_y;
+    unsigned char om;
+};
+
+vt::Class* henon_class;
+
+constexpr vt::Position<Henon> positions[] = {
+    {&Henon::x, &Henon::init_x},
+    {&Henon::y, &Henon::init_y},
+    {&Henon::a, &Henon::init_a},
+    {&Henon::b, &Henon::init_b},
+};
+constexpr double defaults[] = {1.0, 1.0, 1.4f, 0.3f};
+
+constexpr const char* outlet_texts[] = {
+    "(float) x     e         c            h              o",
+    "(float) y       e             c                h                   o",
+};
+constexpr vt::HelpTexts help{"echo e   c  h   o", outlet_texts};
+
+void henon_bang(Henon* x) {
+    vt::outlet_float(x->y_outlet, x->y);
+    vt::outlet_float(x->x_outlet, x->x);
+    const double nx = (x->y + 1.0) - (x->x * x->x) * x->a;
+    const double ny = x->b * x->x;
+    x->x = nx;
+    x->y = ny;
+}
+
+void henon_set(Henon* x, vt::Symbol*, short argc, vt::Atom* argv) { vt::apply_set<Henon>(x, positions, argc, argv); }
+
+void henon_reset(Henon* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Henon>(x, positions); }
+
+Henon* henon_new(vt::Symbol*, short argc, vt::Atom* argv) {
+    auto* x = vt::new_record<Henon>(henon_class);
+    x->y_outlet = vt::floatout(&x->ob);
+    x->x_outlet = vt::floatout(&x->ob);
+    vt::set_defaults<Henon>(x, positions, defaults);
+    x->om = 0;
+    henon_set(x, nullptr, argc, argv);
+    return x;
+}
+
+}  // namespace
+
+VT_EXPORT int main() {
+    vt::setup(&henon_class, vt::creator<henon_new>(), nullptr, sizeof(Henon), {vt::LIST});
+    vt::addbang(vt::method<henon_bang>());
+    vt::addmess(vt::method<henon_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<henon_reset>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::value<&Henon::a, henon_bang>>(), "a", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::b, henon_bang>>(), "b", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::x, henon_bang>>(), "x", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::y, henon_bang>>(), "y", vt::FLOAT);
+    vt::addmess(vt::method<vt::om<Henon>>(), "om", vt::INT);
+    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
+    vt::banner("vt-henon");
+    return 0;
+}

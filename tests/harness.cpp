@@ -1,0 +1,101 @@
+#include "harness.h"
+
+#include <cstdio>
+#include <map>
+
+namespace vt::test {
+namespace {
+
+std::map<Object*, Instance*>& live() {
+    static std::map<Object*, Instance*> m;
+    return m;
+}
+
+std::vector<std::string>& lines() {
+    static std::vector<std::string> l;
+    return l;
+}
+
+void capture_line(void*, const char* line) { lines().emplace_back(line); }
+
+}  // namespace
+
+void capture_float(void*, Object* from, int outlet, double v) {
+    if (auto it = live().find(from); it != live().end()) it->second->outs_.push_back(F(outlet, v));
+}
+void capture_int(void*, Object* from, int outlet, std::int32_t v) {
+    if (auto it = live().find(from); it != live().end()) it->second->outs_.push_back(I(outlet, v));
+}
+
+void PrintTo(const Out& o, std::ostream* os) {
+    char buf[64];
+    if (o.is_int)
+        std::snprintf(buf, sizeof buf, "outlet %d int %d", o.outlet, o.i);
+    else
+        std::snprintf(buf, sizeof buf, "outlet %d float %.17g", o.outlet, o.f);
+    *os << buf;
+}
+
+host::ClassDef& load(const std::string& name) {
+    host::set_console_sink(capture_line, nullptr);
+    std::string error;
+    host::ClassDef* cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
+    if (!cls) throw std::runtime_error(error);
+    return *cls;
+}
+
+Instance::Instance(const std::string& name, const std::string& creation) {
+    host::ClassDef& cls = load(name);
+    host::set_output_sink({nullptr, capture_float, capture_int});
+    std::vector<Atom> atoms;
+    if (!host::parse_atoms(creation, atoms, error_)) throw std::runtime_error(error_);
+    object_ = host::create(cls, atoms, error_);
+    if (!object_) throw std::runtime_error(error_);
+    live()[object_] = this;
+}
+
+Instance::~Instance() {
+    live().erase(object_);
+    host::destroy(object_);
+}
+
+bool Instance::send(const std::string& line) {
+    host::Message m;
+    error_.clear();
+    return host::parse_line(line, m, error_) && host::deliver(object_, m, error_);
+}
+
+std::vector<Out> Instance::out(const std::string& line) {
+    take();
+    EXPECT_TRUE(send(line)) << line << ": " << error_;
+    return take();
+}
+
+std::vector<Out> Instance::take() {
+    std::vector<Out> o;
+    o.swap(outs_);
+    return o;
+}
+
+std::string Instance::help(long message, long index) {
+    std::string text;
+    bool overflow = false;
+    host::assist(object_, message, index, text, &overflow);
+    EXPECT_FALSE(overflow) << "help text " << message << "/" << index << " overruns the buffer";
+    return text;
+}
+
+std::vector<std::string> console() {
+    std::vector<std::string> l;
+    l.swap(lines());
+    return l;
+}
+
+std::vector<double> floats(const std::vector<Out>& outs) {
+    std::vector<double> v;
+    for (const Out& o : outs)
+        if (!o.is_int) v.push_back(o.f);
+    return v;
+}
+
+}  // namespace vt::test

@@ -1,0 +1,65 @@
+// Drives real plug-ins from build/plugins through the host library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace vt::test {
+
+// One value sent out of an outlet.
+struct Out {
+    int outlet;
+    bool is_int;
+    double f;
+    std::int32_t i;
+    bool operator==(const Out&) const = default;
+};
+
+inline Out F(int outlet, double v) { return {outlet, false, v, 0}; }
+inline Out I(int outlet, std::int32_t v) { return {outlet, true, 0, v}; }
+
+// Prints an Out with every bit of its value, for failure messages.
+void PrintTo(const Out& o, std::ostream* os);
+
+host::ClassDef& load(const std::string& name);
+
+// One instance of a class, with what it sends and what the console shows.
+class Instance {
+public:
+    explicit Instance(const std::string& name, const std::string& creation = "");
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Delivers one line as vt run would; false (and error()) when it is refused.
+    bool send(const std::string& line);
+    // Sends a line that must be accepted and returns what it sent out.
+    std::vector<Out> out(const std::string& line);
+    std::vector<Out> bang() { return out("bang"); }
+    // The values sent since the last take(), cleared.
+    std::vector<Out> take();
+    // Help text, empty when none is written.
+    std::string help(long message, long index);
+
+    Object* object() const { return object_; }
+    const std::string& error() const { return error_; }
+
+private:
+    Object* object_ = nullptr;
+    std::string error_;
+    std::vector<Out> outs_;
+    friend void capture_float(void*, Object*, int, double);
+    friend void capture_int(void*, Object*, int, std::int32_t);
+};
+
+// Console lines posted since the last call, cleared.
+std::vector<std::string> console();
+
+// Doubles from float outputs, in the order sent.
+std::vector<double> floats(const std::vector<Out>& outs);
+
+}  // namespace vt::test
