@@ -6,7 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
+// The plug-in entry point is exported under this attribute; an adapter to
+// another host may define it otherwise before including this header.
+#ifndef VT_EXPORT
 #define VT_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace vt {
 
