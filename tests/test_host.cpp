@@ -1,0 +1,323 @@
+// The host library: parsing, argument conversion, dispatch errors, outlets,
+// creation codes and the free function, through a probe class built here.
+#include <cmath>
+
+#include "frame/frame.h"
+#include "harness.h"
+
+namespace vt::test {
+namespace {
+
+// ---- parsing --------------------------------------------------------------------
+
+struct Token {
+    const char* text;
+    short type;
+    double value;  // int or float value; ignored for symbols
+};
+
+TEST(Parse, TokensBecomeAtomsAsAMessageBoxReadsThem) {
+    const Token cases[] = {
+        {"0", ATOM_INT, 0},           {"-17", ATOM_INT, -17},         {"+5", ATOM_INT, 5},
+        {"2147483647", ATOM_INT, 2147483647.0}, {"-2147483648", ATOM_INT, -2147483648.0},
+        {"0.5", ATOM_FLOAT, 0.5},     {"1.", ATOM_FLOAT, 1.0},        {".5", ATOM_FLOAT, 0.5},
+        {"-2.3e-4", ATOM_FLOAT, static_cast<double>(-2.3e-4f)}, {"1e3", ATOM_FLOAT, 1000.0},
+        {"0.1", ATOM_FLOAT, 0.10000000149011612}, {"1E+2", ATOM_FLOAT, 100.0},
+        {"abc", ATOM_SYMBOL, 0},      {"1e", ATOM_SYMBOL, 0},         {".", ATOM_SYMBOL, 0},
+        {"-", ATOM_SYMBOL, 0},        {"1.2.3", ATOM_SYMBOL, 0},      {"inf", ATOM_SYMBOL, 0},
+        {"y'", ATOM_SYMBOL, 0},       {"3x", ATOM_SYMBOL, 0},
+    };
+    for (const Token& c : cases) {
+        Atom a;
+        std::string error;
+        ASSERT_TRUE(host::parse_atom(c.text, a, error)) << c.text << ": " << error;
+        EXPECT_EQ(atom_type(&a), c.type) << c.text;
+        if (c.type == ATOM_INT) {
+            EXPECT_EQ(atom_int(&a), c.value) << c.text;
+        } else if (c.type == ATOM_FLOAT) {
+            EXPECT_EQ(static_cast<double>(atom_float(&a)), c.value) << c.text;
+        } else {
+            EXPECT_EQ(host::symbol_by_id(atom_symbol(&a))->name, c.text);
+        }
+    }
+}
+
+TEST(Parse, NumbersOutOfRangeAreErrors) {
+    for (const char* t : {"2147483648", "-2147483649", "99999999999999999999", "1e39", "-3.5e38"}) {
+        Atom a;
+        std::string error;
+        EXPECT_FALSE(host::parse_atom(t, a, error)) << t;
+        EXPECT_NE(error.find(t), std::string::npos) << error;
+    }
+}
+
+TEST(Parse, FloatsAreCorrectlyRoundedToSinglePrecision) {
+    // Halfway and near-halfway cases between neighbouring floats.
+    const char* texts[] = {"16777217.0", "0.30000001192092896", "3.4028235e38", "1e-45", "8e-46"};
+    const float expected[] = {16777216.0f, 0.3f, 3.4028235e38f, 1e-45f, 1e-45f};
+    for (int k = 0; k < 5; ++k) {
+        Atom a;
+        std::string error;
+        ASSERT_TRUE(host::parse_atom(texts[k], a, error)) << texts[k];
+        EXPECT_EQ(atom_float(&a), expected[k]) << texts[k];
+    }
+}
+
+TEST(Parse, LinesBecomeMessages) {
+    using K = host::Message::Kind;
+    struct Case {
+        const char* line;
+        K kind;
+        const char* text;  // the message as it reads back
+    } cases[] = {
+        {"", K::none, ""},
+        {"   \t ", K::none, ""},
+        {"# a comment", K::none, ""},
+        {"   # indented comment", K::none, ""},
+        {"bang", K::bang, "bang"},
+        {"bang 3", K::bang, "bang 3"},
+        {"  set 1 0.5 foo  ", K::message, "set 1 0.5 foo"},
+        {"7", K::int_, "7"},
+        {"-0.25", K::float_, "-0.25"},
+        {"1 2", K::list, "1 2"},
+        {"2. foo", K::list, "2. foo"},
+    };
+    for (const Case& c : cases) {
+        host::Message m;
+        std::string error;
+        ASSERT_TRUE(host::parse_line(c.line, m, error)) << c.line;
+        EXPECT_EQ(m.kind, c.kind) << c.line;
+        EXPECT_EQ(host::message_text(m), c.text) << c.line;
+    }
+}
+
+TEST(Parse, SelectorsAreInterned) {
+    EXPECT_EQ(host::intern("dt"), host::intern(std::string("d") + "t"));
+    EXPECT_NE(host::intern("dt"), host::intern("d"));
+}
+
+// ---- a probe class ------------------------------------------------------------------
+
+struct Probe {
+    Object ob;
+    Outlet* right;
+    Outlet* left;
+    int calls;
+    std::int32_t last_int;
+    double last_float;
+    short argc;
+    short first_type;
+};
+
+Class* probe_class;
+Class* probe_int_class;
+Class* probe_float_class;
+bool probe_freed;
+std::int32_t created_a, created_b;
+
+void probe_bang(Probe* x) {
+    ++x->calls;
+    outlet_float(x->right, 2.5);
+    outlet_int(x->left, -7);
+}
+void probe_int(Probe* x, std::int32_t n) {
+    ++x->calls;
+    x->last_int = n;
+}
+void probe_float(Probe* x, double f) {
+    ++x->calls;
+    x->last_float = f;
+}
+void probe_list(Probe* x, Symbol*, short argc, Atom* argv) {
+    ++x->calls;
+    x->argc = argc;
+    x->first_type = argc > 0 ? atom_type(&argv[0]) : 0;
+}
+void probe_plain(Probe* x) { ++x->calls; }
+void probe_free(Probe* x) {
+    probe_freed = true;
+    notify_free(&x->ob);
+}
+Probe* probe_new(std::int32_t a, std::int32_t b) {
+    created_a = a;
+    created_b = b;
+    auto* x = new_record<Probe>(probe_class);
+    x->right = intout(&x->ob);
+    x->left = floatout(&x->ob);
+    return x;
+}
+constexpr const char* probe_outlets[] = {"left", "right"};
+constexpr HelpTexts probe_help{"probe", probe_outlets};
+
+void probe_main() {
+    setup(&probe_class, creator<probe_new>(), method<probe_free>(), sizeof(Probe), {OPT_INT, INT});
+    addbang(method<probe_bang>());
+    addint(method<probe_int>());
+    addfloat(method<probe_float>());
+    addmess(method<probe_int>(), "i", INT);
+    addmess(method<probe_int>(), "oi", OPT_INT);
+    addmess(method<probe_float>(), "f", FLOAT);
+    addmess(method<probe_float>(), "of", OPT_FLOAT);
+    addmess(method<probe_list>(), "l", LIST);
+    addmess(method<probe_plain>(), "p", END);
+    addmess(assist_method<probe_help>(), "assist", ASSIST);
+}
+
+Probe* int_only_new() { return new_record<Probe>(probe_int_class); }
+void int_only_main() {
+    setup(&probe_int_class, creator<int_only_new>(), nullptr, sizeof(Probe), {});
+    addint(method<probe_int>());
+}
+Probe* float_only_new() { return new_record<Probe>(probe_float_class); }
+void float_only_main() {
+    setup(&probe_float_class, creator<float_only_new>(), nullptr, sizeof(Probe), {});
+    addfloat(method<probe_float>());
+}
+
+host::ClassDef& probe(const char* name, void (*main_fn)()) {
+    std::string error;
+    host::ClassDef* cls = host::register_class(name, main_fn, error);
+    if (!cls) throw std::runtime_error(error);
+    return *cls;
+}
+
+struct ProbeInstance {
+    Object* o;
+    Probe* p() { return reinterpret_cast<Probe*>(o); }
+    explicit ProbeInstance(host::ClassDef& cls, const char* args = "1 2") {
+        std::vector<Atom> atoms;
+        std::string error;
+        host::parse_atoms(args, atoms, error);
+        o = host::create(cls, atoms, error);
+        if (!o) throw std::runtime_error(error);
+    }
+    ~ProbeInstance() { host::destroy(o); }
+    bool send(const char* line, std::string* error = nullptr) {
+        host::Message m;
+        std::string e;
+        bool ok = host::parse_line(line, m, e) && host::deliver(o, m, e);
+        if (error) *error = e;
+        return ok;
+    }
+};
+
+TEST(Dispatch, ArgumentsConvertByCode) {
+    ProbeInstance x(probe("probe", probe_main));
+    struct Case {
+        const char* line;
+        std::int32_t i;
+        double f;
+    } cases[] = {
+        {"i 5", 5, 0},        {"i 2.9", 2, 0},     {"i -2.9", -2, 0},     {"oi", 0, 0},
+        {"i 3e9", 2147483647, 0}, {"i -3e9", -2147483647 - 1, 0},       {"oi 4 foo", 4, 0},
+        {"f 3", 0, 3.0},      {"f 0.1", 0, 0.10000000149011612},          {"of", 0, 0.0},
+        {"of 2147483647", 0, 2147483647.0}, {"9", 9, 0},   {"1.5", 0, 1.5},
+    };
+    for (const Case& c : cases) {
+        x.p()->last_int = -1;
+        x.p()->last_float = -1;
+        std::string error;
+        ASSERT_TRUE(x.send(c.line, &error)) << c.line << ": " << error;
+        if (c.line[0] == 'i' || c.line[1] == 'i' || c.line[0] == '9') {
+            EXPECT_EQ(x.p()->last_int, c.i) << c.line;
+        } else {
+            EXPECT_EQ(x.p()->last_float, c.f) << c.line;
+        }
+    }
+}
+
+TEST(Dispatch, ListAndPlainHandlers) {
+    ProbeInstance x(probe("probe", probe_main));
+    ASSERT_TRUE(x.send("l"));
+    EXPECT_EQ(x.p()->argc, 0);
+    ASSERT_TRUE(x.send("l foo 1 2.5"));
+    EXPECT_EQ(x.p()->argc, 3);
+    EXPECT_EQ(x.p()->first_type, ATOM_SYMBOL);
+    int before = x.p()->calls;
+    ASSERT_TRUE(x.send("p 1 2"));
+    EXPECT_EQ(x.p()->calls, before + 1);
+}
+
+TEST(Dispatch, RefusedMessagesReachNoHandler) {
+    ProbeInstance x(probe("probe", probe_main));
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"nope 1", "no method for \"nope\""},
+        {"i", "needs a number"},
+        {"f", "needs a number"},
+        {"i foo", "must be a number, not foo"},
+        {"of bar", "must be a number, not bar"},
+        {"assist 1 0", "sent only by the host"},
+        {"1 2 3", "a list is not understood"},
+        {"99999999999", "outside the 32-bit integer range"},
+    };
+    for (const Case& c : cases) {
+        int before = x.p()->calls;
+        std::string error;
+        EXPECT_FALSE(x.send(c.line, &error)) << c.line;
+        EXPECT_EQ(x.p()->calls, before) << c.line;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " -> " << error;
+        if (c.line[0] != '9') {
+            EXPECT_EQ(error.rfind("probe: ", 0), 0u) << error;
+        }
+    }
+}
+
+TEST(Dispatch, NumbersGoToTheOnlyNumberHandler) {
+    ProbeInstance ints(probe("probe-int", int_only_main), "");
+    ASSERT_TRUE(ints.send("-3.99"));
+    EXPECT_EQ(ints.p()->last_int, -3);
+    ProbeInstance floats(probe("probe-float", float_only_main), "");
+    ASSERT_TRUE(floats.send("12"));
+    EXPECT_EQ(floats.p()->last_float, 12.0);
+    std::string error;
+    EXPECT_FALSE(floats.send("bang", &error));
+    EXPECT_NE(error.find("no method for \"bang\""), std::string::npos);
+}
+
+TEST(Instances, OutletsCountFromTheLeftAndTheFreeFunctionRuns) {
+    host::ClassDef& cls = probe("probe", probe_main);
+    std::vector<std::pair<int, double>> seen;
+    host::set_output_sink({&seen,
+                           [](void* c, Object*, int outlet, double v) {
+                               static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
+                           },
+                           [](void* c, Object*, int outlet, std::int32_t v) {
+                               static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
+                           }});
+    std::vector<Atom> atoms;
+    std::string error;
+    ASSERT_TRUE(host::parse_atoms("4.7 -9", atoms, error));
+    Object* o = host::create(cls, atoms, error);
+    ASSERT_NE(o, nullptr) << error;
+    EXPECT_EQ(created_a, 4);
+    EXPECT_EQ(created_b, -9);
+    ASSERT_EQ(host::outlet_count(o), 2);
+    EXPECT_FALSE(host::outlet_is_int(o, 0));  // made last: the leftmost
+    EXPECT_TRUE(host::outlet_is_int(o, 1));
+    ASSERT_TRUE(host::send_bang(o, error));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, double>>{{1, 2.5}, {0, -7}}));
+    std::string text;
+    EXPECT_TRUE(host::assist(o, ASSIST_OUTLET, 1, text));
+    EXPECT_EQ(text, "right");
+    EXPECT_FALSE(host::assist(o, ASSIST_OUTLET, 2, text));
+    probe_freed = false;
+    host::destroy(o);
+    EXPECT_TRUE(probe_freed);
+}
+
+TEST(Instances, CreationAtomsFollowTheCreationCodes) {
+    host::ClassDef& cls = probe("probe", probe_main);
+    for (const char* bad : {"", "1", "1 foo", "foo 2"}) {
+        std::vector<Atom> atoms;
+        std::string error;
+        host::parse_atoms(bad, atoms, error);
+        EXPECT_EQ(host::create(cls, atoms, error), nullptr) << bad;
+        EXPECT_EQ(error.rfind("probe: ", 0), 0u) << error;
+    }
+}
+
+}  // namespace
+}  // namespace vt::test
