@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -37,7 +38,9 @@ host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
             rest.remove_prefix(colon + 1);
         }
     }
-    path.push_back(executable_dir() + "/../plugins");
+    std::error_code ec;
+    std::filesystem::path plugins = std::filesystem::weakly_canonical(executable_dir() + "/../plugins", ec);
+    path.push_back(ec ? executable_dir() + "/../plugins" : plugins.string());
     return path;
 }
 

@@ -12,7 +12,7 @@
 
 namespace vt::test {
 
-Run run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
+RunResult run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
@@ -34,7 +34,7 @@ Run run_vt(const std::vector<std::string>& args, const std::string& input, const
     close(out[1]);
     close(err[1]);
     fcntl(in[1], F_SETFL, O_NONBLOCK);
-    Run r{0, "", ""};
+    RunResult r{0, "", ""};
     std::size_t written = 0;
     if (input.empty()) close(in[1]);
     bool in_open = !input.empty(), out_open = true, err_open = true;
@@ -66,6 +66,70 @@ Run run_vt(const std::vector<std::string>& args, const std::string& input, const
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+}  // namespace vt::test
+
+namespace vt::test {
+
+Session::Session(const std::vector<std::string>& args) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (pipe(in) || pipe(out)) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
+        std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VT_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+}
+
+Session::~Session() {
+    if (pid_ > 0) finish();
+}
+
+void Session::write_line(const std::string& line) {
+    std::string l = line + "\n";
+    if (write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) throw std::runtime_error("write");
+}
+
+bool Session::read_line(std::string& line, int timeout_ms) {
+    for (;;) {
+        std::size_t nl = buffer_.find('\n');
+        if (nl != std::string::npos) {
+            line = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            return true;
+        }
+        pollfd fd{out_, POLLIN, 0};
+        if (poll(&fd, 1, timeout_ms) <= 0) return false;
+        char buf[1024];
+        ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0) return false;
+        buffer_.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+int Session::finish() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace vt::test

@@ -6,13 +6,33 @@
 
 namespace vt::test {
 
-struct Run {
+struct RunResult {
     int status;  // exit status, or 128 + signal
     std::string out, err;
 };
 
 // Runs vt with the arguments, feeding `input` on standard input.
-Run run_vt(const std::vector<std::string>& args, const std::string& input = "",
+RunResult run_vt(const std::vector<std::string>& args, const std::string& input = "",
            const std::vector<std::string>& env = {});
+
+}  // namespace vt::test
+
+namespace vt::test {
+
+// A running vt fed one line at a time, for checking that it answers each
+// line before its input ends.
+class Session {
+public:
+    explicit Session(const std::vector<std::string>& args);
+    ~Session();
+    void write_line(const std::string& line);
+    // Reads one line of standard output; empty optional-like "" and false on timeout.
+    bool read_line(std::string& line, int timeout_ms = 5000);
+    int finish();  // closes standard input and waits; the exit status
+
+private:
+    int pid_ = -1, in_ = -1, out_ = -1;
+    std::string buffer_;
+};
 
 }  // namespace vt::test

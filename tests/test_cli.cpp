@@ -1,0 +1,160 @@
+// The vt program: the run contract, info, list, the plug-in path and help.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "harness.h"
+#include "process.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        out.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return out;
+}
+
+// A scratch directory of plug-ins, removed at the end.
+struct ScratchDir {
+    fs::path dir;
+    ScratchDir() {
+        char tmpl[] = "/tmp/vt-test-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~ScratchDir() { fs::remove_all(dir); }
+    void copy(const std::string& from, const std::string& as) {
+        fs::copy_file(from, dir / as, fs::copy_options::overwrite_existing);
+    }
+    void text(const std::string& name, const std::string& content) { std::ofstream(dir / name) << content; }
+};
+
+TEST(Run, PrintsOneLinePerValueAndExactDoubles) {
+    RunResult r = run_vt({"run", "vt-lorenz"}, "bang\n  # a comment\n\nbang\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 0.1\n1 0.1\n0 0.1\n2 0.09747775950000001\n1 0.12676678500000002\n0 0.101345\n");
+    auto err = lines_of(r.err);
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_EQ(err[0].rfind("Vantrel Lib :: vt-lorenz  ", 0), 0u);
+}
+
+TEST(Run, IntOutletsInfinitiesAndNaN) {
+    RunResult ints = run_vt({"run", "vt-collatz", "-3", "100"}, "bang\nbang\n");
+    EXPECT_EQ(ints.out, "0 97\n0 92\n");
+    std::string input = "10\n";
+    for (int k = 0; k < 200; ++k) input += "bang\n";
+    RunResult r = run_vt({"run", "vt-lorenz"}, input);
+    EXPECT_EQ(r.status, 0);
+    auto out = lines_of(r.out);
+    EXPECT_EQ(out.back(), "0 nan");
+    bool seen_inf = false;
+    for (const std::string& l : out) seen_inf = seen_inf || l.find("inf") != std::string::npos;
+    EXPECT_TRUE(seen_inf) << r.out;
+}
+
+TEST(Run, ErrorsNameTheLineAndGoOnExitOne) {
+    RunResult r = run_vt({"run", "vt-henon"}, "foo\na x\n3\n1 2\nassist 1 0\na\nbang\n99999999999\nbang 7\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "1 1\n0 1\n1 0.30000001192092896\n0 0.6000000238418579\n");
+    auto err = lines_of(r.err);
+    ASSERT_EQ(err.size(), 8u) << r.err;  // the banner, then one line per refused message
+    const char* expected[] = {"line 1: vt-henon: \"foo\"", "line 2: vt-henon: \"a x\"", "line 3: vt-henon: \"3\"",
+                              "line 4: vt-henon: \"1 2\"", "line 5: vt-henon: \"assist\"", "line 6: vt-henon: \"a\"",
+                              "line 8: 99999999999"};
+    for (int k = 0; k < 7; ++k) EXPECT_NE(err[k + 1].find(expected[k]), std::string::npos) << err[k + 1];
+}
+
+TEST(Run, InstancesThatCannotBeMadeExitTwo) {
+    ScratchDir scratch;
+    scratch.text("vt-text.so", "not a library\n");
+    scratch.copy(fs::path(VT_PLUGIN_DIR) / "../lib/libvthost.so", "vt-nomain.so");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"run", "vt-none"}, "no vt-none.so in"},
+        {{"run", "../plugins/vt-lorenz"}, "not a class name"},
+        {{"--path", scratch.dir, "run", "vt-text"}, "is not a plug-in"},
+        {{"--path", scratch.dir, "run", "vt-nomain"}, "exports no main"},
+        {{"run", "vt-collatz", "foo"}, "must be a number"},
+        {{"run", "vt-collatz", "3e40"}, "single-precision range"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_vt(c.args, "bang\n");
+        EXPECT_EQ(r.status, 2) << c.args.back();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    RunResult missing = run_vt({"run", "vt-none"});
+    EXPECT_NE(missing.err.find(fs::canonical(VT_PLUGIN_DIR).string()), std::string::npos) << missing.err;
+}
+
+TEST(Run, AnswersEachLineBeforeTheInputEnds) {
+    Session s({"run", "vt-logistic"});
+    std::string line;
+    s.write_line("bang");
+    ASSERT_TRUE(s.read_line(line));
+    EXPECT_EQ(line, "0 0.7770000100135803");
+    s.write_line("seed 0.5");
+    s.write_line("bang");
+    ASSERT_TRUE(s.read_line(line));
+    EXPECT_EQ(line, "0 0.5");
+    EXPECT_EQ(s.finish(), 0);
+}
+
+TEST(PluginPath, OptionThenEnvironmentThenBuildPlugins) {
+    ScratchDir first, second;
+    // A henon answers as "vt-lorenz" from the first directory, a logistic from the second.
+    first.copy(fs::path(VT_PLUGIN_DIR) / "vt-henon.so", "vt-lorenz.so");
+    second.copy(fs::path(VT_PLUGIN_DIR) / "vt-logistic.so", "vt-lorenz.so");
+    second.copy(fs::path(VT_PLUGIN_DIR) / "vt-logistic.so", "vt-extra.so");
+    RunResult opt = run_vt({"--path", first.dir, "run", "vt-lorenz"}, "bang\n", {"VT_PATH=" + second.dir.string()});
+    EXPECT_EQ(opt.out, "1 1\n0 1\n");
+    RunResult env = run_vt({"run", "vt-lorenz"}, "bang\n", {"VT_PATH=/nonexistent:" + second.dir.string()});
+    EXPECT_EQ(env.out, "0 0.7770000100135803\n");
+    RunResult plain = run_vt({"run", "vt-lorenz"}, "bang\n", {"VT_PATH="});
+    EXPECT_EQ(lines_of(plain.out).size(), 3u);
+    RunResult list = run_vt({"list"}, "", {"VT_PATH=" + second.dir.string()});
+    auto names = lines_of(list.out);
+    EXPECT_NE(std::find(names.begin(), names.end(), "vt-extra"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "vt-henon"), names.end());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "vt-lorenz"), 1);
+}
+
+TEST(Info, ShowsMessagesOutletsAndEveryHelpTextByteForByte) {
+    RunResult r = run_vt({"info", "vt-lorenz"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* part : {"banner    \"Vantrel Lib :: vt-lorenz  ", "creation  list", "  dt        6  optional float",
+                             "  (int)\n  (float)\n  om        5", "outlets   3: float float float",
+                             "  inlet     \"bang, (int), (float), \\xb7, \\xb6\\xaa\"",
+                             "  outlet 2  \"(float) z  l o r e n t z   e         c            h              o\""}) {
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    }
+    RunResult collatz = run_vt({"info", "vt-collatz"});
+    EXPECT_NE(collatz.out.find("creation  optional int, optional int"), std::string::npos) << collatz.out;
+    EXPECT_NE(collatz.out.find("outlets   1: int"), std::string::npos);
+}
+
+TEST(Help, EveryCommandHasIt) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"},
+                                          {"list", "--help"}}) {
+        RunResult r = run_vt(args);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
+    }
+    RunResult none = run_vt({});
+    EXPECT_NE(none.status, 0);
+}
+
+}  // namespace
+}  // namespace vt::test
