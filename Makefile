@@ -1,6 +1,7 @@
 # Thin wrapper over CMake; `make help` lists the targets.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 CMAKE_ARGS ?=
 
 .PHONY: all setup configure test demo clean help
