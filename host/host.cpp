@@ -126,7 +126,8 @@ ClassDef* class_of(const Object* o) { return data(o)->cls; }
 int outlet_count(const Object* o) { return static_cast<int>(data(o)->outlets.size()); }
 bool outlet_is_int(const Object* o, int index) {
     const auto& outs = data(o)->outlets;
-    return outs[outs.size() - 1 - index]->is_int;
+    if (index < 0 || static_cast<std::size_t>(index) >= outs.size()) return false;
+    return outs[outs.size() - 1 - static_cast<std::size_t>(index)]->is_int;
 }
 bool free_notified(const Object* o) { return data(o)->notified; }
 
