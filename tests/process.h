@@ -11,6 +11,9 @@ struct RunResult {
     std::string out, err;
 };
 
+// Inside a TEST body, write RunResult: gtest's Test::Run hides this name.
+using Run = RunResult;
+
 // Runs vt with the arguments, feeding `input` on standard input.
 RunResult run_vt(const std::vector<std::string>& args, const std::string& input = "",
            const std::vector<std::string>& env = {});

@@ -1,0 +1,16 @@
+// vt-lorenz.e: the Lorenz flow, one explicit Euler step per bang.
+#include "../vt-lorenz/lorenz.h"
+
+void lorenz_step(Lorenz* x) {
+    const double dx = (x->y * x->a - x->x * x->a) * x->dt;
+    const double dy = ((x->x * x->r - x->y) - x->x * x->z) * x->dt;
+    const double dz = (x->x * x->y - x->z * x->c) * x->dt;
+    x->x = dx + x->x;
+    x->y = dy + x->y;
+    x->z = dz + x->z;
+}
+
+VT_EXPORT int main() {
+    lorenz_main("vt-lorenz.e");
+    return 0;
+}
