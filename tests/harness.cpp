@@ -71,6 +71,12 @@ std::vector<Out> Instance::out(const std::string& line) {
     return take();
 }
 
+std::vector<Out> Instance::run(const std::vector<std::string>& lines) {
+    take();
+    for (const std::string& line : lines) EXPECT_TRUE(send(line)) << line << ": " << error_;
+    return take();
+}
+
 std::vector<Out> Instance::take() {
     std::vector<Out> o;
     o.swap(outs_);
@@ -96,6 +102,20 @@ std::vector<double> floats(const std::vector<Out>& outs) {
     for (const Out& o : outs)
         if (!o.is_int) v.push_back(o.f);
     return v;
+}
+
+std::string bindings(const std::string& name) {
+    std::string s;
+    for (const host::Handler& h : load(name).handlers) {
+        if (!s.empty()) s += ", ";
+        switch (h.kind) {
+        case host::Binding::bang: s += "bang"; break;
+        case host::Binding::int_: s += "int"; break;
+        case host::Binding::float_: s += "float"; break;
+        case host::Binding::message: s += h.selector->name + " " + std::to_string(h.code); break;
+        }
+    }
+    return s;
 }
 
 }  // namespace vt::test

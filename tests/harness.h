@@ -40,6 +40,8 @@ public:
     // Sends a line that must be accepted and returns what it sent out.
     std::vector<Out> out(const std::string& line);
     std::vector<Out> bang() { return out("bang"); }
+    // Sends each line in turn (each must be accepted); everything they sent out.
+    std::vector<Out> run(const std::vector<std::string>& lines);
     // The values sent since the last take(), cleared.
     std::vector<Out> take();
     // Help text, empty when none is written.
@@ -61,5 +63,9 @@ std::vector<std::string> console();
 
 // Doubles from float outputs, in the order sent.
 std::vector<double> floats(const std::vector<Out>& outs);
+
+// A class's handlers in the order bound, comma separated: "bang", "int",
+// "float", or a message's selector and code ("set 8").
+std::string bindings(const std::string& name);
 
 }  // namespace vt::test

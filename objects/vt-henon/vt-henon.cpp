@@ -1,5 +1,5 @@
 // vt-henon: the Henon map x <- 1 - a x^2 + y, y <- b x.
-#include "../../frame/frame.h"
+#include "henon.h"
 
 namespace {
 
@@ -22,19 +22,12 @@ constexpr vt::Position<Henon> positions[] = {
 };
 constexpr double defaults[] = {1.0, 1.0, 1.4f, 0.3f};
 
-constexpr const char* outlet_texts[] = {
-    "(float) x     e         c            h              o",
-    "(float) y       e             c                h                   o",
-};
-constexpr vt::HelpTexts help{"echo e   c  h   o", outlet_texts};
-
 void henon_bang(Henon* x) {
     vt::outlet_float(x->y_outlet, x->y);
     vt::outlet_float(x->x_outlet, x->x);
-    const double nx = (x->y + 1.0) - (x->x * x->x) * x->a;
-    const double ny = x->b * x->x;
-    x->x = nx;
-    x->y = ny;
+    const Point next = henon_next(x->a, x->b, x->x, x->y);
+    x->x = next.x;
+    x->y = next.y;
 }
 
 void henon_set(Henon* x, vt::Symbol*, short argc, vt::Atom* argv) { vt::apply_set<Henon>(x, positions, argc, argv); }
@@ -63,7 +56,7 @@ VT_EXPORT int main() {
     vt::addmess(vt::method<vt::value<&Henon::x, henon_bang>>(), "x", vt::FLOAT);
     vt::addmess(vt::method<vt::value<&Henon::y, henon_bang>>(), "y", vt::FLOAT);
     vt::addmess(vt::method<vt::om<Henon>>(), "om", vt::INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
+    vt::addmess(vt::assist_method<henon_help>(), "assist", vt::ASSIST);
     vt::banner("vt-henon");
     return 0;
 }

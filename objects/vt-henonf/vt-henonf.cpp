@@ -1,0 +1,50 @@
+// vt-henonf: the Henon map on (x, y); each step also turns the point it
+// leaves by the angle a t of a clock t advanced by dt, and the outlets send
+// that turned pair (u, v).
+#include "../vt-henon-phase/angle.h"
+
+namespace {
+
+struct Henonf {
+    vt::Object ob;
+    vt::Outlet* u_outlet;
+    vt::Outlet* v_outlet;
+    double a, b, x, y;
+    double init_a, init_b, init_x, init_y;
+    double u, v;
+    double dt;
+    double init_dt;
+    double t;  // runs on through reset
+    unsigned char om;
+};
+
+void henonf_bang(Henonf* x) {
+    vt::outlet_float(x->v_outlet, x->v);
+    vt::outlet_float(x->u_outlet, x->u);
+    const Point next = henon_next(x->a, x->b, x->x, x->y);
+    x->t = x->dt + x->t;
+    const double theta = x->a * x->t;
+    const Point turned = henon_turn(theta, x->x, x->y);
+    x->x = next.x;
+    x->y = next.y;
+    x->u = turned.x;
+    x->v = turned.y;
+}
+
+Henonf* henonf_new(vt::Symbol*, short argc, vt::Atom* argv) {
+    auto* x = vt::new_record<Henonf>(angle_class);
+    x->v_outlet = vt::floatout(&x->ob);
+    x->u_outlet = vt::floatout(&x->ob);
+    x->t = 0.0;
+    x->u = 0.0;
+    x->v = 0.0;
+    angle_init(x, argc, argv);
+    return x;
+}
+
+}  // namespace
+
+VT_EXPORT int main() {
+    angle_main<Henonf, henonf_new, henonf_bang>("vt-henonf", vt::OPT_INT);
+    return 0;
+}
