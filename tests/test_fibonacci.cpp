@@ -3,7 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <regex>
+#include <cstring>
 
 #include "harness.h"
 #include "process.h"
@@ -38,6 +38,27 @@ std::int32_t matrix_fib(std::int32_t k) {
         mul(power, power, power);
     }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(result[0][1]));
+}
+
+// Whether text starts in the form of mask: '9' a digit, 'D' a digit or a space, 'A' an
+// upper-case and 'a' a lower-case letter, 'x' a lower-case hex digit; other bytes stand for themselves.
+bool starts_like(std::string_view text, std::string_view mask) {
+    if (text.size() < mask.size()) return false;
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+        const char c = text[k];
+        const bool digit = c >= '0' && c <= '9';
+        bool ok;
+        switch (mask[k]) {
+        case '9': ok = digit; break;
+        case 'D': ok = digit || c == ' '; break;
+        case 'A': ok = c >= 'A' && c <= 'Z'; break;
+        case 'a': ok = c >= 'a' && c <= 'z'; break;
+        case 'x': ok = digit || (c >= 'a' && c <= 'f'); break;
+        default: ok = c == mask[k];
+        }
+        if (!ok) return false;
+    }
+    return true;
 }
 
 std::vector<std::int32_t> ints(const std::vector<Out>& outs) {
@@ -165,11 +186,11 @@ TEST(Fibonacci, TstReportsTheEntrysAddressInHex) {
     const std::vector<std::string> lines = console();
     ASSERT_EQ(lines.size(), 4u);
     std::vector<std::uintptr_t> address;
-    const std::regex form("&fill is ([0-9a-f]{7,})");
     for (const std::string& line : lines) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, form)) << line;
-        address.push_back(static_cast<std::uintptr_t>(std::strtoull(m[1].str().c_str(), nullptr, 16)));
+        ASSERT_TRUE(starts_like(line, "&fill is xxxxxxx") &&
+                    line.find_first_not_of("0123456789abcdef", 9) == std::string::npos)
+            << line;
+        address.push_back(static_cast<std::uintptr_t>(std::strtoull(line.c_str() + 9, nullptr, 16)));
     }
     // The whole address: it lies inside the plug-in's own image.
     Dl_info where;
@@ -199,10 +220,10 @@ TEST(Fibonacci, RegistrationHelpAndFree) {
     }
     EXPECT_EQ(bound, expected);
     ASSERT_EQ(cls.load_posts.size(), 1u);
-    EXPECT_TRUE(std::regex_match(cls.load_posts[0],
-                                 std::regex("Vantrel Lib :: vt-fibonacci  [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} "
-                                            "[0-9]{2}:[0-9]{2}:[0-9]{2} {35}\\S.*")))
-        << cls.load_posts[0];
+    const std::string& banner = cls.load_posts[0];
+    const std::string form = "Vantrel Lib :: vt-fibonacci  Aaa D9 9999 99:99:99" + std::string(35, ' ');
+    EXPECT_TRUE(starts_like(banner, form) && banner.size() > form.size() && banner[form.size()] != ' ')
+        << banner;
 
     Instance o("vt-fibonacci");
     EXPECT_EQ(host::outlet_count(o.object()), 1);
