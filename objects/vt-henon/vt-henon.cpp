@@ -26,7 +26,7 @@ constexpr const char* outlet_texts[] = {
     "(float) x     e         c            h              o",
     "(float) y       e             c                h                   o",
 };
-constexpr vt::HelpTexts help{"echo e   c  h   o", outlet_texts};
+constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
 
 void henon_bang(Henon* x) {
     vt::outlet_float(x->y_outlet, x->y);

@@ -23,7 +23,7 @@ constexpr double defaults[] = {0.777f, 3.9f};
 constexpr const char* outlet_texts[] = {
     "(float) l o j i s t i c    e         c            h              o",
 };
-constexpr vt::HelpTexts help{"bang, (int), (float)", outlet_texts};
+constexpr vt::HelpTexts help{vt::inlet_numbers, outlet_texts};
 
 void logistic_bang(Logistic* x) {
     vt::outlet_float(x->outlet, x->x);
