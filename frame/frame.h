@@ -161,6 +161,22 @@ void hundredths(RecordOf<Field>* x, std::int32_t n) {
         if (x->om) Out(x);
 }
 
+// A list message over a table of its own: the `set` rule on its atoms, then,
+// with `om` on, what bang does (Out), even when no atom came.
+template <class T>
+struct TableOf;
+template <class R, std::size_t N>
+struct TableOf<const Position<R>[N]> {
+    using record = R;
+};
+
+template <const auto& Table, auto Out>
+void list_value(typename TableOf<std::remove_reference_t<decltype(Table)>>::record* x, Symbol*, short argc,
+                Atom* argv) {
+    apply_set<typename TableOf<std::remove_reference_t<decltype(Table)>>::record>(x, Table, argc, argv);
+    if (x->om) Out(x);
+}
+
 // `om` n: on exactly when n > 0.
 template <class R>
 void om(R* x, std::int32_t n) {
@@ -168,6 +184,10 @@ void om(R* x, std::int32_t n) {
 }
 
 // ---- help texts -------------------------------------------------------------
+
+// Inlet texts that several objects show.
+inline constexpr const char* inlet_echo = "echo e   c  h   o";
+inline constexpr const char* inlet_numbers = "bang, (int), (float)";
 
 struct HelpTexts {
     const char* inlet;

@@ -27,7 +27,7 @@ constexpr const char* outlet_texts[] = {
     "(float) x de duffing     e         c            h              o",
     "(float) y  de duffing     e             c                h                   o",
 };
-constexpr vt::HelpTexts help{"echo e   c  h   o", outlet_texts};
+constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
 
 // The new pair is the right-hand side at the old one, forced at the new t.
 void duffing_step(Duffing* x) {

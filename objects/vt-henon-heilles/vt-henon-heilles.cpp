@@ -33,7 +33,7 @@ constexpr const char* outlet_texts[] = {
     "(float) x' henon_heilles     e           c                h                   o",
     "(float) y' henon_heilles     e        c                h                   o",
 };
-constexpr vt::HelpTexts help{"echo e   c  h   o", outlet_texts};
+constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
 
 void henon_heilles_step(HenonHeilles* x) {
     const double fx = (-x->x) - (2 * x->x) * x->y;

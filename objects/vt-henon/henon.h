@@ -35,6 +35,6 @@ constexpr const char* henon_outlet_texts[] = {
     "(float) x     e         c            h              o",
     "(float) y       e             c                h                   o",
 };
-constexpr vt::HelpTexts henon_help{"echo e   c  h   o", henon_outlet_texts};
+constexpr vt::HelpTexts henon_help{vt::inlet_echo, henon_outlet_texts};
 
 }  // namespace

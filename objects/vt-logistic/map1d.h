@@ -19,7 +19,7 @@ namespace {
 
 constexpr double map1d_pi = 3.141592653589793;
 
-constexpr const char* map1d_inlet_text = "bang, (int), (float)";
+constexpr const char* map1d_inlet_text = vt::inlet_numbers;
 constexpr const char* logistic_outlet_texts[] = {
     "(float) l o j i s t i c    e         c            h              o",
 };
