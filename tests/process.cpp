@@ -11,25 +11,40 @@
 #include <stdexcept>
 
 namespace vt::test {
+namespace {
 
-RunResult run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
+// Starts vt with the given standard input, output and error (closed in the
+// parent's copies by the caller) and the extra environment.
+pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, const std::vector<std::string>& env,
+            std::initializer_list<int> close_in_child) {
     std::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VT_PROGRAM, argv.data());
-        _exit(127);
-    }
+    if (pid > 0) return pid;
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : close_in_child) close(fd);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(VT_PROGRAM, argv.data());
+    _exit(127);
+}
+
+int exit_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+RunResult run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
+    pid_t pid = spawn(args, in[0], out[1], err[1], env, {in[0], in[1], out[0], out[1], err[0], err[1]});
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -62,9 +77,7 @@ RunResult run_vt(const std::vector<std::string>& args, const std::string& input,
     if (in_open) close(in[1]);
     close(out[0]);
     close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = exit_status(pid);
     return r;
 }
 
@@ -73,22 +86,11 @@ RunResult run_vt(const std::vector<std::string>& args, const std::string& input,
 namespace vt::test {
 
 Session::Session(const std::vector<std::string>& args) {
-    std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) || pipe(out)) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-        std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VT_PROGRAM, argv.data());
-        _exit(127);
-    }
+    int null = open("/dev/null", O_WRONLY);
+    pid_ = spawn(args, in[0], out[1], null, {}, {in[0], in[1], out[0], out[1], null});
+    close(null);
     close(in[0]);
     close(out[1]);
     in_ = in[1];
@@ -124,12 +126,11 @@ bool Session::read_line(std::string& line, int timeout_ms) {
 int Session::finish() {
     if (in_ >= 0) close(in_);
     in_ = -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    const int status = exit_status(pid_);
     pid_ = -1;
     if (out_ >= 0) close(out_);
     out_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status;
 }
 
 }  // namespace vt::test
