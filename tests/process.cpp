@@ -13,6 +13,11 @@
 namespace vt::test {
 
 Run run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
+    return run_program(VT_PROGRAM, args, input, env);
+}
+
+Run run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                const std::vector<std::string>& env) {
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
@@ -24,10 +29,10 @@ Run run_vt(const std::vector<std::string>& args, const std::string& input, const
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VT_PROGRAM, argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);

@@ -11,6 +11,10 @@ struct Run {
     std::string out, err;
 };
 
+// Runs a program with the arguments, feeding `input` on standard input.
+Run run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
+                const std::vector<std::string>& env = {});
+
 // Runs vt with the arguments, feeding `input` on standard input.
 Run run_vt(const std::vector<std::string>& args, const std::string& input = "",
            const std::vector<std::string>& env = {});
