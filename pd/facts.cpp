@@ -35,9 +35,11 @@ bool read_class(const std::string& name, const std::string& plugin_dir, Facts& f
     if (!o) return false;
     for (int k = 0; k < host::outlet_count(o); ++k) {
         const bool is_int = host::outlet_is_int(o, k);
-        std::string text;
+        std::string text, label;
         host::assist(o, ASSIST_OUTLET, k, text);
-        f.outlets.push_back({is_int, text.empty() ? (is_int ? "(int)" : "(float)") : text});
+        std::istringstream words(text);
+        for (std::string w; words >> w;) label += (label.empty() ? "" : " ") + w;
+        f.outlets.push_back({is_int, label.empty() ? (is_int ? "(int)" : "(float)") : label});
     }
     host::destroy(o);
     f.name = name;
@@ -65,10 +67,13 @@ bool read_class(const std::string& name, const std::string& plugin_dir, Facts& f
                 e.example = e.selector;
             else
                 e.example = e.selector + (is_int_code(h.code) ? " 2" : " 0.5");
-            e.about = e.selector == "om" ? "output mode on: every value message also outputs and steps" : "";
+            if (e.selector == "om") e.about = "output mode on: every value message also outputs and steps";
+            if (e.selector == "set") e.about = "sets the values by position, and the values reset returns to";
+            if (e.selector == "reset") e.about = "returns to the values of the last set or the creation arguments";
             break;
         }
         f.entries.push_back(e);
+        if (e.selector == "om") f.entries.push_back({Entry::message, "om", h.code, "om 0", "output mode off"});
     }
     return true;
 }
@@ -93,6 +98,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
         return false;
     }
     f.generic = false;
+    // The facts give every example: one entry per binding to begin with.
+    for (std::size_t k = f.entries.size(); k-- > 1;)
+        if (f.entries[k].kind == f.entries[k - 1].kind && f.entries[k].selector == f.entries[k - 1].selector)
+            f.entries.erase(f.entries.begin() + static_cast<long>(k));
     std::vector<Entry> extra;  // further examples of a message, shown after its first
     std::vector<std::string> labels;
     std::vector<bool> described(f.entries.size(), false);

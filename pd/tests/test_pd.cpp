@@ -183,6 +183,21 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
 }
 
+// An object whose help facts are not written yet gets a generic help patch
+// and test sequence from the class alone; both must work for every class.
+TEST_P(EachObject, WorksWithoutHelpFacts) {
+    const std::string help = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_generic-help.pd";
+    const Output made = vt::test::run_program(VT_PD_HELP, {GetParam(), VT_PLUGIN_DIR, "-", help});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Output r = run_pd(help, {"-send", "pd quit"});
+    EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening the generic help patch";
+
+    vt::pd::Facts f;
+    std::string error;
+    ASSERT_TRUE(vt::pd::read_facts(GetParam(), VT_PLUGIN_DIR, "", f, error)) << error;
+    compare({{GetParam(), f.args, vt::pd::test_sequence(f), f.outlets.size()}}, "generic");
+}
+
 // Pd's name for the setup function (see the adapter's CMake).
 std::string setup_name(const std::string& name) {
     std::string mangled;
