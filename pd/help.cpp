@@ -89,7 +89,7 @@ std::string number_note(const Facts& f) {
 
 std::string creation_text(const Facts& f) {
     if (f.creation_codes.size() == 1 && f.creation_codes[0] == vt::LIST)
-        return "Creation arguments: the positions of set (below) in order; each one left out keeps its default.";
+        return "Creation arguments: the positions of set (below) in order, and each one left out keeps its default.";
     if (f.creation_codes.empty()) return "No creation arguments.";
     std::string s = "Creation arguments:";
     for (std::size_t k = 0; k < f.creation_codes.size(); ++k)
@@ -112,7 +112,7 @@ std::string write(const Facts& f) {
     y += 34;
     const std::string about =
         f.generic ? "No help facts were written for this object yet (pd/help/" + f.name +
-                        ".facts); what follows comes from the class itself. On bang it sends its state out of its "
+                        ".facts): what follows comes from the class itself. On bang it sends its state out of its "
                         "outlets, right to left, then steps."
                   : f.about;
     y += p.comment(20, y, about, 90) + 10;
