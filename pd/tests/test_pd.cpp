@@ -130,7 +130,9 @@ Output run_pd(const std::string& file, const std::vector<std::string>& extra = {
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("-open");
     args.push_back(file);
-    Output r = vt::test::run_program("timeout", args);
+    std::vector<std::string> env;
+    if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
+    Output r = vt::test::run_program("timeout", args, "", env);
     EXPECT_EQ(r.status, 0) << "pd did not finish (124: timed out)\n" << r.err;
     return r;
 }
