@@ -15,7 +15,7 @@ namespace {
 
 // Starts vt with the given standard input, output and error (closed in the
 // parent's copies by the caller) and the extra environment.
-pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, const std::vector<std::string>& env,
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out, int err, const std::vector<std::string>& env,
             std::initializer_list<int> close_in_child) {
     std::signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
@@ -26,10 +26,10 @@ pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, cons
     dup2(err, 2);
     for (int fd : close_in_child) close(fd);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(VT_PROGRAM, argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
 }
 
@@ -42,9 +42,14 @@ int exit_status(pid_t pid) {
 }  // namespace
 
 RunResult run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
+    return run_program(VT_PROGRAM, args, input, env);
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                      const std::vector<std::string>& env) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    pid_t pid = spawn(args, in[0], out[1], err[1], env, {in[0], in[1], out[0], out[1], err[0], err[1]});
+    pid_t pid = spawn(program, args, in[0], out[1], err[1], env, {in[0], in[1], out[0], out[1], err[0], err[1]});
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -89,7 +94,7 @@ Session::Session(const std::vector<std::string>& args) {
     int in[2], out[2];
     if (pipe(in) || pipe(out)) throw std::runtime_error("pipe");
     int null = open("/dev/null", O_WRONLY);
-    pid_ = spawn(args, in[0], out[1], null, {}, {in[0], in[1], out[0], out[1], null});
+    pid_ = spawn(VT_PROGRAM, args, in[0], out[1], null, {}, {in[0], in[1], out[0], out[1], null});
     close(null);
     close(in[0]);
     close(out[1]);

@@ -14,6 +14,11 @@ struct RunResult {
 // Inside a TEST body, write RunResult: gtest's Test::Run hides this name.
 using Run = RunResult;
 
+// Runs a program (searched on PATH when it has no slash) with the arguments,
+// feeding `input` on standard input.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input = "", const std::vector<std::string>& env = {});
+
 // Runs vt with the arguments, feeding `input` on standard input.
 RunResult run_vt(const std::vector<std::string>& args, const std::string& input = "",
            const std::vector<std::string>& env = {});

@@ -1,0 +1,379 @@
+// The host interface on Pd's API. Each external holds one class. A Pd
+// instance is a small box, a t_object and a pointer to the object's own
+// record; every handler is called through a wrapper that turns Pd's 32-bit
+// floats and atoms into what the handler's argument code promises.
+#include <m_pd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "../frame/host.h"
+#include "entry.h"
+
+static_assert(sizeof(t_float) == 4, "the adapter is built for Pd's 32-bit floats");
+
+namespace vt {
+
+struct Outlet {
+    t_outlet* pd;      // made once the creation function has returned
+    Outlet* previous;  // the outlet asked for before this one
+};
+
+struct Class {
+    struct Message {
+        t_symbol* selector;
+        Code code;
+        Method fn;
+    };
+    t_class* pd = nullptr;
+    const char* name = nullptr;
+    Method create = nullptr, free = nullptr;
+    std::size_t size = 0;
+    std::vector<Code> creation_codes;
+    Method bang = nullptr, int_ = nullptr, float_ = nullptr;
+    std::vector<Message> messages;
+};
+
+namespace {
+
+using BangFn = void (*)(Object*);
+using IntFn = void (*)(Object*, std::int32_t);
+using FloatFn = void (*)(Object*, double);
+using ListFn = void (*)(Object*, Symbol*, short, Atom*);
+
+struct Box {
+    t_object ob;
+    Object* record;
+    Outlet* last;  // the outlet asked for last: Pd's leftmost
+};
+
+Class the_class;             // the one class of this external
+const char* loading_name;    // set while the plug-in's main runs
+Box* creating;               // the box whose creation function runs
+
+// ---- numbers ------------------------------------------------------------------
+
+// A whole number within 32 bits, as an int (Pd has no ints of its own).
+bool whole(t_float f, std::int32_t& out) {
+    if (!(f >= -2147483648.0f && f < 2147483648.0f) || std::trunc(f) != f) return false;
+    out = static_cast<std::int32_t>(f);
+    return true;
+}
+
+// A float where an int is wanted: truncated toward zero, saturating at the
+// ends of the 32-bit range; NaN gives 0.
+std::int32_t truncate(t_float f) {
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483648.0f) return 2147483647;
+    if (f <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<std::int32_t>(f);
+}
+
+// A double as Pd's float, rounded to nearest; past the float range it gives
+// the largest float or an infinity, as IEEE rounding does.
+t_float to_pd(double v) {
+    if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
+        const double big = std::fabs(v) >= 0x1.ffffffp127 ? static_cast<double>(INFINITY) : FLT_MAX;
+        return static_cast<t_float>(std::copysign(big, v));
+    }
+    return static_cast<t_float>(v);
+}
+
+// Symbols in our atoms carry a number; this table gives each Pd symbol one.
+std::uint32_t symbol_number(t_symbol* s) {
+    static std::vector<t_symbol*> seen;
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        if (seen[k] == s) return static_cast<std::uint32_t>(k);
+    seen.push_back(s);
+    return static_cast<std::uint32_t>(seen.size() - 1);
+}
+
+// Pd atoms as ours: whole numbers as ints, other numbers as floats, symbols
+// as symbols, anything else as an atom of no type. False for a list longer
+// than a 16-bit count holds.
+bool convert(int argc, const t_atom* argv, std::vector<Atom>& out) {
+    if (argc > 32767) return false;
+    out.resize(static_cast<std::size_t>(argc));
+    for (int k = 0; k < argc; ++k) {
+        Atom& a = out[static_cast<std::size_t>(k)];
+        std::int32_t n;
+        if (argv[k].a_type == A_FLOAT) {
+            const t_float f = argv[k].a_w.w_float;
+            if (whole(f, n))
+                atom_set_int(&a, n);
+            else
+                atom_set_float(&a, f);
+        } else if (argv[k].a_type == A_SYMBOL) {
+            atom_set_symbol(&a, symbol_number(argv[k].a_w.w_symbol));
+        } else {
+            n = 0;
+            atom_store(&a, ATOM_NONE, &n);
+        }
+    }
+    return true;
+}
+
+bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
+bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
+
+struct Arg {
+    std::int32_t i = 0;
+    double f = 0;
+};
+
+// Reads argument `index` for a numeric code; a missing optional one is 0.
+// Returns the reason when it cannot, else nullptr.
+const char* read_arg(Code code, int argc, const t_atom* argv, int index, Arg& out) {
+    if (index >= argc) return code == OPT_INT || code == OPT_FLOAT ? nullptr : "needs a number";
+    if (argv[index].a_type != A_FLOAT) return "takes a number, not a symbol";
+    const t_float f = argv[index].a_w.w_float;
+    out.f = f;
+    if (!whole(f, out.i)) out.i = truncate(f);
+    return nullptr;
+}
+
+// ---- the wrappers Pd calls ---------------------------------------------------------
+
+void box_bang(Box* b) {
+    if (the_class.bang)
+        reinterpret_cast<BangFn>(the_class.bang)(b->record);
+    else
+        pd_error(b, "%s: no method for bang", the_class.name);
+}
+
+// A whole number goes to the int handler where there is one; any other to
+// the float handler, or truncated to the int handler when there is none.
+void box_float(Box* b, t_floatarg f) {
+    std::int32_t n;
+    if (the_class.int_ && whole(f, n))
+        reinterpret_cast<IntFn>(the_class.int_)(b->record, n);
+    else if (the_class.float_)
+        reinterpret_cast<FloatFn>(the_class.float_)(b->record, static_cast<double>(f));
+    else
+        reinterpret_cast<IntFn>(the_class.int_)(b->record, truncate(f));
+}
+
+// As in our host, a list of several atoms is not a message the objects know.
+void box_list(Box* b, t_symbol*, int argc, t_atom* argv) {
+    // A float reaches this too where the class binds no number handler.
+    if (argc == 0)
+        box_bang(b);
+    else if (argc > 1 || argv[0].a_type != A_FLOAT)
+        pd_error(b, "%s: a list is not understood", the_class.name);
+    else if (the_class.int_ || the_class.float_)
+        box_float(b, argv[0].a_w.w_float);
+    else
+        pd_error(b, "%s: no method for a number", the_class.name);
+}
+
+void box_message(Box* b, t_symbol* s, int argc, t_atom* argv) {
+    const Class::Message* m = nullptr;
+    for (const Class::Message& each : the_class.messages) {
+        if (each.selector == s) {
+            m = &each;
+            break;
+        }
+    }
+    if (!m) return;
+    Object* o = b->record;
+    if (m->code == END) {
+        reinterpret_cast<BangFn>(m->fn)(o);
+        return;
+    }
+    if (m->code == LIST) {
+        std::vector<Atom> atoms;
+        if (!convert(argc, argv, atoms)) {
+            pd_error(b, "%s: %s: too many atoms", the_class.name, s->s_name);
+            return;
+        }
+        reinterpret_cast<ListFn>(m->fn)(o, reinterpret_cast<Symbol*>(s), static_cast<short>(atoms.size()),
+                                        atoms.data());
+        return;
+    }
+    Arg arg;
+    if (const char* why = read_arg(m->code, argc, argv, 0, arg)) {
+        pd_error(b, "%s: %s %s", the_class.name, s->s_name, why);
+        return;
+    }
+    if (is_int_code(m->code))
+        reinterpret_cast<IntFn>(m->fn)(o, arg.i);
+    else
+        reinterpret_cast<FloatFn>(m->fn)(o, arg.f);
+}
+
+template <class... A>
+Object* make(Method fn, A... a) {
+    return reinterpret_cast<Object* (*)(A...)>(fn)(a...);
+}
+
+// Calls the creation function with the arguments its codes ask for. Errors
+// name no box: a box whose creation fails is freed at once.
+Object* create(t_symbol* s, int argc, t_atom* argv) {
+    const Class& c = the_class;
+    const std::vector<Code>& codes = c.creation_codes;
+    if (codes.size() == 1 && codes[0] == LIST) {
+        std::vector<Atom> atoms;
+        if (!convert(argc, argv, atoms)) {
+            pd_error(nullptr, "%s: too many creation arguments", c.name);
+            return nullptr;
+        }
+        return make(c.create, reinterpret_cast<Symbol*>(s), static_cast<short>(atoms.size()), atoms.data());
+    }
+    if (codes.empty()) return make(c.create);
+    Arg a[2];
+    if (codes.size() > 2) {
+        pd_error(nullptr, "%s: unsupported creation codes", c.name);
+        return nullptr;
+    }
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        const char* why = is_int_code(codes[k]) || is_float_code(codes[k])
+                              ? read_arg(codes[k], argc, argv, static_cast<int>(k), a[k])
+                              : "has an unsupported code";
+        if (why) {
+            pd_error(nullptr, "%s: creation argument %zu %s", c.name, k + 1, why);
+            return nullptr;
+        }
+    }
+    const bool i0 = is_int_code(codes[0]);
+    if (codes.size() == 1) return i0 ? make(c.create, a[0].i) : make(c.create, a[0].f);
+    const bool i1 = is_int_code(codes[1]);
+    if (i0) return i1 ? make(c.create, a[0].i, a[1].i) : make(c.create, a[0].i, a[1].f);
+    return i1 ? make(c.create, a[0].f, a[1].i) : make(c.create, a[0].f, a[1].f);
+}
+
+void box_free(Box* b) {
+    if (b->record) {
+        if (the_class.free) reinterpret_cast<BangFn>(the_class.free)(b->record);
+        std::free(b->record);
+        b->record = nullptr;
+    }
+    while (Outlet* k = b->last) {
+        b->last = k->previous;
+        delete k;
+    }
+}
+
+// Pd's outlets are made after the creation function has asked for them, the
+// last one asked for first: it is outlet 0, the leftmost, in both hosts.
+void* box_new(t_symbol* s, int argc, t_atom* argv) {
+    auto* b = reinterpret_cast<Box*>(pd_new(the_class.pd));
+    creating = b;
+    Object* o = create(s, argc, argv);
+    creating = nullptr;
+    if (!o || o != b->record) {
+        if (o) pd_error(nullptr, "%s: the creation function made no instance of its own", the_class.name);
+        pd_free(&b->ob.ob_pd);
+        return nullptr;
+    }
+    for (Outlet* k = b->last; k; k = k->previous) k->pd = outlet_new(&b->ob, &s_float);
+    return b;
+}
+
+bool registering(const char* what) {
+    if (the_class.pd) return true;
+    ::post("vt: %s before setup is ignored", what);
+    return false;
+}
+
+}  // namespace
+
+// ---- the host interface ------------------------------------------------------------
+
+void setup(Class** slot, Method create_fn, Method free_fn, std::size_t size, std::initializer_list<Code> codes) {
+    Class& c = the_class;
+    if (!loading_name || c.pd) {
+        ::post("vt: setup outside a plug-in's first registration is ignored");
+        return;
+    }
+    c.name = loading_name;
+    c.create = create_fn;
+    c.free = free_fn;
+    c.size = size < sizeof(Object) ? sizeof(Object) : size;
+    for (Code k : codes) {
+        if (k == END) break;
+        c.creation_codes.push_back(k);
+    }
+    c.pd = class_new(gensym(c.name), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(box_new)), reinterpret_cast<t_method>(box_free),
+                     sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+    class_addlist(c.pd, box_list);
+    if (slot) *slot = &c;
+}
+
+void addbang(Method fn) {
+    if (!registering("addbang")) return;
+    the_class.bang = fn;
+    class_addbang(the_class.pd, box_bang);
+}
+
+static void add_number(Method& slot, Method fn) {
+    if (!registering("a number handler")) return;
+    if (!the_class.int_ && !the_class.float_) class_addfloat(the_class.pd, box_float);
+    slot = fn;
+}
+void addint(Method fn) { add_number(the_class.int_, fn); }
+void addfloat(Method fn) { add_number(the_class.float_, fn); }
+
+// Pd shows no help texts on hovering, so `assist` is not bound. A selector
+// bound twice keeps its first handler, as in our host.
+void addmess(Method fn, const char* selector, Code code) {
+    if (!registering("addmess") || code == ASSIST || !selector) return;
+    t_symbol* s = gensym(selector);
+    for (const Class::Message& m : the_class.messages)
+        if (m.selector == s) return;
+    the_class.messages.push_back({s, code, fn});
+    class_addmethod(the_class.pd, reinterpret_cast<t_method>(box_message), s, A_GIMME, A_NULL);
+}
+
+Object* newobject(Class* cls) {
+    if (!creating || cls != &the_class || creating->record) {
+        ::post("vt: newobject outside a creation function is refused");
+        return nullptr;
+    }
+    auto* o = static_cast<Object*>(std::calloc(1, the_class.size));
+    if (!o) return nullptr;
+    o->cls = cls;
+    o->host = creating;
+    creating->record = o;
+    return o;
+}
+
+static Outlet* add_outlet(Object* owner) {
+    auto* b = static_cast<Box*>(owner->host);
+    auto* k = new Outlet{nullptr, b->last};
+    b->last = k;
+    return k;
+}
+Outlet* floatout(Object* owner) { return add_outlet(owner); }
+Outlet* intout(Object* owner) { return add_outlet(owner); }
+
+void outlet_float(Outlet* o, double v) {
+    if (o->pd) ::outlet_float(o->pd, to_pd(v));
+}
+void outlet_int(Outlet* o, std::int32_t v) {
+    if (o->pd) ::outlet_float(o->pd, static_cast<t_float>(v));
+}
+
+void post(const char* format, ...) {
+    char line[MAXPDSTRING];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    ::post("%s", line);
+}
+
+// Pd releases the box itself once the free function has returned.
+void notify_free(Object*) {}
+
+void pd::load(const char* name, int (*plugin_main)()) {
+    loading_name = name;
+    plugin_main();
+    loading_name = nullptr;
+    if (!the_class.pd) ::post("vt: %s registered no class", name);
+}
+
+}  // namespace vt

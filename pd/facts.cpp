@@ -1,0 +1,224 @@
+// Reading an object's help facts and checking them against the class.
+#include "facts.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "../host/host.h"
+
+namespace vt::pd {
+namespace {
+
+std::string trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+// "example | about" as its two halves.
+void split(const std::string& rest, std::string& example, std::string& about) {
+    const std::size_t bar = rest.find('|');
+    example = trim(rest.substr(0, bar));
+    about = bar == std::string::npos ? "" : trim(rest.substr(bar + 1));
+}
+
+std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+void quiet(void*, const char*) {}
+
+// The class's bindings, outlets and creation codes, with generic examples.
+bool read_class(const std::string& name, const std::string& plugin_dir, Facts& f, std::string& error) {
+    host::set_console_sink(quiet, nullptr);
+    host::ClassDef* cls = host::load_class(name, {plugin_dir}, error);
+    if (!cls) return false;
+    Object* o = host::create(*cls, {}, error);
+    if (!o) return false;
+    for (int k = 0; k < host::outlet_count(o); ++k) {
+        const bool is_int = host::outlet_is_int(o, k);
+        std::string text, label;
+        host::assist(o, ASSIST_OUTLET, k, text);
+        std::istringstream words(text);
+        for (std::string w; words >> w;) label += (label.empty() ? "" : " ") + w;
+        f.outlets.push_back({is_int, label.empty() ? (is_int ? "(int)" : "(float)") : label});
+    }
+    host::destroy(o);
+    f.name = name;
+    f.creation_codes = cls->creation_codes;
+    const bool list_creation = f.creation_codes.size() == 1 && f.creation_codes[0] == LIST;
+    if (list_creation) {
+        f.args = "0.5 0.25";
+    } else {
+        for (Code c : f.creation_codes) f.args += std::string(f.args.empty() ? "" : " ") + (is_int_code(c) ? "7" : "0.5");
+    }
+    for (const host::Handler& h : cls->handlers) {
+        Entry e{Entry::message, "", h.code, "", ""};
+        switch (h.kind) {
+        case host::Binding::bang: e = {Entry::bang, "", END, "bang", "output, then step"}; break;
+        case host::Binding::int_: e = {Entry::int_, "", END, "2", "an int"}; break;
+        case host::Binding::float_: e = {Entry::float_, "", END, "0.5", "a float"}; break;
+        case host::Binding::message:
+            if (h.code == ASSIST) continue;
+            e.selector = h.selector->name;
+            if (e.selector == "om")
+                e.example = "om 1";
+            else if (h.code == LIST)
+                e.example = e.selector + (e.selector == "set" ? " " + f.args : e.selector == "reset" ? "" : " 0.5 0.25");
+            else if (h.code == END)
+                e.example = e.selector;
+            else
+                e.example = e.selector + (is_int_code(h.code) ? " 2" : " 0.5");
+            if (e.selector == "om") e.about = "output mode on: every value message also outputs and steps";
+            if (e.selector == "set") e.about = "sets the values by position, and the values reset returns to";
+            if (e.selector == "reset") e.about = "returns to the values of the last set or the creation arguments";
+            break;
+        }
+        f.entries.push_back(e);
+        if (e.selector == "om") f.entries.push_back({Entry::message, "om", h.code, "om 0", "output mode off"});
+    }
+    return true;
+}
+
+Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
+    for (Entry& e : f.entries)
+        if (e.kind == kind && e.selector == selector) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
+
+bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file, Facts& f,
+                std::string& error) {
+    if (!read_class(name, plugin_dir, f, error)) return false;
+    if (facts_file.empty()) return true;
+    std::ifstream in(facts_file);
+    if (!in) {
+        error = "cannot read " + facts_file;
+        return false;
+    }
+    f.generic = false;
+    // The facts give every example: one entry per binding to begin with.
+    for (std::size_t k = f.entries.size(); k-- > 1;)
+        if (f.entries[k].kind == f.entries[k - 1].kind && f.entries[k].selector == f.entries[k - 1].selector)
+            f.entries.erase(f.entries.begin() + static_cast<long>(k));
+    std::vector<Entry> extra;  // further examples of a message, shown after its first
+    std::vector<std::string> labels;
+    std::vector<bool> described(f.entries.size(), false);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const std::string key = first_word(line);
+        const std::string rest = trim(line.substr(key.size()));
+        const std::string where = facts_file + ":" + std::to_string(number) + ": ";
+        std::string example, about;
+        split(rest, example, about);
+        if (key == "title") {
+            f.title = rest;
+        } else if (key == "about") {
+            f.about += (f.about.empty() ? "" : " ") + rest;
+        } else if (key == "args") {
+            f.args = rest;
+        } else if (key == "arg") {
+            f.arguments.push_back({example, about});
+        } else if (key == "outlet") {
+            labels.push_back(rest);
+        } else if (key == "plot") {
+            std::istringstream nums(rest);
+            if (!(nums >> f.plot_lo >> f.plot_hi) || !(f.plot_lo < f.plot_hi)) {
+                error = where + "plot needs a low and a high bound";
+                return false;
+            }
+            f.plot = true;
+        } else if (key == "bang" || key == "int" || key == "float" || key == "msg") {
+            const Entry::Kind kind = key == "bang"    ? Entry::bang
+                                     : key == "int"   ? Entry::int_
+                                     : key == "float" ? Entry::float_
+                                                      : Entry::message;
+            if (kind == Entry::bang) example = "bang";
+            const std::string selector = kind == Entry::message ? first_word(example) : "";
+            Entry* e = find_entry(f, kind, selector);
+            if (!e || example.empty()) {
+                error = where + name + " binds no " + (kind == Entry::message ? "message \"" + selector + "\"" : key);
+                return false;
+            }
+            std::size_t index = static_cast<std::size_t>(e - f.entries.data());
+            if (described[index]) {
+                extra.push_back({kind, selector, e->code, example, about});
+            } else {
+                described[index] = true;
+                e->example = example;
+                e->about = about;
+            }
+        } else {
+            error = where + "unknown key \"" + key + "\"";
+            return false;
+        }
+    }
+    for (std::size_t k = 0; k < f.entries.size(); ++k) {
+        if (described[k]) continue;
+        const Entry& e = f.entries[k];
+        error = facts_file + ": no line for " + (e.kind == Entry::message ? "message \"" + e.selector + "\"" : e.example) +
+                ", which " + name + " binds";
+        return false;
+    }
+    if (labels.size() != f.outlets.size()) {
+        error = facts_file + ": " + std::to_string(labels.size()) + " outlet lines for the " +
+                std::to_string(f.outlets.size()) + " outlets of " + name;
+        return false;
+    }
+    for (std::size_t k = 0; k < labels.size(); ++k) f.outlets[k].label = labels[k];
+    if (f.title.empty() || f.about.empty()) {
+        error = facts_file + ": needs a title and an about line";
+        return false;
+    }
+    // Further examples follow the first one of their message.
+    for (const Entry& e : extra)
+        for (std::size_t k = f.entries.size(); k-- > 0;)
+            if (f.entries[k].kind == e.kind && f.entries[k].selector == e.selector) {
+                f.entries.insert(f.entries.begin() + static_cast<long>(k) + 1, e);
+                break;
+            }
+    return true;
+}
+
+std::vector<std::string> test_sequence(const Facts& f) {
+    std::vector<std::string> seq{"bang", "bang"};
+    bool om = false, reset = false;
+    std::vector<std::string> values, numbers;
+    std::vector<std::string> seen;
+    for (const Entry& e : f.entries) {
+        if (e.kind == Entry::int_ || e.kind == Entry::float_) numbers.push_back(e.example);
+        if (e.kind != Entry::message) continue;
+        bool first = true;
+        for (const std::string& s : seen) first = first && s != e.selector;
+        if (!first) continue;
+        seen.push_back(e.selector);
+        if (e.selector == "om") {
+            om = true;
+        } else if (e.selector == "reset") {
+            reset = true;
+        } else {
+            seq.push_back(e.example);
+            if (e.code != LIST) values.push_back(e.example);
+        }
+    }
+    seq.push_back("bang");
+    if (om) seq.push_back("om 1");
+    seq.insert(seq.end(), values.begin(), values.end());
+    seq.insert(seq.end(), numbers.begin(), numbers.end());
+    seq.push_back("bang");
+    if (reset) {
+        seq.push_back("reset");
+        seq.push_back("bang");
+    }
+    if (om) {
+        seq.push_back("om 0");
+        seq.insert(seq.end(), values.begin(), values.end());
+        seq.push_back("bang");
+    }
+    return seq;
+}
+
+}  // namespace vt::pd

@@ -1,0 +1,302 @@
+// Every object in real headless Pd, compared with our own host's trace of
+// the same messages, each value rounded to a Pd float and printed as Pd does.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "../../tests/process.h"
+#include "../facts.h"
+
+namespace {
+
+using Output = vt::test::Run;
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string item;
+    std::istringstream in(s);
+    while (std::getline(in, item, sep))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+const std::vector<std::string> classes = split(VT_PD_CLASSES, ',');
+
+vt::pd::Facts facts_of(const std::string& name) {
+    vt::pd::Facts f;
+    std::string error, file = std::string(VT_PD_FACTS_DIR) + "/" + name + ".facts";
+    if (access(file.c_str(), R_OK) != 0) file.clear();
+    if (!vt::pd::read_facts(name, VT_PLUGIN_DIR, file, f, error)) ADD_FAILURE() << error;
+    return f;
+}
+
+// One instance in a test patch and the messages it receives.
+struct Instance {
+    std::string name, args;
+    std::vector<std::string> lines;
+    std::size_t outlets;
+};
+
+Instance from_facts(const std::string& name, bool with_args) {
+    vt::pd::Facts f = facts_of(name);
+    return {name, with_args ? f.args : "", vt::pd::test_sequence(f), f.outlets.size()};
+}
+
+std::string join(const std::vector<std::string>& lines, const char* sep) {
+    std::string s;
+    for (const std::string& l : lines) s += (s.empty() ? "" : sep) + l;
+    return s;
+}
+
+// A double as Pd's float, rounded to nearest, with IEEE's overflow rule.
+float single(double v) {
+    if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+        return std::fabs(v) >= 0x1.ffffffp127 ? std::copysign(INFINITY, static_cast<float>(v > 0 ? 1 : -1))
+                                              : std::copysign(FLT_MAX, static_cast<float>(v > 0 ? 1 : -1));
+    return static_cast<float>(v);
+}
+
+std::string pd_text(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+    return std::string(buf) == "-nan" ? "nan" : buf;  // our host prints every NaN as nan
+}
+
+// What [print p<k>_<outlet>] shows for the instance, from `vt run`.
+std::vector<std::string> expected(const Instance& in, int k) {
+    std::vector<std::string> args{"run", in.name};
+    if (!in.args.empty()) args.push_back(in.args);
+    const Output r = vt::test::run_vt(args, join(in.lines, "\n") + "\n");
+    EXPECT_EQ(r.status, 0) << in.name << ": " << r.err;
+    std::vector<std::string> out;
+    for (const std::string& line : split(r.out, '\n')) {
+        const std::size_t space = line.find(' ');
+        const double v = std::strtod(line.c_str() + space + 1, nullptr);
+        out.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " + pd_text(single(v)));
+    }
+    return out;
+}
+
+// A patch with each instance behind [r r<k>] and a [print p<k>_<j>] on each
+// outlet j; at load one message box sends the instances' lines interleaved,
+// one line to each in turn, and then quits.
+std::string patch(const std::vector<Instance>& instances) {
+    std::ostringstream boxes, wires;
+    std::string sends;
+    for (std::size_t n = 0;; ++n) {
+        bool any = false;
+        for (std::size_t k = 0; k < instances.size(); ++k) {
+            if (n >= instances[k].lines.size()) continue;
+            sends += " \\; r" + std::to_string(k) + " " + instances[k].lines[n];
+            any = true;
+        }
+        if (!any) break;
+    }
+    boxes << "#N canvas 0 50 900 600 10;\n#X obj 10 10 loadbang;\n#X msg 10 30" << sends << " \\; pd quit;\n";
+    wires << "#X connect 0 0 1 0;\n";
+    int box = 2;
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        const int x = 10 + 200 * static_cast<int>(k % 4), y = 80 + 120 * static_cast<int>(k / 4);
+        const Instance& in = instances[k];
+        boxes << "#X obj " << x << ' ' << y << " r r" << k << ";\n";
+        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << in.name << (in.args.empty() ? "" : " " + in.args) << ";\n";
+        wires << "#X connect " << box << " 0 " << box + 1 << " 0;\n";
+        for (std::size_t j = 0; j < in.outlets; ++j) {
+            boxes << "#X obj " << x + 40 * static_cast<int>(j) << ' ' << y + 50 << " print p" << k << '_' << j
+                  << ";\n";
+            wires << "#X connect " << box + 1 << ' ' << j << ' ' << box + 2 + static_cast<int>(j) << " 0;\n";
+        }
+        box += 2 + static_cast<int>(in.outlets);
+    }
+    return boxes.str() + wires.str();
+}
+
+std::string temp_file(const std::string& stem, const std::string& text) {
+    const std::string path = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_" + stem + ".pd";
+    std::ofstream(path) << text;
+    return path;
+}
+
+// Runs headless Pd on the patch; `extra` goes before -open.
+Output run_pd(const std::string& file, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"30", VT_PD_PROGRAM, "-nrt",    "-nogui", "-noaudio", "-nomidi",
+                                  "-batch", "-stderr", "-noprefs", "-path",  VT_PD_DIR};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("-open");
+    args.push_back(file);
+    std::vector<std::string> env;
+    if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
+    Output r = vt::test::run_program("timeout", args, "", env);
+    EXPECT_EQ(r.status, 0) << "pd did not finish (124: timed out)\n" << r.err;
+    return r;
+}
+
+bool is_banner(const std::string& line) { return line.rfind("Vantrel Lib :: ", 0) == 0; }
+bool is_print(const std::string& line) { return line.size() > 1 && line[0] == 'p' && line.find(": ") != std::string::npos; }
+
+// Pd's console, less the banners; Pd prints "-nan" where our host has "nan".
+std::vector<std::string> console(const Output& r) {
+    std::vector<std::string> out;
+    for (std::string line : split(r.err, '\n')) {
+        if (is_banner(line)) continue;
+        if (line.size() > 5 && line.compare(line.size() - 5, 5, " -nan") == 0) line.replace(line.size() - 5, 5, " nan");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Runs the instances in one patch and compares each one's prints, in order,
+// with its own trace; any other console line (an error, "couldn't create")
+// fails.
+void compare(const std::vector<Instance>& instances, const std::string& stem) {
+    const Output r = run_pd(temp_file(stem, patch(instances)));
+    const std::vector<std::string> lines = console(r);
+    for (const std::string& line : lines) EXPECT_TRUE(is_print(line)) << "Pd said: " << line;
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        const std::string prefix = "p" + std::to_string(k) + "_";
+        std::vector<std::string> got;
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0) got.push_back(line);
+        const std::vector<std::string> want = expected(instances[k], static_cast<int>(k));
+        EXPECT_FALSE(want.empty()) << instances[k].name << " sent nothing in our host";
+        EXPECT_EQ(got, want)
+            << instances[k].name << " " << instances[k].args << " receiving: " << join(instances[k].lines, ", ");
+    }
+}
+
+class EachObject : public ::testing::TestWithParam<std::string> {};
+
+// Without and with creation arguments, as two instances of one patch.
+TEST_P(EachObject, SendsWhatOurHostSends) {
+    compare({from_facts(GetParam(), false), from_facts(GetParam(), true)}, GetParam());
+}
+
+TEST_P(EachObject, HelpPatchOpensCleanly) {
+    const std::string help = std::string(VT_PD_DIR) + "/" + GetParam() + "-help.pd";
+    ASSERT_EQ(access(help.c_str(), R_OK), 0) << help;
+    const Output r = run_pd(help, {"-send", "pd quit"});
+    EXPECT_NE(r.err.find("Vantrel Lib :: " + GetParam() + " "), std::string::npos) << "the class never loaded";
+    EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
+}
+
+// An object whose help facts are not written yet gets a generic help patch
+// and test sequence from the class alone; both must work for every class.
+TEST_P(EachObject, WorksWithoutHelpFacts) {
+    const std::string help = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_generic-help.pd";
+    const Output made = vt::test::run_program(VT_PD_HELP, {GetParam(), VT_PLUGIN_DIR, "-", help});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Output r = run_pd(help, {"-send", "pd quit"});
+    EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening the generic help patch";
+
+    vt::pd::Facts f;
+    std::string error;
+    ASSERT_TRUE(vt::pd::read_facts(GetParam(), VT_PLUGIN_DIR, "", f, error)) << error;
+    compare({{GetParam(), f.args, vt::pd::test_sequence(f), f.outlets.size()}}, "generic");
+}
+
+// Pd's name for the setup function (see the adapter's CMake).
+std::string setup_name(const std::string& name) {
+    std::string mangled;
+    bool plain = true;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '_') {
+            mangled += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", c);
+            mangled += hex;
+            plain = false;
+        }
+    }
+    return plain ? name + "_setup" : "setup_" + mangled;
+}
+
+TEST_P(EachObject, ExportsOnlyItsSetupFunction) {
+    const Output r = vt::test::run_program(
+        "nm", {"-D", "--defined-only", std::string(VT_PD_DIR) + "/" + GetParam() + ".pd_linux"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (const std::string& line : split(r.out, '\n')) names.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(names, std::vector<std::string>{setup_name(GetParam())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pd, EachObject, ::testing::ValuesIn(classes), [](const auto& info) {
+    std::string s;
+    for (char c : info.param) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return s;
+});
+
+TEST(PdSetupName, FollowsPdsRule) {
+    EXPECT_EQ(setup_name("vt-navier-stokes.e"), "setup_vt0x2dnavier0x2dstokes0x2ee");
+    EXPECT_EQ(setup_name("plain_name"), "plain_name_setup");
+}
+
+// Two instances of every object in one patch, every message interleaved:
+// no instance and no class may disturb another.
+TEST(PdLibrary, AllObjectsInOnePatchKeepApart) {
+    std::vector<Instance> all;
+    for (const std::string& name : classes) {
+        all.push_back(from_facts(name, true));
+        all.push_back(from_facts(name, false));
+    }
+    compare(all, "all");
+}
+
+bool exists(const std::string& name) {
+    for (const std::string& c : classes)
+        if (c == name) return true;
+    return false;
+}
+
+// Where Pd's floats meet our ints and doubles: whole floats at an int
+// handler, fractions cut toward zero, orbits past the float range.
+TEST(PdNumbers, MatchOurHost) {
+    const std::vector<Instance> cases = {
+        {"vt-logistic", "", {"bang", "390", "bang", "390.5", "bang", "om 1", "400", "-3", "om 0.5", "bang"}, 1},
+        {"vt-logistic", "0.5 4", {"bang", "bang", "set 0.25 3", "bang", "set foo", "bang"}, 1},
+        {"vt-collatz", "27 2147483520", {"bang", "bang", "7.9", "bang", "mode 1.5", "offset -2.5", "bang", "bang"}, 1},
+        {"vt-henon", "2 0", std::vector<std::string>(14, "bang"), 2},
+        {"vt-lorenz", "", {"set 0 0 foo", "bang", "10", "om 2", "x 5", "y", "bang"}, 3},
+    };
+    std::vector<Instance> present;
+    for (const Instance& c : cases)
+        if (exists(c.name)) present.push_back(c);
+    compare(present, "numbers");
+}
+
+// What our host refuses, Pd refuses too, with an error and no output.
+TEST(PdErrors, RefusedAsInOurHost) {
+    struct Case {
+        std::string object, line, error;
+    };
+    const std::vector<Case> cases = {
+        {"vt-henon", "1 2", "error: vt-henon: a list is not understood"},
+        {"vt-henon", "5", "error: vt-henon: no method for a number"},
+        {"vt-henon", "a", "error: vt-henon: a needs a number"},
+        {"vt-henon", "om foo", "error: vt-henon: om takes a number, not a symbol"},
+        {"vt-henon", "assist 1 0", "error: vt-henon: no method for 'assist'"},
+        {"vt-collatz", "set 1", "error: vt-collatz: no method for 'set'"},
+    };
+    for (const Case& c : cases) {
+        if (!exists(c.object)) continue;
+        const Output r = run_pd(temp_file("error", patch({{c.object, "", {c.line, "bang"}, 1}})));
+        const std::vector<std::string> lines = console(r);
+        ASSERT_FALSE(lines.empty()) << c.line;
+        EXPECT_EQ(lines[0], c.error) << c.line;
+        EXPECT_EQ(lines.size(), 2u) << c.line << ": " << join(lines, " / ");  // the error, then bang's output
+    }
+    if (exists("vt-collatz")) {
+        const Output r = run_pd(temp_file("create", patch({{"vt-collatz", "foo", {}, 1}})));
+        EXPECT_NE(r.err.find("error: vt-collatz: creation argument 1 takes a number, not a symbol"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("couldn't create"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
