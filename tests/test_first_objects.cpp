@@ -166,6 +166,12 @@ int steps_to_one(Instance& o) {
     return -1;
 }
 
+TEST(Collatz, RegistersTwoOptionalIntsAndItsHandlersInOrder) {
+    EXPECT_EQ(bindings("vt-collatz"), "bang, int, offset 5, mode 5, om 5, assist 9");
+    EXPECT_EQ(load("vt-collatz").creation_codes, (std::vector<Code>{OPT_INT, OPT_INT}));
+    EXPECT_EQ(load("vt-collatz").free, nullptr);
+}
+
 TEST(Collatz, PlainAndShortcutSequences) {
     Instance plain("vt-collatz");
     EXPECT_EQ(ints(plain, 8), (std::vector<std::int32_t>{71, 214, 107, 322, 161, 484, 242, 121}));

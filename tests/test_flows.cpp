@@ -244,6 +244,26 @@ TEST(Flows, UnboundInputIsRefused) {
     }
 }
 
+// Handlers in the order bound, with their codes; creation takes a list, no free function.
+TEST(Flows, RegisterTheirHandlersInOrder) {
+    const char* const lorenz = "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, x 6, y 6, z 6, int, float, om 5, assist 9";
+    const char* const navier_stokes = "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, b 6, d 6, om 5, assist 9";
+    const std::pair<const char*, const char*> classes[] = {
+        {"vt-lorenz", lorenz},
+        {"vt-lorenz.e", lorenz},
+        {"vt-rossler", "bang, set 8, reset 8, dt 6, a 6, b 6, c 6, x 6, y 6, z 6, om 5, assist 9"},
+        {"vt-navier-stokes", navier_stokes},
+        {"vt-navier-stokes.e", navier_stokes},
+        {"vt-duffing", "bang, set 8, reset 8, a 2, b 2, w 2, dt 2, om 5, assist 9"},
+        {"vt-henon-heilles", "bang, reset 8, set 8, x 6, y 6, y' 6, e 6, dt 6, om 5, assist 9"},
+    };
+    for (const auto& [cls, bound] : classes) {
+        EXPECT_EQ(bindings(cls), bound) << cls;
+        EXPECT_EQ(load(cls).creation_codes, std::vector<Code>{LIST}) << cls;
+        EXPECT_EQ(load(cls).free, nullptr) << cls;
+    }
+}
+
 // ---- banners and help texts ----------------------------------------------------------
 
 TEST(Flows, BannerNamesTheObject) {
