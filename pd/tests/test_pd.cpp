@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -68,24 +69,48 @@ std::string pd_text(float f) {
     return std::string(buf) == "-nan" ? "nan" : buf;  // our host prints every NaN as nan
 }
 
-// What [print p<k>_<outlet>] shows for the instance, from `vt run`.
-std::vector<std::string> expected(const Instance& in, int k) {
+bool is_banner(const std::string& line) { return line.rfind("Vantrel Lib :: ", 0) == 0; }
+
+// A post that shows an address ("&fill is 7f3a5c2e1128") as its form only,
+// since the address differs between processes: at least 7 lower-case hex
+// digits become <address>. Any other line is left as it is.
+std::string address_form(const std::string& line) {
+    const std::size_t is = line.find(" is ");
+    if (line.empty() || line[0] != '&' || is == std::string::npos) return line;
+    const std::string digits = line.substr(is + 4);
+    if (digits.size() < 7 || digits.find_first_not_of("0123456789abcdef") != std::string::npos) return line;
+    return line.substr(0, is + 4) + "<address>";
+}
+
+// What one instance shows in Pd: its [print p<k>_<outlet>] lines and its
+// posts, each in order.
+struct Shown {
+    std::vector<std::string> prints, posts;
+};
+
+// What instance k shows in Pd, from `vt run`: its values as Pd prints them,
+// and its posts (standard error less the banner).
+Shown expected(const Instance& in, int k) {
     std::vector<std::string> args{"run", in.name};
     if (!in.args.empty()) args.push_back(in.args);
     const Output r = vt::test::run_vt(args, join(in.lines, "\n") + "\n");
     EXPECT_EQ(r.status, 0) << in.name << ": " << r.err;
-    std::vector<std::string> out;
+    Shown out;
     for (const std::string& line : split(r.out, '\n')) {
         const std::size_t space = line.find(' ');
         const double v = std::strtod(line.c_str() + space + 1, nullptr);
-        out.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " + pd_text(single(v)));
+        out.prints.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " + pd_text(single(v)));
     }
+    for (const std::string& line : split(r.err, '\n'))
+        if (!is_banner(line)) out.posts.push_back(address_form(line));
     return out;
 }
 
 // A patch with each instance behind [r r<k>] and a [print p<k>_<j>] on each
 // outlet j; at load one message box sends the instances' lines interleaved,
-// one line to each in turn, and then quits.
+// one line to each in turn, and then quits. Before each line it sends k to
+// [print vt_to], so that what follows "vt_to: k" on the console, up to the
+// next such line, is instance k's.
 std::string patch(const std::vector<Instance>& instances) {
     std::ostringstream boxes, wires;
     std::string sends;
@@ -93,14 +118,15 @@ std::string patch(const std::vector<Instance>& instances) {
         bool any = false;
         for (std::size_t k = 0; k < instances.size(); ++k) {
             if (n >= instances[k].lines.size()) continue;
-            sends += " \\; r" + std::to_string(k) + " " + instances[k].lines[n];
+            sends += " \\; vt_to " + std::to_string(k) + " \\; r" + std::to_string(k) + " " + instances[k].lines[n];
             any = true;
         }
         if (!any) break;
     }
     boxes << "#N canvas 0 50 900 600 10;\n#X obj 10 10 loadbang;\n#X msg 10 30" << sends << " \\; pd quit;\n";
-    wires << "#X connect 0 0 1 0;\n";
-    int box = 2;
+    boxes << "#X obj 300 10 r vt_to;\n#X obj 300 35 print vt_to;\n";
+    wires << "#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n";
+    int box = 4;
     for (std::size_t k = 0; k < instances.size(); ++k) {
         const int x = 10 + 200 * static_cast<int>(k % 4), y = 80 + 120 * static_cast<int>(k / 4);
         const Instance& in = instances[k];
@@ -137,37 +163,71 @@ Output run_pd(const std::string& file, const std::vector<std::string>& extra = {
     return r;
 }
 
-bool is_banner(const std::string& line) { return line.rfind("Vantrel Lib :: ", 0) == 0; }
 bool is_print(const std::string& line) { return line.size() > 1 && line[0] == 'p' && line.find(": ") != std::string::npos; }
 
-// Pd's console, less the banners; Pd prints "-nan" where our host has "nan".
-std::vector<std::string> console(const Output& r) {
+constexpr const char* to_mark = "vt_to: ";
+
+// Pd's console, less the banners and the patch's marks; Pd prints "-nan"
+// where our host has "nan".
+std::vector<std::string> console(const Output& r, bool marks = false) {
     std::vector<std::string> out;
     for (std::string line : split(r.err, '\n')) {
-        if (is_banner(line)) continue;
+        if (is_banner(line) || (!marks && line.rfind(to_mark, 0) == 0)) continue;
         if (line.size() > 5 && line.compare(line.size() - 5, 5, " -nan") == 0) line.replace(line.size() - 5, 5, " nan");
         out.push_back(line);
     }
     return out;
 }
 
-// Runs the instances in one patch and compares each one's prints, in order,
-// with its own trace; any other console line (an error, "couldn't create")
-// fails.
+// Runs the instances in one patch and compares what each one shows, its
+// prints and its posts in order, with its own trace in our host. Anything
+// before the first line is sent ("couldn't create", an error) fails, and so
+// does a print of one instance while another receives its line.
 void compare(const std::vector<Instance>& instances, const std::string& stem) {
     const Output r = run_pd(temp_file(stem, patch(instances)));
-    const std::vector<std::string> lines = console(r);
-    for (const std::string& line : lines) EXPECT_TRUE(is_print(line)) << "Pd said: " << line;
-    for (std::size_t k = 0; k < instances.size(); ++k) {
-        const std::string prefix = "p" + std::to_string(k) + "_";
-        std::vector<std::string> got;
-        for (const std::string& line : lines)
-            if (line.rfind(prefix, 0) == 0) got.push_back(line);
-        const std::vector<std::string> want = expected(instances[k], static_cast<int>(k));
-        EXPECT_FALSE(want.empty()) << instances[k].name << " sent nothing in our host";
-        EXPECT_EQ(got, want)
-            << instances[k].name << " " << instances[k].args << " receiving: " << join(instances[k].lines, ", ");
+    std::vector<Shown> got(instances.size());
+    std::size_t to = instances.size();  // the instance receiving, none yet
+    for (const std::string& line : console(r, true)) {
+        if (line.rfind(to_mark, 0) == 0) {
+            to = std::stoul(line.substr(std::strlen(to_mark)));
+            continue;
+        }
+        if (to == instances.size()) {
+            ADD_FAILURE() << "Pd said: " << line;
+            continue;
+        }
+        const std::string prefix = "p" + std::to_string(to) + "_";
+        if (is_print(line) && line.rfind(prefix, 0) != 0)
+            ADD_FAILURE() << "while instance " << to << " receives, Pd printed: " << line;
+        (is_print(line) ? got[to].prints : got[to].posts).push_back(address_form(line));
     }
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        const Shown want = expected(instances[k], static_cast<int>(k));
+        const std::string what =
+            instances[k].name + " " + instances[k].args + " receiving: " + join(instances[k].lines, ", ");
+        EXPECT_FALSE(want.prints.empty()) << instances[k].name << " sent nothing in our host";
+        EXPECT_EQ(got[k].prints, want.prints) << what;
+        EXPECT_EQ(got[k].posts, want.posts) << what;
+    }
+}
+
+// True when a banner on Pd's console names the class. A banner may write
+// '_' where the class name has '-' (vt-henon-heilles names itself
+// vt-henon_heilles) or the other way round, but differ in nothing else.
+bool banner_names(const Output& r, const std::string& name) {
+    const std::string head = "Vantrel Lib :: ";
+    for (const std::string& line : split(r.err, '\n')) {
+        if (!is_banner(line)) continue;
+        std::string shown = line.substr(head.size(), line.find(' ', head.size()) - head.size());
+        if (shown.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) {
+            const bool dash_or_underscore = (shown[k] == '-' || shown[k] == '_') && (name[k] == '-' || name[k] == '_');
+            same = shown[k] == name[k] || dash_or_underscore;
+        }
+        if (same) return true;
+    }
+    return false;
 }
 
 class EachObject : public ::testing::TestWithParam<std::string> {};
@@ -181,7 +241,7 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     const std::string help = std::string(VT_PD_DIR) + "/" + GetParam() + "-help.pd";
     ASSERT_EQ(access(help.c_str(), R_OK), 0) << help;
     const Output r = run_pd(help, {"-send", "pd quit"});
-    EXPECT_NE(r.err.find("Vantrel Lib :: " + GetParam() + " "), std::string::npos) << "the class never loaded";
+    EXPECT_TRUE(banner_names(r, GetParam())) << "the class never loaded\n" << r.err;
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
 }
 
