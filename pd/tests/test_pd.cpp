@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "../../tests/process.h"
@@ -356,6 +357,48 @@ TEST(PdErrors, RefusedAsInOurHost) {
         EXPECT_NE(r.err.find("error: vt-collatz: creation argument 1 takes a number, not a symbol"), std::string::npos)
             << r.err;
         EXPECT_NE(r.err.find("couldn't create"), std::string::npos) << r.err;
+    }
+}
+
+// Help facts that would give a broken or misleading help patch are refused
+// with the reason; the base facts here are complete and accepted.
+TEST(PdHelpFacts, RefuseWhatWouldMislead) {
+    if (!exists("vt-fibonacci")) GTEST_SKIP() << "needs vt-fibonacci";
+    const std::string base =
+        "title Fibonacci numbers\nabout fib(k)\nbang | send\nint 10 | fib(k)\nmsg fire 1 | now\nmsg tavle 9 | table\n"
+        "msg tst 45 | fixed\nmsg fill 5 | fill\nmsg rep 1 | reports\noutlet fib(k)\n";
+    struct Case {
+        std::string extra, error;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"count 47\n", ""},
+        {"msg reset | back\n", "binds no message \"reset\""},
+        {"about one; two\n", "Pd shows a ';' as the end of a line"},
+        {"count 1\n", "count needs a whole number of at least 2"},
+        {"count 47\nplot 0 1\n", "count and plot do not go together"},
+        {"outlet more\n", "2 outlet lines for the 1 outlets"},
+        {"colour red\n", "unknown key \"colour\""},
+    };
+    for (const Case& c : cases) {
+        const std::string file = temp_file("facts", base + c.extra);
+        vt::pd::Facts f;
+        std::string error;
+        const bool ok = vt::pd::read_facts("vt-fibonacci", VT_PLUGIN_DIR, file, f, error);
+        EXPECT_EQ(ok, c.error.empty()) << c.extra << error;
+        if (!c.error.empty()) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.extra << error;
+        }
+    }
+    // count asks for an int handler, which vt-henon has not.
+    if (exists("vt-henon")) {
+        vt::pd::Facts f;
+        std::string error;
+        const std::string file = std::string(VT_PD_FACTS_DIR) + "/vt-henon.facts";
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(vt::pd::read_facts("vt-henon", VT_PLUGIN_DIR, temp_file("facts", text + "count 10\n"), f, error));
+        EXPECT_NE(error.find("binds no int for count"), std::string::npos) << error;
     }
 }
 
