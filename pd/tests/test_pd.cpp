@@ -246,6 +246,58 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
 }
 
+// The help patch's demonstration, run: its toggle becomes a [loadbang], a
+// [print demo] listens to outlet 0 and Pd quits after 450 ms. What it prints
+// must begin what our host sends for ten bangs (or the count 0 to 9).
+TEST_P(EachObject, HelpPatchDemonstrationRuns) {
+    const std::string name = GetParam();
+    std::ifstream in(std::string(VT_PD_DIR) + "/" + name + "-help.pd");
+    ASSERT_TRUE(in) << name;
+    std::string patch_text, line;
+    int boxes = 0, object = -1;
+    bool toggle = false;
+    while (std::getline(in, line)) {
+        const std::size_t tgl = line.find(" tgl ");
+        if (line.rfind("#X obj ", 0) == 0 && tgl != std::string::npos && !toggle) {
+            line = line.substr(0, tgl) + " loadbang;";
+            toggle = true;
+        }
+        std::istringstream words(line);
+        std::string kind, type, x, y, what;
+        words >> kind >> type >> x >> y >> what;
+        if (kind == "#X" && type == "obj" && (what == name || what == name + ";")) object = boxes;
+        if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
+            ++boxes;
+        patch_text += line + "\n";
+    }
+    ASSERT_TRUE(toggle && object >= 0) << "no toggle or no " << name << " in its help patch";
+    patch_text += "#X obj 700 10 loadbang;\n#X obj 700 30 delay 450;\n#X msg 700 50 \\; pd quit;\n#X obj 700 80 print demo;\n";
+    const auto connect = [&](int from, int to) {
+        patch_text += "#X connect " + std::to_string(from) + " 0 " + std::to_string(to) + " 0;\n";
+    };
+    connect(boxes, boxes + 1);
+    connect(boxes + 1, boxes + 2);
+    connect(object, boxes + 3);
+    const Output r = run_pd(temp_file("demo", patch_text));
+    std::vector<std::string> got;
+    for (const std::string& l : console(r)) {
+        if (l.rfind("demo: ", 0) == 0)
+            got.push_back(l);
+        else
+            ADD_FAILURE() << "Pd said: " << l;
+    }
+
+    const vt::pd::Facts f = facts_of(name);
+    std::vector<std::string> lines;
+    for (int k = 0; k < 10; ++k) lines.push_back(f.count ? std::to_string(k) : "bang");
+    std::vector<std::string> want;
+    for (const std::string& p : expected({name, f.args, lines, f.outlets.size()}, 0).prints)
+        if (p.rfind("p0_0: ", 0) == 0) want.push_back("demo: " + p.substr(6));
+    ASSERT_FALSE(got.empty()) << "the demonstration sent nothing";
+    ASSERT_LE(got.size(), want.size());
+    EXPECT_EQ(got, std::vector<std::string>(want.begin(), want.begin() + static_cast<long>(got.size())));
+}
+
 // An object whose help facts are not written yet gets a generic help patch
 // and test sequence from the class alone; both must work for every class.
 TEST_P(EachObject, WorksWithoutHelpFacts) {
