@@ -112,6 +112,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
         const std::string key = first_word(line);
         const std::string rest = trim(line.substr(key.size()));
         const std::string where = facts_file + ":" + std::to_string(number) + ": ";
+        if (line.find(';') != std::string::npos) {
+            error = where + "Pd shows a ';' as the end of a line: write ',' or ':' instead";
+            return false;
+        }
         std::string example, about;
         split(rest, example, about);
         if (key == "title") {
@@ -131,6 +135,16 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
                 return false;
             }
             f.plot = true;
+        } else if (key == "count") {
+            std::istringstream nums(rest);
+            if (!(nums >> f.count) || f.count < 2) {
+                error = where + "count needs a whole number of at least 2";
+                return false;
+            }
+            if (!find_entry(f, Entry::int_, "")) {
+                error = where + name + " binds no int for count to send";
+                return false;
+            }
         } else if (key == "bang" || key == "int" || key == "float" || key == "msg") {
             const Entry::Kind kind = key == "bang"    ? Entry::bang
                                      : key == "int"   ? Entry::int_
@@ -169,6 +183,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
         return false;
     }
     for (std::size_t k = 0; k < labels.size(); ++k) f.outlets[k].label = labels[k];
+    if (f.count && f.plot) {
+        error = facts_file + ": count and plot do not go together";
+        return false;
+    }
     if (f.title.empty() || f.about.empty()) {
         error = facts_file + ": needs a title and an about line";
         return false;

@@ -40,6 +40,7 @@ struct Facts {
     std::vector<OutletFact> outlets;
     bool plot = false;  // an array plot of outlet 0 between plot_lo and plot_hi
     double plot_lo = 0, plot_hi = 0;
+    int count = 0;  // > 0: the demonstration counts 0 to count - 1 into the inlet instead of banging
 };
 
 // Loads the class from our host's plug-in directory and joins the facts file

@@ -77,8 +77,10 @@ const Entry* find(const Facts& f, Entry::Kind kind) {
 std::string number_note(const Facts& f) {
     const Entry* ints = find(f, Entry::int_);
     const bool floats = find(f, Entry::float_);
-    std::string s = "Pd has no ints: a whole number such as 4 counts as an int where " + f.name +
-                    " takes one (in set lists and creation arguments too) and any other number is a float.";
+    bool set = false;
+    for (const Entry& e : f.entries) set = set || (e.kind == Entry::message && e.selector == "set");
+    std::string s = "Pd has no ints: a whole number such as 4 counts as an int where " + f.name + " takes one (in " +
+                    (set ? "set lists and " : "") + "creation arguments too) and any other number is a float.";
     if (ints && floats)
         s += " So at the inlet " + ints->example + " goes to the int method and " + ints->example +
              ".5 to the float method.";
@@ -120,21 +122,43 @@ std::string write(const Facts& f) {
     for (const vt::pd::Argument& a : f.arguments) y += p.comment(40, y, a.name + " - " + a.about, 86);
     y += 14;
 
-    // The demonstration: a metro (or any message box) drives the object.
+    // The demonstration: a metro (or any message box) drives the object,
+    // with bangs or with a count into its inlet.
     const int run = p.obj(20, y, "tgl 19 0 empty empty empty 17 7 0 10 #dfdfdf #000000 #000000 0 1");
-    p.comment(46, y, "click to run: a bang every 100 ms");
+    const std::string last = std::to_string(f.count - 1);
+    p.comment(46, y, f.count ? "click to run: every 100 ms the next number of 0 to " + last + " goes to the inlet"
+                             : "click to run: a bang every 100 ms");
     const int metro = p.obj(20, y + 28, "metro 100");
     p.connect(run, 0, metro, 0);
+    int driver = metro;
+    if (f.count) {
+        const int n = p.obj(110, y + 28, "f");
+        const int plus = p.obj(150, y + 28, "+ 1");
+        const int wrap = p.obj(190, y + 28, "mod " + std::to_string(f.count));
+        p.connect(metro, 0, n, 0);
+        p.connect(n, 0, plus, 0);
+        p.connect(plus, 0, wrap, 0);
+        p.connect(wrap, 0, n, 1);
+        driver = n;
+    }
     int y_messages = y + 62;
     int y_object = y_messages;
     std::vector<int> messages;
     for (const Entry& e : f.entries) {
         messages.push_back(p.msg(20, y_object, e.example));
-        y_object += std::max(p.comment(190, y_object, entry_about(e), 50), 22) + 8;
+        const int chars = static_cast<int>(e.example.size());
+        if (chars <= 22) {
+            y_object += std::max(p.comment(190, y_object, entry_about(e), 50), 22) + 8;
+        } else {
+            // A long message box (Pd wraps it at 60 characters) has its text below it.
+            const int box = 20 * ((chars + 59) / 60);
+            y_object += box + 4;
+            y_object += p.comment(40, y_object, entry_about(e), 70) + 8;
+        }
     }
     y_object += 16;
     const int object = p.obj(20, y_object, f.name + (f.args.empty() ? "" : " " + f.args));
-    if (!f.plot) p.connect(metro, 0, object, 0);
+    if (!f.plot) p.connect(driver, 0, object, 0);
     for (int m : messages) p.connect(m, 0, object, 0);
 
     const int y_numbers = y_object + 46;
@@ -171,12 +195,16 @@ std::string write(const Facts& f) {
     }
 
     y += p.comment(20, y, number_note(f), 90) + 6;
-    y += p.comment(20, y,
-                   "Values leave the outlets right to left, as Pd floats: each is rounded to single precision (about "
-                   "7 digits, and ints past 16777216 lose their last digits) on the way out. The state inside " +
-                       f.name + " stays in double precision, so the orbit itself is exact.",
-                   90) +
-         6;
+    bool ints = !f.outlets.empty();
+    for (const vt::pd::OutletFact& o : f.outlets) ints = ints && o.is_int;
+    const std::string precision =
+        ints ? "Values leave the outlets right to left, as Pd floats: an int past 16777216 loses its last digits on "
+               "the way out. The state inside " +
+                   f.name + " stays in 32-bit integers, so the sequence itself is exact."
+             : "Values leave the outlets right to left, as Pd floats: each is rounded to single precision (about "
+               "7 digits, and ints past 16777216 lose their last digits) on the way out. The state inside " +
+                   f.name + " stays in double precision, so the orbit itself is exact.";
+    y += p.comment(20, y, precision, 90) + 6;
     y += p.comment(20, y, "Pd shows no help texts when hovering over the outlets: the labels above say what each carries.",
                    90);
     return "#N canvas 40 40 920 " + std::to_string(y + 30) + " 12;\n" + p.text.str() + p.connections.str();

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "../../tests/process.h"
@@ -68,24 +70,48 @@ std::string pd_text(float f) {
     return std::string(buf) == "-nan" ? "nan" : buf;  // our host prints every NaN as nan
 }
 
-// What [print p<k>_<outlet>] shows for the instance, from `vt run`.
-std::vector<std::string> expected(const Instance& in, int k) {
+bool is_banner(const std::string& line) { return line.rfind("Vantrel Lib :: ", 0) == 0; }
+
+// A post that shows an address ("&fill is 7f3a5c2e1128") as its form only,
+// since the address differs between processes: at least 7 lower-case hex
+// digits become <address>. Any other line is left as it is.
+std::string address_form(const std::string& line) {
+    const std::size_t is = line.find(" is ");
+    if (line.empty() || line[0] != '&' || is == std::string::npos) return line;
+    const std::string digits = line.substr(is + 4);
+    if (digits.size() < 7 || digits.find_first_not_of("0123456789abcdef") != std::string::npos) return line;
+    return line.substr(0, is + 4) + "<address>";
+}
+
+// What one instance shows in Pd: its [print p<k>_<outlet>] lines and its
+// posts, each in order.
+struct Shown {
+    std::vector<std::string> prints, posts;
+};
+
+// What instance k shows in Pd, from `vt run`: its values as Pd prints them,
+// and its posts (standard error less the banner).
+Shown expected(const Instance& in, int k) {
     std::vector<std::string> args{"run", in.name};
     if (!in.args.empty()) args.push_back(in.args);
     const Output r = vt::test::run_vt(args, join(in.lines, "\n") + "\n");
     EXPECT_EQ(r.status, 0) << in.name << ": " << r.err;
-    std::vector<std::string> out;
+    Shown out;
     for (const std::string& line : split(r.out, '\n')) {
         const std::size_t space = line.find(' ');
         const double v = std::strtod(line.c_str() + space + 1, nullptr);
-        out.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " + pd_text(single(v)));
+        out.prints.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " + pd_text(single(v)));
     }
+    for (const std::string& line : split(r.err, '\n'))
+        if (!is_banner(line)) out.posts.push_back(address_form(line));
     return out;
 }
 
 // A patch with each instance behind [r r<k>] and a [print p<k>_<j>] on each
 // outlet j; at load one message box sends the instances' lines interleaved,
-// one line to each in turn, and then quits.
+// one line to each in turn, and then quits. Before each line it sends k to
+// [print vt_to], so that what follows "vt_to: k" on the console, up to the
+// next such line, is instance k's.
 std::string patch(const std::vector<Instance>& instances) {
     std::ostringstream boxes, wires;
     std::string sends;
@@ -93,14 +119,15 @@ std::string patch(const std::vector<Instance>& instances) {
         bool any = false;
         for (std::size_t k = 0; k < instances.size(); ++k) {
             if (n >= instances[k].lines.size()) continue;
-            sends += " \\; r" + std::to_string(k) + " " + instances[k].lines[n];
+            sends += " \\; vt_to " + std::to_string(k) + " \\; r" + std::to_string(k) + " " + instances[k].lines[n];
             any = true;
         }
         if (!any) break;
     }
     boxes << "#N canvas 0 50 900 600 10;\n#X obj 10 10 loadbang;\n#X msg 10 30" << sends << " \\; pd quit;\n";
-    wires << "#X connect 0 0 1 0;\n";
-    int box = 2;
+    boxes << "#X obj 300 10 r vt_to;\n#X obj 300 35 print vt_to;\n";
+    wires << "#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n";
+    int box = 4;
     for (std::size_t k = 0; k < instances.size(); ++k) {
         const int x = 10 + 200 * static_cast<int>(k % 4), y = 80 + 120 * static_cast<int>(k / 4);
         const Instance& in = instances[k];
@@ -137,37 +164,71 @@ Output run_pd(const std::string& file, const std::vector<std::string>& extra = {
     return r;
 }
 
-bool is_banner(const std::string& line) { return line.rfind("Vantrel Lib :: ", 0) == 0; }
 bool is_print(const std::string& line) { return line.size() > 1 && line[0] == 'p' && line.find(": ") != std::string::npos; }
 
-// Pd's console, less the banners; Pd prints "-nan" where our host has "nan".
-std::vector<std::string> console(const Output& r) {
+constexpr const char* to_mark = "vt_to: ";
+
+// Pd's console, less the banners and the patch's marks; Pd prints "-nan"
+// where our host has "nan".
+std::vector<std::string> console(const Output& r, bool marks = false) {
     std::vector<std::string> out;
     for (std::string line : split(r.err, '\n')) {
-        if (is_banner(line)) continue;
+        if (is_banner(line) || (!marks && line.rfind(to_mark, 0) == 0)) continue;
         if (line.size() > 5 && line.compare(line.size() - 5, 5, " -nan") == 0) line.replace(line.size() - 5, 5, " nan");
         out.push_back(line);
     }
     return out;
 }
 
-// Runs the instances in one patch and compares each one's prints, in order,
-// with its own trace; any other console line (an error, "couldn't create")
-// fails.
+// Runs the instances in one patch and compares what each one shows, its
+// prints and its posts in order, with its own trace in our host. Anything
+// before the first line is sent ("couldn't create", an error) fails, and so
+// does a print of one instance while another receives its line.
 void compare(const std::vector<Instance>& instances, const std::string& stem) {
     const Output r = run_pd(temp_file(stem, patch(instances)));
-    const std::vector<std::string> lines = console(r);
-    for (const std::string& line : lines) EXPECT_TRUE(is_print(line)) << "Pd said: " << line;
-    for (std::size_t k = 0; k < instances.size(); ++k) {
-        const std::string prefix = "p" + std::to_string(k) + "_";
-        std::vector<std::string> got;
-        for (const std::string& line : lines)
-            if (line.rfind(prefix, 0) == 0) got.push_back(line);
-        const std::vector<std::string> want = expected(instances[k], static_cast<int>(k));
-        EXPECT_FALSE(want.empty()) << instances[k].name << " sent nothing in our host";
-        EXPECT_EQ(got, want)
-            << instances[k].name << " " << instances[k].args << " receiving: " << join(instances[k].lines, ", ");
+    std::vector<Shown> got(instances.size());
+    std::size_t to = instances.size();  // the instance receiving, none yet
+    for (const std::string& line : console(r, true)) {
+        if (line.rfind(to_mark, 0) == 0) {
+            to = std::stoul(line.substr(std::strlen(to_mark)));
+            continue;
+        }
+        if (to == instances.size()) {
+            ADD_FAILURE() << "Pd said: " << line;
+            continue;
+        }
+        const std::string prefix = "p" + std::to_string(to) + "_";
+        if (is_print(line) && line.rfind(prefix, 0) != 0)
+            ADD_FAILURE() << "while instance " << to << " receives, Pd printed: " << line;
+        (is_print(line) ? got[to].prints : got[to].posts).push_back(address_form(line));
     }
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        const Shown want = expected(instances[k], static_cast<int>(k));
+        const std::string what =
+            instances[k].name + " " + instances[k].args + " receiving: " + join(instances[k].lines, ", ");
+        EXPECT_FALSE(want.prints.empty()) << instances[k].name << " sent nothing in our host";
+        EXPECT_EQ(got[k].prints, want.prints) << what;
+        EXPECT_EQ(got[k].posts, want.posts) << what;
+    }
+}
+
+// True when a banner on Pd's console names the class. A banner may write
+// '_' where the class name has '-' (vt-henon-heilles names itself
+// vt-henon_heilles) or the other way round, but differ in nothing else.
+bool banner_names(const Output& r, const std::string& name) {
+    const std::string head = "Vantrel Lib :: ";
+    for (const std::string& line : split(r.err, '\n')) {
+        if (!is_banner(line)) continue;
+        std::string shown = line.substr(head.size(), line.find(' ', head.size()) - head.size());
+        if (shown.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) {
+            const bool dash_or_underscore = (shown[k] == '-' || shown[k] == '_') && (name[k] == '-' || name[k] == '_');
+            same = shown[k] == name[k] || dash_or_underscore;
+        }
+        if (same) return true;
+    }
+    return false;
 }
 
 class EachObject : public ::testing::TestWithParam<std::string> {};
@@ -181,8 +242,60 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     const std::string help = std::string(VT_PD_DIR) + "/" + GetParam() + "-help.pd";
     ASSERT_EQ(access(help.c_str(), R_OK), 0) << help;
     const Output r = run_pd(help, {"-send", "pd quit"});
-    EXPECT_NE(r.err.find("Vantrel Lib :: " + GetParam() + " "), std::string::npos) << "the class never loaded";
+    EXPECT_TRUE(banner_names(r, GetParam())) << "the class never loaded\n" << r.err;
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
+}
+
+// The help patch's demonstration, run: its toggle becomes a [loadbang], a
+// [print demo] listens to outlet 0 and Pd quits after 450 ms. What it prints
+// must begin what our host sends for ten bangs (or the count 0 to 9).
+TEST_P(EachObject, HelpPatchDemonstrationRuns) {
+    const std::string name = GetParam();
+    std::ifstream in(std::string(VT_PD_DIR) + "/" + name + "-help.pd");
+    ASSERT_TRUE(in) << name;
+    std::string patch_text, line;
+    int boxes = 0, object = -1;
+    bool toggle = false;
+    while (std::getline(in, line)) {
+        const std::size_t tgl = line.find(" tgl ");
+        if (line.rfind("#X obj ", 0) == 0 && tgl != std::string::npos && !toggle) {
+            line = line.substr(0, tgl) + " loadbang;";
+            toggle = true;
+        }
+        std::istringstream words(line);
+        std::string kind, type, x, y, what;
+        words >> kind >> type >> x >> y >> what;
+        if (kind == "#X" && type == "obj" && (what == name || what == name + ";")) object = boxes;
+        if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
+            ++boxes;
+        patch_text += line + "\n";
+    }
+    ASSERT_TRUE(toggle && object >= 0) << "no toggle or no " << name << " in its help patch";
+    patch_text += "#X obj 700 10 loadbang;\n#X obj 700 30 delay 450;\n#X msg 700 50 \\; pd quit;\n#X obj 700 80 print demo;\n";
+    const auto connect = [&](int from, int to) {
+        patch_text += "#X connect " + std::to_string(from) + " 0 " + std::to_string(to) + " 0;\n";
+    };
+    connect(boxes, boxes + 1);
+    connect(boxes + 1, boxes + 2);
+    connect(object, boxes + 3);
+    const Output r = run_pd(temp_file("demo", patch_text));
+    std::vector<std::string> got;
+    for (const std::string& l : console(r)) {
+        if (l.rfind("demo: ", 0) == 0)
+            got.push_back(l);
+        else
+            ADD_FAILURE() << "Pd said: " << l;
+    }
+
+    const vt::pd::Facts f = facts_of(name);
+    std::vector<std::string> lines;
+    for (int k = 0; k < 10; ++k) lines.push_back(f.count ? std::to_string(k) : "bang");
+    std::vector<std::string> want;
+    for (const std::string& p : expected({name, f.args, lines, f.outlets.size()}, 0).prints)
+        if (p.rfind("p0_0: ", 0) == 0) want.push_back("demo: " + p.substr(6));
+    ASSERT_FALSE(got.empty()) << "the demonstration sent nothing";
+    ASSERT_LE(got.size(), want.size());
+    EXPECT_EQ(got, std::vector<std::string>(want.begin(), want.begin() + static_cast<long>(got.size())));
 }
 
 // An object whose help facts are not written yet gets a generic help patch
@@ -296,6 +409,48 @@ TEST(PdErrors, RefusedAsInOurHost) {
         EXPECT_NE(r.err.find("error: vt-collatz: creation argument 1 takes a number, not a symbol"), std::string::npos)
             << r.err;
         EXPECT_NE(r.err.find("couldn't create"), std::string::npos) << r.err;
+    }
+}
+
+// Help facts that would give a broken or misleading help patch are refused
+// with the reason; the base facts here are complete and accepted.
+TEST(PdHelpFacts, RefuseWhatWouldMislead) {
+    if (!exists("vt-fibonacci")) GTEST_SKIP() << "needs vt-fibonacci";
+    const std::string base =
+        "title Fibonacci numbers\nabout fib(k)\nbang | send\nint 10 | fib(k)\nmsg fire 1 | now\nmsg tavle 9 | table\n"
+        "msg tst 45 | fixed\nmsg fill 5 | fill\nmsg rep 1 | reports\noutlet fib(k)\n";
+    struct Case {
+        std::string extra, error;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"count 47\n", ""},
+        {"msg reset | back\n", "binds no message \"reset\""},
+        {"about one; two\n", "Pd shows a ';' as the end of a line"},
+        {"count 1\n", "count needs a whole number of at least 2"},
+        {"count 47\nplot 0 1\n", "count and plot do not go together"},
+        {"outlet more\n", "2 outlet lines for the 1 outlets"},
+        {"colour red\n", "unknown key \"colour\""},
+    };
+    for (const Case& c : cases) {
+        const std::string file = temp_file("facts", base + c.extra);
+        vt::pd::Facts f;
+        std::string error;
+        const bool ok = vt::pd::read_facts("vt-fibonacci", VT_PLUGIN_DIR, file, f, error);
+        EXPECT_EQ(ok, c.error.empty()) << c.extra << error;
+        if (!c.error.empty()) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.extra << error;
+        }
+    }
+    // count asks for an int handler, which vt-henon has not.
+    if (exists("vt-henon")) {
+        vt::pd::Facts f;
+        std::string error;
+        const std::string file = std::string(VT_PD_FACTS_DIR) + "/vt-henon.facts";
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(vt::pd::read_facts("vt-henon", VT_PLUGIN_DIR, temp_file("facts", text + "count 10\n"), f, error));
+        EXPECT_NE(error.find("binds no int for count"), std::string::npos) << error;
     }
 }
 
