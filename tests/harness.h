@@ -61,6 +61,10 @@ private:
 // Console lines posted since the last call, cleared.
 std::vector<std::string> console();
 
+// True when the line is a banner naming `name`: "Vantrel Lib :: ", the name,
+// two spaces, "Mmm dd yyyy hh:mm:ss", 35 spaces and the credit notice.
+bool banner_form(const std::string& line, const std::string& name);
+
 // Doubles from float outputs, in the order sent.
 std::vector<double> floats(const std::vector<Out>& outs);
 

@@ -1,7 +1,6 @@
 #include "cases.h"
 
 #include <cmath>
-#include <regex>
 
 namespace vt::test {
 std::string identifier(std::string s) {
@@ -36,9 +35,7 @@ TEST_P(Registers, BindsInOrderAndPostsItsBanner) {
     EXPECT_EQ(bound, r.bindings);
     EXPECT_EQ(cls.creation_codes, std::vector<Code>{LIST});
     ASSERT_EQ(cls.load_posts.size(), 1u);
-    const std::regex banner("Vantrel Lib :: " + std::string(r.cls) +
-                            "  [A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} {35}[^ ].*");
-    EXPECT_TRUE(std::regex_match(cls.load_posts[0], banner)) << cls.load_posts[0];
+    EXPECT_TRUE(banner_form(cls.load_posts[0], r.cls)) << cls.load_posts[0];
 }
 
 TEST_P(Helps, AreWrittenByteForByte) {

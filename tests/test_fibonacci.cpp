@@ -214,10 +214,7 @@ TEST(Fibonacci, RegistrationHelpAndFree) {
     }
     EXPECT_EQ(bound, expected);
     ASSERT_EQ(cls.load_posts.size(), 1u);
-    const std::string& banner = cls.load_posts[0];
-    const std::string form = "Vantrel Lib :: vt-fibonacci  Aaa D9 9999 99:99:99" + std::string(35, ' ');
-    EXPECT_TRUE(starts_like(banner, form) && banner.size() > form.size() && banner[form.size()] != ' ')
-        << banner;
+    EXPECT_TRUE(banner_form(cls.load_posts[0], "vt-fibonacci")) << cls.load_posts[0];
 
     Instance o("vt-fibonacci");
     EXPECT_EQ(host::outlet_count(o.object()), 1);

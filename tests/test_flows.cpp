@@ -275,7 +275,7 @@ TEST(Flows, BannerNamesTheObject) {
     for (const auto& [cls, name] : banners) {
         const auto& posts = load(cls).load_posts;
         ASSERT_EQ(posts.size(), 1u) << cls;
-        EXPECT_EQ(posts[0].rfind(std::string("Vantrel Lib :: ") + name + "  ", 0), 0u) << posts[0];
+        EXPECT_TRUE(banner_form(posts[0], name)) << posts[0];
     }
 }
 

@@ -1,8 +1,5 @@
 // The rules every object shares, shown on the first objects: set, reset, om,
 // output order, help texts and the banner.
-#include <cctype>
-#include <cstring>
-
 #include "harness.h"
 
 namespace vt::test {
@@ -97,34 +94,12 @@ TEST(HelpTexts, ByteForByteIncludingHighBytes) {
     for (long index : {-1L, 3L, 16L}) EXPECT_EQ(o.help(ASSIST_OUTLET, index), "");
 }
 
-// "Mmm dd yyyy hh:mm:ss": a month name, the day right-aligned in two places.
-bool stamp_form(const std::string& s) {
-    static const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    if (s.size() != 20) return false;
-    bool month = false;
-    for (int m = 0; m < 12; ++m) month = month || s.compare(0, 3, months + 3 * m, 3) == 0;
-    const char* shape = "___ _9 9999 99:99:99";
-    for (int k = 3; k < 20; ++k) {
-        bool digit = std::isdigit(static_cast<unsigned char>(s[k]));
-        if (shape[k] == '9' && !digit) return false;
-        if (shape[k] == '_' && !(digit || s[k] == ' ')) return false;
-        if (shape[k] != '9' && shape[k] != '_' && s[k] != shape[k]) return false;
-    }
-    return month && s[4] != '0';
-}
-
 TEST(Banner, PostedOnceAtLoadInTheHostForm) {
     // Each class loads once per process; its main's posts are kept.
     for (const char* name : {"vt-logistic", "vt-lorenz", "vt-henon", "vt-collatz"}) {
         host::ClassDef& cls = load(name);
         ASSERT_EQ(cls.load_posts.size(), 1u) << name;
-        const std::string& line = cls.load_posts[0];
-        const std::string head = std::string("Vantrel Lib :: ") + name + "  ";
-        ASSERT_EQ(line.compare(0, head.size(), head), 0) << line;
-        ASSERT_GT(line.size(), head.size() + 20 + 35) << line;
-        EXPECT_TRUE(stamp_form(line.substr(head.size(), 20))) << line;
-        EXPECT_EQ(line.substr(head.size() + 20, 35), std::string(35, ' ')) << line;
-        EXPECT_NE(line[head.size() + 55], ' ') << line;
+        EXPECT_TRUE(banner_form(cls.load_posts[0], name)) << cls.load_posts[0];
     }
 }
 

@@ -1,6 +1,5 @@
 // What the map classes register, post and show: handlers in order with their
 // codes, creation codes, outlets, help texts and the banner.
-#include <regex>
 
 #include "frame/frame.h"
 #include "harness.h"
@@ -52,10 +51,7 @@ TEST_P(MapClass, PostsItsBannerOnceAtLoad) {
     const ClassCase& c = GetParam();
     const std::vector<std::string>& posts = load(c.name).load_posts;
     ASSERT_EQ(posts.size(), 1u);
-    const std::regex form(std::string("Vantrel Lib :: ") + c.name +
-                          "  [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] {35}" +
-                          banner_credit);
-    EXPECT_TRUE(std::regex_match(posts[0], form)) << posts[0];
+    EXPECT_TRUE(banner_form(posts[0], c.name)) << posts[0];
 }
 
 TEST_P(MapClass, HasFloatOutletsWithTheirHelpTexts) {
