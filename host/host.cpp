@@ -43,6 +43,8 @@ OutputSink output_sink;
 ConsoleSink console_sink = stderr_console;
 void* console_context = nullptr;
 
+std::size_t live = 0;
+
 // The class whose main is running, and the one that add*() binds to.
 ClassDef* loading = nullptr;
 
@@ -129,6 +131,7 @@ bool outlet_is_int(const Object* o, int index) {
     return outs[outs.size() - 1 - index]->is_int;
 }
 bool free_notified(const Object* o) { return data(o)->notified; }
+std::size_t live_instances() { return live; }
 
 void set_output_sink(const OutputSink& sink) { output_sink = sink; }
 void set_console_sink(ConsoleSink sink, void* context) {
@@ -139,9 +142,13 @@ void set_console_sink(ConsoleSink sink, void* context) {
 void destroy(Object* o) {
     if (!o) return;
     ClassDef* cls = data(o)->cls;
-    if (cls->free) reinterpret_cast<void (*)(Object*)>(cls->free)(o);
+    if (cls->free) {
+        reinterpret_cast<void (*)(Object*)>(cls->free)(o);
+        if (!data(o)->notified) ++cls->unnotified_frees;
+    }
     delete data(o);
     std::free(o);
+    --live;
 }
 
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
@@ -203,6 +210,7 @@ Object* newobject(Class* cls) {
     if (!o) return nullptr;
     o->cls = cls;
     o->host = new host::InstanceData{def, {}, false};
+    ++host::live;
     return o;
 }
 

@@ -45,6 +45,7 @@ struct ClassDef {
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     std::vector<std::string> load_posts;  // console lines posted while main ran
     int setup_calls = 0;
+    int unnotified_frees = 0;  // free function returned without calling notify_free
 };
 
 const Handler* find_message(const ClassDef& cls, const Symbol* selector);
@@ -74,6 +75,8 @@ ClassDef* class_of(const Object* instance);
 int outlet_count(const Object* instance);
 bool outlet_is_int(const Object* instance, int index);
 bool free_notified(const Object* instance);
+// Instances made by newobject and not yet destroyed, over all classes.
+std::size_t live_instances();
 
 // Creates an instance from creation atoms read by the class's creation codes.
 Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error);
