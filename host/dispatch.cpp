@@ -142,6 +142,12 @@ bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, s
 }
 
 bool deliver(Object* o, const Message& m, std::string& error) {
+    // A handler gets a 16-bit count: a longer message is refused, not cut.
+    if (m.atoms.size() > 32767) {
+        error = class_of(o)->name + ": a message of " + std::to_string(m.atoms.size()) +
+                " atoms is too long (32767 at the most)";
+        return false;
+    }
     switch (m.kind) {
     case Message::Kind::none: return true;
     case Message::Kind::bang: return send_bang(o, error);
