@@ -41,3 +41,20 @@ sanitize: setup
 	@ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	@$(SAN_BUILD)/bin/vt check
 	@$(SAN_BUILD)/bin/vt_soak $(SOAK_LINES)
+
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+.PHONY: fuzz
+fuzz:
+	@scripts/setup base fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DVT_FUZZ=ON -DVT_SANITIZE=ON -DVT_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/plugins
+	@mkdir -p $(FUZZ_BUILD)/corpus
+	@$(FUZZ_BUILD)/bin/vt_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds tests/fuzz/regressions
+
+.PHONY: repro
+repro:
+	@scripts/setup base fuzz
+	@scripts/repro

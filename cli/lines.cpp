@@ -59,11 +59,17 @@ std::string line(const host::ClassDef& cls, Random& r) {
     if (k < 38) return pick(r, numbers);
     if (k < 42) return random_number(r);
     if (k < 44) return r.chance(50) ? "" : "# a comment";
-    if (k < 46) return token(r) + " " + token(r);  // a list, or a selector the class may not know
+    if (k < 46) {  // a list, or a selector the class may not know
+        std::string first = token(r);
+        return first + " " + token(r);
+    }
     std::vector<const host::Handler*> messages;
     for (const host::Handler& h : cls.handlers)
         if (h.kind == host::Binding::message) messages.push_back(&h);
-    if (messages.empty() || r.chance(4)) return std::string(pick(r, symbols)) + " " + atoms(r);
+    if (messages.empty() || r.chance(4)) {
+        std::string selector = pick(r, symbols);
+        return selector + " " + atoms(r);
+    }
     const host::Handler& h = *messages[r.below(messages.size())];
     std::string s = h.selector->name;
     std::uint64_t count = h.code == LIST ? r.below(r.chance(70) ? 8 : 20) : (r.chance(80) ? 1 : r.below(4));
