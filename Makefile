@@ -58,3 +58,10 @@ fuzz:
 repro:
 	@scripts/setup base fuzz
 	@scripts/repro
+
+.PHONY: bench
+bench:
+	@scripts/setup base bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
+	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
