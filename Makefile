@@ -49,7 +49,7 @@ fuzz:
 	@scripts/setup base fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DVT_FUZZ=ON -DVT_SANITIZE=ON -DVT_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/plugins
+	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/bin/vt
 	@mkdir -p $(FUZZ_BUILD)/corpus
 	@$(FUZZ_BUILD)/bin/vt_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds tests/fuzz/regressions
