@@ -160,26 +160,32 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     host::set_console_sink(quiet, nullptr);
     host::set_output_sink({&sent, count_float, count_int});
-    auto skipped = [](const char* name) { std::fprintf(stderr, "vt_bench: %s is not on the plug-in path: skipped\n", name); };
+    // Each ratio is reported as mean, median and spread over five runs.
+    auto repeated = [](benchmark::internal::Benchmark* b) {
+        b->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    };
+    auto skipped = [](const char* name) {
+        std::fprintf(stderr, "vt_bench: %s is not on the plug-in path: skipped\n", name);
+    };
 
     if (host::ClassDef* c = find("vt-lorenz"))
-        benchmark::RegisterBenchmark("ratio/vt-lorenz", host_against_direct<LorenzState, lorenz_step, 3>, c)->UseManualTime();
+        repeated(benchmark::RegisterBenchmark("ratio/vt-lorenz", host_against_direct<LorenzState, lorenz_step, 3>, c));
     else
         skipped("vt-lorenz");
     if (host::ClassDef* c = find("vt-logistic"))
-        benchmark::RegisterBenchmark("ratio/vt-logistic", host_against_direct<LogisticState, logistic_step, 1>, c)
-            ->UseManualTime();
+        repeated(
+            benchmark::RegisterBenchmark("ratio/vt-logistic", host_against_direct<LogisticState, logistic_step, 1>, c));
     else
         skipped("vt-logistic");
     if (host::ClassDef* c = find("vt-henon"))
-        benchmark::RegisterBenchmark("selector/vt-henon", selector_against_bang, c)->UseManualTime();
+        repeated(benchmark::RegisterBenchmark("selector/vt-henon", selector_against_bang, c));
     else
         skipped("vt-henon");
     if (host::ClassDef* c = find("vt-fibonacci"))
-        benchmark::RegisterBenchmark("int/vt-fibonacci", large_against_small, c)->UseManualTime();
+        repeated(benchmark::RegisterBenchmark("int/vt-fibonacci", large_against_small, c));
     else
         skipped("vt-fibonacci");
-    if (find("vt-logistic")) benchmark::RegisterBenchmark("startup/vt-run", startup)->UseManualTime();
+    if (find("vt-logistic")) repeated(benchmark::RegisterBenchmark("startup/vt-run", startup));
     for (const std::string& name : host::list_classes({VT_PLUGIN_DIR}))
         if (host::ClassDef* c = find(name)) benchmark::RegisterBenchmark(("bang/" + name).c_str(), bang, c);
 

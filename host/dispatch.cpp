@@ -95,8 +95,8 @@ VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* ato
     return refuse_message(cls, selector, atoms, count, why_not(atoms, count, 0), error);
 }
 VT_COLD bool not_sendable(const ClassDef* cls, const Handler* h, std::string& error) {
-    return refuse(error, cls->name + ": \"" + h->selector->name + "\" " +
-                             (h->code == ASSIST ? "is sent only by the host" : "is bound with an unknown argument code"));
+    const char* why = h->code == ASSIST ? "is sent only by the host" : "is bound with an unknown argument code";
+    return refuse(error, cls->name + ": \"" + h->selector->name + "\" " + why);
 }
 VT_COLD bool too_long(const Object* o, std::size_t count, std::string& error) {
     return refuse(error, def(o)->name + ": a message of " + std::to_string(count) +
