@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -174,11 +175,29 @@ std::vector<std::vector<Atom>> argument_lists(Code code) {
     return lists;
 }
 
+// The first delivery that held the host for more than a second.
+std::string slow;
+
+template <class F>
+void timed(F&& deliver) {
+    const auto start = std::chrono::steady_clock::now();
+    deliver();
+    if (slow.empty() && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) slow = current;
+}
+
+// A message as typed: the selector and at most a few of its atoms.
+std::string describe(const Symbol* selector, const std::vector<Atom>& atoms) {
+    std::string s = selector->name;
+    for (std::size_t k = 0; k < atoms.size() && k < 5; ++k) s += " " + host::atom_text(atoms[k]);
+    if (atoms.size() > 5) s += " ... (" + std::to_string(atoms.size()) + " atoms)";
+    return s;
+}
+
 void bangs(Object* o, int n) {
     recorder.target = o;
     recorder.trace = nullptr;
     std::string error;
-    for (int k = 0; k < n && host::class_of(o)->bang; ++k) host::send_bang(o, error);
+    for (int k = 0; k < n && host::class_of(o)->bang; ++k) timed([&] { host::send_bang(o, error); });
 }
 
 // Every bound selector, the int and the float with every extreme, each
@@ -199,20 +218,21 @@ void abuse(Object* o) {
         case host::Binding::float_:
             for (std::int32_t n : ints) {
                 std::snprintf(current, sizeof current, "%s: the int %d", cls.name.c_str(), n);
-                host::send_int(o, n, error);
+                timed([&] { host::send_int(o, n, error); });
                 bangs(o, 3);
             }
             for (double f : doubles) {
                 std::snprintf(current, sizeof current, "%s: the float %g", cls.name.c_str(), f);
-                host::send_float(o, f, error);
+                timed([&] { host::send_float(o, f, error); });
                 bangs(o, 3);
             }
             break;
         case host::Binding::message:
             for (const std::vector<Atom>& atoms : argument_lists(h.code)) {
-                std::snprintf(current, sizeof current, "%s: \"%s\" with %zu atoms", cls.name.c_str(),
-                              h.selector->name.c_str(), atoms.size());
-                host::send_message(o, h.selector, atoms.data(), static_cast<short>(atoms.size()), error);
+                std::snprintf(current, sizeof current, "%s: \"%s\"", cls.name.c_str(),
+                              describe(h.selector, atoms).c_str());
+                const short count = static_cast<short>(atoms.size());
+                timed([&] { host::send_message(o, h.selector, atoms.data(), count, error); });
                 bangs(o, 3);
             }
             break;
@@ -234,6 +254,7 @@ void check_input(host::ClassDef& cls, Faults& faults) {
     send_line(o, "om 1");
     abuse(o);
     host::destroy(o);
+    if (!slow.empty()) faults.add("holds the host for more than a second on " + slow);
     if (recorder.strayed) faults.add("an instance sends out of another instance's outlets");
 }
 
@@ -355,6 +376,7 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
     Faults faults;
     std::string error;
     recorder.strayed = false;
+    slow.clear();
     std::snprintf(current, sizeof current, "%s: loading", name.c_str());
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) {

@@ -20,6 +20,7 @@ TEST(Check, FindsTheFaultsOfABrokenPlugin) {
              "vt-broken  FAILED: ", "the banner names vt-other", "its free function does not call notify_free",
              "the help text for outlet index 3 overruns its buffer", "the defaults scenario gives two different traces",
              "abusing one instance changes what another sends",
+             "holds the host for more than a second on vt-broken: \"wait 2147483647\"",
              "vt-twice  FAILED: main calls setup 2 times; main posts 0 lines instead of one banner",
              "vt-logistic  ok\n", "vt-none  FAILED: no class vt-none"})
         EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
