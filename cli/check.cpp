@@ -82,9 +82,29 @@ bool send_line(Object* o, const std::string& line, std::vector<Value>* trace = n
     return host::parse_line(line, m, error) && host::deliver(o, m, error);
 }
 
+// The first call that held the host for more than a second.
+std::string slow;
+
+template <class F>
+void timed(F&& deliver) {
+    const auto start = std::chrono::steady_clock::now();
+    deliver();
+    if (slow.empty() && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) slow = current;
+}
+
+// A message as typed: the selector and at most a few of its atoms.
+std::string describe(const std::string& head, const std::vector<Atom>& atoms) {
+    std::string s = head;
+    for (std::size_t k = 0; k < atoms.size() && k < 5; ++k) s += (s.empty() ? "" : " ") + host::atom_text(atoms[k]);
+    if (atoms.size() > 5) s += " ... (" + std::to_string(atoms.size()) + " atoms)";
+    return s;
+}
+
 Object* make(host::ClassDef& cls, const std::vector<Atom>& atoms, std::string& error) {
-    std::snprintf(current, sizeof current, "%s: creation with %zu atoms", cls.name.c_str(), atoms.size());
-    return host::create(cls, atoms, error);
+    std::snprintf(current, sizeof current, "%s: creation \"%s\"", cls.name.c_str(), describe("", atoms).c_str());
+    Object* o = nullptr;
+    timed([&] { o = host::create(cls, atoms, error); });
+    return o;
 }
 
 // ---- registration and banner -----------------------------------------------------
@@ -175,24 +195,6 @@ std::vector<std::vector<Atom>> argument_lists(Code code) {
     return lists;
 }
 
-// The first delivery that held the host for more than a second.
-std::string slow;
-
-template <class F>
-void timed(F&& deliver) {
-    const auto start = std::chrono::steady_clock::now();
-    deliver();
-    if (slow.empty() && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) slow = current;
-}
-
-// A message as typed: the selector and at most a few of its atoms.
-std::string describe(const Symbol* selector, const std::vector<Atom>& atoms) {
-    std::string s = selector->name;
-    for (std::size_t k = 0; k < atoms.size() && k < 5; ++k) s += " " + host::atom_text(atoms[k]);
-    if (atoms.size() > 5) s += " ... (" + std::to_string(atoms.size()) + " atoms)";
-    return s;
-}
-
 void bangs(Object* o, int n) {
     recorder.target = o;
     recorder.trace = nullptr;
@@ -230,7 +232,7 @@ void abuse(Object* o) {
         case host::Binding::message:
             for (const std::vector<Atom>& atoms : argument_lists(h.code)) {
                 std::snprintf(current, sizeof current, "%s: \"%s\"", cls.name.c_str(),
-                              describe(h.selector, atoms).c_str());
+                              describe(h.selector->name, atoms).c_str());
                 const short count = static_cast<short>(atoms.size());
                 timed([&] { host::send_message(o, h.selector, atoms.data(), count, error); });
                 bangs(o, 3);
@@ -254,7 +256,6 @@ void check_input(host::ClassDef& cls, Faults& faults) {
     send_line(o, "om 1");
     abuse(o);
     host::destroy(o);
-    if (!slow.empty()) faults.add("holds the host for more than a second on " + slow);
     if (recorder.strayed) faults.add("an instance sends out of another instance's outlets");
 }
 
@@ -394,6 +395,7 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
             check_repeatable(*cls, faults);
             check_isolation(*cls, faults);
         }
+        if (!slow.empty()) faults.add("holds the host for more than a second on " + slow);
     }
     std::string line = name + (faults.list.empty() ? "  ok" : "  FAILED: ");
     for (std::size_t k = 0; k < faults.list.size(); ++k) line += (k ? "; " : "") + faults.list[k];
