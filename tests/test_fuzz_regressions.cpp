@@ -10,11 +10,11 @@ namespace vt::test {
 namespace {
 
 // Every input in the regression corpus runs through the fuzz driver to the
-// end (a fault shows as a crash, or as a sanitizer report in that build).
+// end: a fault shows as a crash, an abort from the driver's own checks, or a
+// sanitizer report in that build.
 TEST(FuzzRegressions, EveryInputRunsClean) {
     ASSERT_TRUE(fuzz::init({VT_PLUGIN_DIR}));
     for (const auto& entry : std::filesystem::directory_iterator(VT_SOURCE_DIR "/tests/fuzz/regressions")) {
-        if (entry.path().filename().string()[0] == '.') continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());

@@ -9,16 +9,33 @@ namespace {
 
 std::vector<host::ClassDef*> classes;
 Object* target;
+long sent;
+
+[[noreturn]] void fault(const char* what) {
+    std::fprintf(stderr, "vt fuzz: %s\n", what);
+    std::abort();
+}
 
 // A value sent from any instance but the one being driven is a fault.
 void check_from(Object* from) {
-    if (from != target) {
-        std::fprintf(stderr, "vt fuzz: a value was sent from another instance\n");
-        std::abort();
-    }
+    if (from != target) fault("a value was sent from another instance");
+    ++sent;
 }
 void on_float(void*, Object* from, int, double) { check_from(from); }
 void on_int(void*, Object* from, int, std::int32_t) { check_from(from); }
+
+// A refused message sends nothing and says why in one line; a message too
+// long for a handler's 16-bit count is always refused.
+void deliver(Object* o, const host::Message& m) {
+    std::string error;
+    const long before = sent;
+    if (host::deliver(o, m, error)) {
+        if (m.atoms.size() > 32767) fault("a message too long for a 16-bit count was delivered");
+        return;
+    }
+    if (sent != before) fault("a refused message sent values");
+    if (error.empty() || error.find('\n') != std::string::npos) fault("a refusal does not say why in one line");
+}
 void quiet(void*, const char*) {}
 
 host::ClassDef* choose(std::string_view line) {
@@ -63,9 +80,8 @@ void run(const std::uint8_t* data, std::size_t size) {
     if (!o) return;
     target = o;
     host::Message m;
-    while (!rest.empty()) {
-        if (host::parse_line(next_line(rest), m, error)) host::deliver(o, m, error);
-    }
+    while (!rest.empty())
+        if (host::parse_line(next_line(rest), m, error)) deliver(o, m);
     host::destroy(o);
 }
 
