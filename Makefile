@@ -36,3 +36,45 @@ help:
 	@echo "make test     build and run every test"
 	@echo "make demo     show the objects at work through vt"
 	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
+	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
+	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
+	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
+	@echo "make bench        benchmarks into build/bench.json"
+
+# ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
+SAN_BUILD ?= build-asan
+SOAK_LINES ?= 1000000
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+
+.PHONY: sanitize
+sanitize: setup
+	@cmake -S . -B $(SAN_BUILD) -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(SAN_BUILD)/bin/vt check
+	@$(SAN_BUILD)/bin/vt_soak $(SOAK_LINES)
+
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+.PHONY: fuzz
+fuzz:
+	@scripts/setup base fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DVT_FUZZ=ON -DVT_SANITIZE=ON -DVT_TESTS=OFF -DVT_PD=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/bin/vt
+	@mkdir -p $(FUZZ_BUILD)/corpus
+	@$(FUZZ_BUILD)/bin/vt_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds tests/fuzz/regressions
+
+.PHONY: repro
+repro:
+	@scripts/setup base fuzz
+	@scripts/repro
+
+.PHONY: bench
+bench:
+	@scripts/setup base bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
+	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json

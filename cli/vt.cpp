@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "check.h"
 #include "host/host.h"
 
 namespace {
@@ -213,10 +214,21 @@ int main(int argc, char** argv) {
     CLI::App* list_cmd = app.add_subcommand("list", "list the classes on the plug-in path");
     list_cmd->fallthrough();
 
+    std::vector<std::string> check_names;
+    bool check_trace = false;
+    CLI::App* check_cmd = app.add_subcommand(
+        "check", "validate plug-ins: registration and banner, 10000 create/free, bad and extreme input to every "
+                 "message, help texts, repeatable traces; one line per class, non-zero exit on any failure");
+    check_cmd->add_option("CLASS", check_names, "the classes (default: all on the plug-in path)");
+    check_cmd->add_flag("--trace", check_trace,
+                        "print a hash of what each fixed scenario sends instead, to compare builds");
+    check_cmd->fallthrough();
+
     CLI11_PARSE(app, argc, argv);
     const host::SearchPath path = search_path(dirs);
     if (*run_cmd) return run(class_name, args, path);
     if (*info_cmd) return info(info_name, path);
     if (*list_cmd) return list(path);
+    if (*check_cmd) return check::run(check_names, path, check_trace);
     return 2;
 }

@@ -31,14 +31,10 @@ struct Arg {
     double f = 0;
 };
 
-// Reads the argument at `index` for a numeric code. False with an error text
-// (without the object's name) when it cannot.
-bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out, std::string& why) {
-    if (index >= count) {
-        if (is_optional(code)) return true;
-        why = "needs a number as argument " + std::to_string(index + 1);
-        return false;
-    }
+// Reads the argument at `index` for a numeric code; false when it is
+// missing (and required) or not a number. why_not() says which.
+bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out) {
+    if (index >= count) return is_optional(code);
     const Atom& a = atoms[index];
     switch (atom_type(&a)) {
     case ATOM_INT:
@@ -49,11 +45,16 @@ bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out, st
         out.f = atom_float(&a);
         out.i = truncate(out.f);
         return true;
-    default:
-        why = "argument " + std::to_string(index + 1) + " must be a number, not " + atom_text(a);
-        return false;
+    default: return false;
     }
 }
+
+std::string why_not(const Atom* atoms, short count, int index) {
+    if (index >= count) return "needs a number as argument " + std::to_string(index + 1);
+    return "argument " + std::to_string(index + 1) + " must be a number, not " + atom_text(atoms[index]);
+}
+
+ClassDef* def(const Object* o) { return reinterpret_cast<ClassDef*>(o->cls); }
 
 std::string quoted(Symbol* selector, const Atom* atoms, short count) {
     std::string s = "\"";
@@ -65,96 +66,116 @@ std::string quoted(Symbol* selector, const Atom* atoms, short count) {
     return s + "\"";
 }
 
+// The refusals: cold, and building their text themselves, so that the
+// dispatch's fast paths stay small.
+#define VT_COLD [[gnu::cold, gnu::noinline]]
+VT_COLD bool refuse(std::string& error, std::string text) {
+    error = std::move(text);
+    return false;
+}
+VT_COLD bool refuse_message(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count,
+                            const std::string& why, std::string& error) {
+    return refuse(error, cls->name + ": " + quoted(selector, atoms, count) + ": " + why);
+}
+VT_COLD bool no_bang(const ClassDef* cls, std::string& error) {
+    return refuse(error, cls->name + ": no method for \"bang\"");
+}
+VT_COLD bool no_number(const ClassDef* cls, const std::string& text, std::string& error) {
+    return refuse(error, cls->name + ": \"" + text + "\": no method for a number");
+}
+VT_COLD bool no_float(const ClassDef* cls, double f, std::string& error) {
+    Atom a;
+    atom_set_float(&a, static_cast<float>(f));
+    return no_number(cls, atom_text(a), error);
+}
+VT_COLD bool no_method(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
+    return refuse_message(cls, selector, atoms, count, "no method for \"" + selector->name + "\"", error);
+}
+VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
+    return refuse_message(cls, selector, atoms, count, why_not(atoms, count, 0), error);
+}
+VT_COLD bool not_sendable(const ClassDef* cls, const Handler* h, std::string& error) {
+    const char* why = h->code == ASSIST ? "is sent only by the host" : "is bound with an unknown argument code";
+    return refuse(error, cls->name + ": \"" + h->selector->name + "\" " + why);
+}
+VT_COLD bool too_long(const Object* o, std::size_t count, std::string& error) {
+    return refuse(error, def(o)->name + ": a message of " + std::to_string(count) +
+                             " atoms is too long (32767 at the most)");
+}
+VT_COLD bool no_list(const Object* o, const Message& m, std::string& error) {
+    return refuse_message(def(o), nullptr, m.atoms.data(), static_cast<short>(m.atoms.size()),
+                          "a list is not understood", error);
+}
+#undef VT_COLD
+
 }  // namespace
 
 bool send_bang(Object* o, std::string& error) {
-    ClassDef* cls = class_of(o);
-    if (!cls->bang) {
-        error = cls->name + ": no method for \"bang\"";
-        return false;
-    }
+    const ClassDef* cls = def(o);
+    if (!cls->bang) [[unlikely]]
+        return no_bang(cls, error);
     reinterpret_cast<BangFn>(cls->bang)(o);
     return true;
 }
 
 bool send_int(Object* o, std::int32_t n, std::string& error) {
-    ClassDef* cls = class_of(o);
-    if (cls->int_) {
+    const ClassDef* cls = def(o);
+    if (cls->int_)
         reinterpret_cast<IntFn>(cls->int_)(o, n);
-    } else if (cls->float_) {
+    else if (cls->float_)
         reinterpret_cast<FloatFn>(cls->float_)(o, static_cast<double>(n));
-    } else {
-        error = cls->name + ": \"" + std::to_string(n) + "\": no method for a number";
-        return false;
-    }
+    else [[unlikely]]
+        return no_number(cls, std::to_string(n), error);
     return true;
 }
 
 bool send_float(Object* o, double f, std::string& error) {
-    ClassDef* cls = class_of(o);
-    if (cls->float_) {
+    const ClassDef* cls = def(o);
+    if (cls->float_)
         reinterpret_cast<FloatFn>(cls->float_)(o, f);
-    } else if (cls->int_) {
+    else if (cls->int_)
         reinterpret_cast<IntFn>(cls->int_)(o, truncate(f));
-    } else {
-        Atom a;
-        atom_set_float(&a, static_cast<float>(f));
-        error = cls->name + ": \"" + atom_text(a) + "\": no method for a number";
-        return false;
-    }
+    else [[unlikely]]
+        return no_float(cls, f, error);
     return true;
 }
 
 bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, std::string& error) {
-    ClassDef* cls = class_of(o);
+    const ClassDef* cls = def(o);
     const Handler* h = find_message(*cls, selector);
-    if (!h) {
-        error = cls->name + ": " + quoted(selector, atoms, count) + ": no method for \"" + selector->name + "\"";
-        return false;
-    }
-    switch (h->code) {
-    case END:
-        reinterpret_cast<BangFn>(h->fn)(o);
-        return true;
-    case LIST:
-        reinterpret_cast<ListFn>(h->fn)(o, selector, count, const_cast<Atom*>(atoms));
-        return true;
-    case ASSIST:
-        error = cls->name + ": \"" + selector->name + "\" is sent only by the host";
-        return false;
-    default: break;
-    }
+    if (!h) [[unlikely]]
+        return no_method(cls, selector, atoms, count, error);
+    const Code code = h->code;
     Arg arg;
-    std::string why;
-    if (!read_arg(h->code, atoms, count, 0, arg, why)) {
-        error = cls->name + ": " + quoted(selector, atoms, count) + ": " + why;
-        return false;
-    }
-    if (is_int_code(h->code))
-        reinterpret_cast<IntFn>(h->fn)(o, arg.i);
-    else if (is_float_code(h->code))
-        reinterpret_cast<FloatFn>(h->fn)(o, arg.f);
-    else {
-        error = cls->name + ": \"" + selector->name + "\" is bound with an unknown argument code";
-        return false;
+    if (is_float_code(code) || is_int_code(code)) {
+        if (!read_arg(code, atoms, count, 0, arg)) [[unlikely]]
+            return bad_argument(cls, selector, atoms, count, error);
+        if (is_float_code(code))
+            reinterpret_cast<FloatFn>(h->fn)(o, arg.f);
+        else
+            reinterpret_cast<IntFn>(h->fn)(o, arg.i);
+    } else if (code == LIST) {
+        reinterpret_cast<ListFn>(h->fn)(o, selector, count, const_cast<Atom*>(atoms));
+    } else if (code == END) {
+        reinterpret_cast<BangFn>(h->fn)(o);
+    } else [[unlikely]] {
+        return not_sendable(cls, h, error);
     }
     return true;
 }
 
 bool deliver(Object* o, const Message& m, std::string& error) {
-    switch (m.kind) {
-    case Message::Kind::none: return true;
-    case Message::Kind::bang: return send_bang(o, error);
-    case Message::Kind::int_: return send_int(o, m.i, error);
-    case Message::Kind::float_: return send_float(o, m.f, error);
-    case Message::Kind::message:
+    // A handler gets a 16-bit count: a longer message is refused, not cut.
+    if (m.atoms.size() > 32767) [[unlikely]]
+        return too_long(o, m.atoms.size(), error);
+    using Kind = Message::Kind;
+    if (m.kind == Kind::bang) return send_bang(o, error);
+    if (m.kind == Kind::message)
         return send_message(o, m.selector, m.atoms.data(), static_cast<short>(m.atoms.size()), error);
-    case Message::Kind::list:
-        error = class_of(o)->name + ": " + quoted(nullptr, m.atoms.data(), static_cast<short>(m.atoms.size())) +
-                ": a list is not understood";
-        return false;
-    }
-    return false;
+    if (m.kind == Kind::float_) return send_float(o, m.f, error);
+    if (m.kind == Kind::int_) return send_int(o, m.i, error);
+    if (m.kind == Kind::list) return no_list(o, m, error);
+    return true;  // nothing to deliver
 }
 
 Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error) {
@@ -177,13 +198,12 @@ Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error
     } else if (codes.size() <= 2) {
         Arg args[2];
         for (std::size_t k = 0; k < codes.size(); ++k) {
-            std::string why;
             if (!is_int_code(codes[k]) && !is_float_code(codes[k])) {
                 error = cls.name + ": unsupported creation code " + std::to_string(codes[k]);
                 return nullptr;
             }
-            if (!read_arg(codes[k], atoms.data(), count, static_cast<int>(k), args[k], why)) {
-                error = cls.name + ": creation " + why;
+            if (!read_arg(codes[k], atoms.data(), count, static_cast<int>(k), args[k])) {
+                error = cls.name + ": creation " + why_not(atoms.data(), count, static_cast<int>(k));
                 return nullptr;
             }
         }

@@ -13,7 +13,7 @@ namespace vt {
 
 struct Outlet {
     Object* owner;
-    int ordinal;  // creation order: 0 for the first outlet made
+    int index;  // 0 for the leftmost: the outlet made last
     bool is_int;
 };
 
@@ -42,6 +42,8 @@ void stderr_console(void*, const char* line) { std::fprintf(stderr, "%s\n", line
 OutputSink output_sink;
 ConsoleSink console_sink = stderr_console;
 void* console_context = nullptr;
+
+std::size_t live = 0;
 
 // The class whose main is running, and the one that add*() binds to.
 ClassDef* loading = nullptr;
@@ -80,6 +82,21 @@ ClassDef* begin_loading(std::string_view name, const std::string& file) {
     return def.release();
 }
 
+// Fills the class's message table from its handlers, first binding first.
+void index_messages(ClassDef& cls) {
+    std::size_t size = 1;
+    for (const Handler& h : cls.handlers) size += h.kind == Binding::message ? 2 : 0;
+    std::size_t pow2 = 1;
+    while (pow2 < size) pow2 *= 2;
+    cls.message_table.assign(pow2, nullptr);
+    for (const Handler& h : cls.handlers) {
+        if (h.kind != Binding::message) continue;
+        std::size_t k = h.selector->id & (pow2 - 1);
+        while (cls.message_table[k] && cls.message_table[k]->selector != h.selector) k = (k + 1) & (pow2 - 1);
+        if (!cls.message_table[k]) cls.message_table[k] = &h;
+    }
+}
+
 ClassDef* finish_loading(ClassDef* def, std::string& error) {
     loading = nullptr;
     std::unique_ptr<ClassDef> owned(def);
@@ -87,6 +104,7 @@ ClassDef* finish_loading(ClassDef* def, std::string& error) {
         error = def->name + ": its main registered no class";
         return nullptr;
     }
+    index_messages(*def);
     ClassDef* raw = owned.get();
     registry()[def->name] = std::move(owned);
     return raw;
@@ -116,12 +134,6 @@ Symbol* symbol_by_id(std::uint32_t id) {
     return id < s.by_id.size() ? s.by_id[id] : nullptr;
 }
 
-const Handler* find_message(const ClassDef& cls, const Symbol* selector) {
-    for (const Handler& h : cls.handlers)
-        if (h.kind == Binding::message && h.selector == selector) return &h;
-    return nullptr;
-}
-
 ClassDef* class_of(const Object* o) { return data(o)->cls; }
 int outlet_count(const Object* o) { return static_cast<int>(data(o)->outlets.size()); }
 bool outlet_is_int(const Object* o, int index) {
@@ -130,6 +142,7 @@ bool outlet_is_int(const Object* o, int index) {
     return outs[outs.size() - 1 - static_cast<std::size_t>(index)]->is_int;
 }
 bool free_notified(const Object* o) { return data(o)->notified; }
+std::size_t live_instances() { return live; }
 
 void set_output_sink(const OutputSink& sink) { output_sink = sink; }
 void set_console_sink(ConsoleSink sink, void* context) {
@@ -140,9 +153,13 @@ void set_console_sink(ConsoleSink sink, void* context) {
 void destroy(Object* o) {
     if (!o) return;
     ClassDef* cls = data(o)->cls;
-    if (cls->free) reinterpret_cast<void (*)(Object*)>(cls->free)(o);
+    if (cls->free) {
+        reinterpret_cast<void (*)(Object*)>(cls->free)(o);
+        if (!data(o)->notified) ++cls->unnotified_frees;
+    }
     delete data(o);
     std::free(o);
+    --live;
 }
 
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
@@ -204,26 +221,25 @@ Object* newobject(Class* cls) {
     if (!o) return nullptr;
     o->cls = cls;
     o->host = new host::InstanceData{def, {}, false};
+    ++host::live;
     return o;
 }
 
+// A new outlet goes to the left of those made before it.
 static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
-    outs.push_back(std::make_unique<Outlet>(Outlet{owner, static_cast<int>(outs.size()), is_int}));
+    for (auto& each : outs) ++each->index;
+    outs.push_back(std::make_unique<Outlet>(Outlet{owner, 0, is_int}));
     return outs.back().get();
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
 Outlet* intout(Object* owner) { return make_outlet(owner, true); }
 
-static int outlet_index(const Outlet* o) {
-    return static_cast<int>(data(o->owner)->outlets.size()) - 1 - o->ordinal;
-}
-
 void outlet_float(Outlet* o, double v) {
-    if (host::output_sink.on_float) host::output_sink.on_float(host::output_sink.context, o->owner, outlet_index(o), v);
+    if (host::output_sink.on_float) host::output_sink.on_float(host::output_sink.context, o->owner, o->index, v);
 }
 void outlet_int(Outlet* o, std::int32_t v) {
-    if (host::output_sink.on_int) host::output_sink.on_int(host::output_sink.context, o->owner, outlet_index(o), v);
+    if (host::output_sink.on_int) host::output_sink.on_int(host::output_sink.context, o->owner, o->index, v);
 }
 
 void post(const char* format, ...) {

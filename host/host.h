@@ -45,9 +45,21 @@ struct ClassDef {
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     std::vector<std::string> load_posts;  // console lines posted while main ran
     int setup_calls = 0;
+    int unnotified_frees = 0;  // free function returned without calling notify_free
+    // The message handlers by selector id (open addressing, a power of two
+    // in size, never full), made once main has run.
+    std::vector<const Handler*> message_table;
 };
 
-const Handler* find_message(const ClassDef& cls, const Symbol* selector);
+// The handler bound to a selector (the first, if bound twice), nullptr when there is none.
+inline const Handler* find_message(const ClassDef& cls, const Symbol* selector) {
+    const std::size_t size = cls.message_table.size();
+    if (size == 0) return nullptr;
+    for (std::size_t k = selector->id & (size - 1);; k = (k + 1) & (size - 1)) {
+        const Handler* h = cls.message_table[k];
+        if (!h || h->selector == selector) return h;
+    }
+}
 
 // ---- plug-ins --------------------------------------------------------------
 
@@ -72,8 +84,10 @@ ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& 
 
 ClassDef* class_of(const Object* instance);
 int outlet_count(const Object* instance);
-bool outlet_is_int(const Object* instance, int index);
+bool outlet_is_int(const Object* instance, int index);  // false for an index it does not have
 bool free_notified(const Object* instance);
+// Instances made by newobject and not yet destroyed, over all classes.
+std::size_t live_instances();
 
 // Creates an instance from creation atoms read by the class's creation codes.
 Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error);

@@ -1,0 +1,28 @@
+// Random message lines for a class, as a player at a patch might type them:
+// its own selectors with numbers of every size, wrong types, extra atoms,
+// unknown selectors and tokens the parser refuses. Deterministic for a seed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+
+namespace vt::lines {
+
+// SplitMix64: small, fast and the same everywhere.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next();
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+    bool chance(unsigned percent) { return below(100) < percent; }
+};
+
+// One random atom as typed text.
+std::string token(Random& r);
+// A few random atoms as typed text (creation arguments).
+std::string atoms(Random& r);
+// One random line for the class.
+std::string line(const host::ClassDef& cls, Random& r);
+
+}  // namespace vt::lines

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace vt::test {
+namespace {
+
+// Every plug-in on the path passes the validator.
+TEST(Check, EveryPluginPasses) {
+    vt::test::Run r = run_vt({"check"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("vt-logistic  ok\n"), std::string::npos) << r.out;
+}
+
+TEST(Check, FindsTheFaultsOfABrokenPlugin) {
+    vt::test::Run r = run_vt({"--path", VT_FIXTURE_DIR, "check", "vt-broken", "vt-twice", "vt-logistic", "vt-none"});
+    EXPECT_EQ(r.status, 1);
+    for (const char* fault : {
+             "vt-broken  FAILED: ", "the banner names vt-other", "its free function does not call notify_free",
+             "the help text for outlet index 3 overruns its buffer", "the defaults scenario gives two different traces",
+             "abusing one instance changes what another sends",
+             "holds the host for more than a second on vt-broken: \"wait 2147483647\"",
+             "vt-twice  FAILED: main calls setup 2 times; main posts 0 lines instead of one banner",
+             "vt-logistic  ok\n", "vt-none  FAILED: no class vt-none"})
+        EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
+}
+
+// The scenario traces are what the reproducibility check compares between builds.
+TEST(Check, TraceIsTheSameOnEveryRun) {
+    vt::test::Run a = run_vt({"check", "--trace", "vt-henon"}), b = run_vt({"check", "--trace", "vt-henon"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("vt-henon defaults 6000 "), std::string::npos) << a.out;
+}
+
+}  // namespace
+}  // namespace vt::test
