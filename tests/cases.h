@@ -11,11 +11,15 @@
 
 namespace vt::test {
 
-// A class's registration: "bang", "(int)", "(float)" or "<selector> <code>",
-// in the order bound; its banner is one line naming it.
+// A class's registration: its handlers in the order bound, as bindings()
+// gives them; its creation codes; whether it binds a free function; and its
+// banner, one line posted at load naming `banner` (the class by default).
 struct Registration {
     const char* cls;
-    std::vector<std::string> bindings;
+    const char* bindings;
+    std::vector<Code> creation = {LIST};
+    bool frees = false;
+    const char* banner = nullptr;
 };
 class Registers : public testing::TestWithParam<Registration> {};
 

@@ -5,18 +5,15 @@
 namespace vt::test {
 namespace {
 
-const std::vector<std::string> clifford_bindings = {
-    "bang", "reset 8", "set 8", "x 6", "y 6", "a 6", "b 6", "c 6", "d 6", "om 5", "assist 9"};
+const char* const clifford_bindings = "bang, reset 8, set 8, x 6, y 6, a 6, b 6, c 6, d 6, om 5, assist 9";
 
 INSTANTIATE_TEST_SUITE_P(Attractors, Registers,
                          testing::Values(Registration{"vt-clifford", clifford_bindings},
                                          Registration{"vt-jong", clifford_bindings},
                                          Registration{"vt-ginger",
-                                                      {"bang", "set 8", "reset 0", "x 2", "y 2", "z 2", "seed 2",
-                                                       "om 1", "assist 9"}},
+                                                      "bang, set 8, reset 0, x 2, y 2, z 2, seed 2, om 1, assist 9"},
                                          Registration{"vt-lyapunov",
-                                                      {"bang", "reset 8", "set 8", "a 8", "b 8", "x 6", "y 6",
-                                                       "om 5", "assist 9"}}),
+                                                      "bang, reset 8, set 8, a 8, b 8, x 6, y 6, om 5, assist 9"}),
                          class_name<Registration>);
 
 // The outlet texts name x on the left and y on the right, the reverse of what

@@ -10,9 +10,8 @@ namespace {
 INSTANTIATE_TEST_SUITE_P(
     BakerTorus, Registers,
     testing::Values(Registration{"vt-baker",
-                                 {"bang", "set 8", "reset 8", "seed 2", "fold 2", "cut 2", "fold_cut 1", "om 1",
-                                  "assist 9"}},
-                    Registration{"vt-torus", {"bang", "reset 8", "set 8", "cr 6", "x 6", "y 6", "om 5", "assist 9"}}),
+                                 "bang, set 8, reset 8, seed 2, fold 2, cut 2, fold_cut 1, om 1, assist 9"},
+                    Registration{"vt-torus", "bang, reset 8, set 8, cr 6, x 6, y 6, om 5, assist 9"}),
     class_name<Registration>);
 
 INSTANTIATE_TEST_SUITE_P(

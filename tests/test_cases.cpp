@@ -23,19 +23,11 @@ std::vector<Out> run(Instance& o, const std::vector<std::string>& lines) {
 TEST_P(Registers, BindsInOrderAndPostsItsBanner) {
     const Registration& r = GetParam();
     const host::ClassDef& cls = load(r.cls);
-    std::vector<std::string> bound;
-    for (const host::Handler& h : cls.handlers) {
-        switch (h.kind) {
-        case host::Binding::bang: bound.push_back("bang"); break;
-        case host::Binding::int_: bound.push_back("(int)"); break;
-        case host::Binding::float_: bound.push_back("(float)"); break;
-        case host::Binding::message: bound.push_back(h.selector->name + " " + std::to_string(h.code)); break;
-        }
-    }
-    EXPECT_EQ(bound, r.bindings);
-    EXPECT_EQ(cls.creation_codes, std::vector<Code>{LIST});
+    EXPECT_EQ(bindings(r.cls), r.bindings);
+    EXPECT_EQ(cls.creation_codes, r.creation);
+    EXPECT_EQ(cls.free != nullptr, r.frees);
     ASSERT_EQ(cls.load_posts.size(), 1u);
-    EXPECT_TRUE(banner_form(cls.load_posts[0], r.cls)) << cls.load_posts[0];
+    EXPECT_TRUE(banner_form(cls.load_posts[0], r.banner ? r.banner : r.cls)) << cls.load_posts[0];
 }
 
 TEST_P(Helps, AreWrittenByteForByte) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "harness.h"
+#include "cases.h"
 #include "process.h"
 
 namespace vt::test {
@@ -196,26 +196,14 @@ TEST(Fibonacci, TstReportsTheEntrysAddressInHex) {
     EXPECT_EQ(address[3], address[2]);
 }
 
-TEST(Fibonacci, RegistrationHelpAndFree) {
-    host::ClassDef& cls = load("vt-fibonacci");
-    EXPECT_EQ(cls.creation_codes, std::vector<Code>{OPT_INT});
-    const std::vector<std::pair<std::string, Code>> expected = {
-        {"(bang)", END}, {"(int)", END}, {"fire", INT}, {"tavle", INT},
-        {"tst", INT},    {"fill", INT},  {"rep", INT},  {"assist", ASSIST},
-    };
-    std::vector<std::pair<std::string, Code>> bound;
-    for (const host::Handler& h : cls.handlers) {
-        switch (h.kind) {
-        case host::Binding::bang: bound.emplace_back("(bang)", END); break;
-        case host::Binding::int_: bound.emplace_back("(int)", END); break;
-        case host::Binding::float_: bound.emplace_back("(float)", END); break;
-        case host::Binding::message: bound.emplace_back(h.selector->name, h.code); break;
-        }
-    }
-    EXPECT_EQ(bound, expected);
-    ASSERT_EQ(cls.load_posts.size(), 1u);
-    EXPECT_TRUE(banner_form(cls.load_posts[0], "vt-fibonacci")) << cls.load_posts[0];
+INSTANTIATE_TEST_SUITE_P(Fibonacci, Registers,
+                         testing::Values(Registration{"vt-fibonacci",
+                                                      "bang, int, fire 1, tavle 1, tst 1, fill 1, rep 1, assist 9",
+                                                      {OPT_INT}, true}),
+                         class_name<Registration>);
 
+TEST(Fibonacci, HelpAndFree) {
+    host::ClassDef& cls = load("vt-fibonacci");
     Instance o("vt-fibonacci");
     EXPECT_EQ(host::outlet_count(o.object()), 1);
     EXPECT_TRUE(host::outlet_is_int(o.object(), 0));

@@ -1,7 +1,7 @@
 // vt-logistic, vt-henon, vt-lorenz and vt-collatz: their own paths and edges.
 #include <cmath>
 
-#include "harness.h"
+#include "cases.h"
 
 namespace vt::test {
 namespace {
@@ -116,6 +116,12 @@ TEST(Henon, ValueMessagesNeedAnArgumentAndAnIntOm) {
 
 // ---- vt-lorenz --------------------------------------------------------------------------
 
+TEST(Lorenz, FirstTwoBangsFromTheDefaults) {
+    Instance o("vt-lorenz");
+    EXPECT_EQ(o.bang(), (std::vector<Out>{F(2, 0.1), F(1, 0.1), F(0, 0.1)}));
+    EXPECT_EQ(o.bang(), (std::vector<Out>{F(2, 0.09747775950000001), F(1, 0.12676678500000002), F(0, 0.101345)}));
+}
+
 TEST(Lorenz, FixedPointAndFrozenStep) {
     Instance o("vt-lorenz", "0 0 0");
     for (int k = 0; k < 3; ++k) EXPECT_EQ(o.bang(), (std::vector<Out>{F(2, 0), F(1, 0), F(0, 0)}));
@@ -166,11 +172,10 @@ int steps_to_one(Instance& o) {
     return -1;
 }
 
-TEST(Collatz, RegistersTwoOptionalIntsAndItsHandlersInOrder) {
-    EXPECT_EQ(bindings("vt-collatz"), "bang, int, offset 5, mode 5, om 5, assist 9");
-    EXPECT_EQ(load("vt-collatz").creation_codes, (std::vector<Code>{OPT_INT, OPT_INT}));
-    EXPECT_EQ(load("vt-collatz").free, nullptr);
-}
+INSTANTIATE_TEST_SUITE_P(Collatz, Registers,
+                         testing::Values(Registration{"vt-collatz", "bang, int, offset 5, mode 5, om 5, assist 9",
+                                                      {OPT_INT, OPT_INT}}),
+                         class_name<Registration>);
 
 TEST(Collatz, PlainAndShortcutSequences) {
     Instance plain("vt-collatz");

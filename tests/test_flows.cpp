@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "cases.h"
 #include "process.h"
 
 namespace vt::test {
@@ -244,40 +244,22 @@ TEST(Flows, UnboundInputIsRefused) {
     }
 }
 
-// Handlers in the order bound, with their codes; creation takes a list, no free function.
-TEST(Flows, RegisterTheirHandlersInOrder) {
-    const char* const lorenz = "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, x 6, y 6, z 6, int, float, om 5, assist 9";
-    const char* const navier_stokes = "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, b 6, d 6, om 5, assist 9";
-    const std::pair<const char*, const char*> classes[] = {
-        {"vt-lorenz", lorenz},
-        {"vt-lorenz.e", lorenz},
-        {"vt-rossler", "bang, set 8, reset 8, dt 6, a 6, b 6, c 6, x 6, y 6, z 6, om 5, assist 9"},
-        {"vt-navier-stokes", navier_stokes},
-        {"vt-navier-stokes.e", navier_stokes},
-        {"vt-duffing", "bang, set 8, reset 8, a 2, b 2, w 2, dt 2, om 5, assist 9"},
-        {"vt-henon-heilles", "bang, reset 8, set 8, x 6, y 6, y' 6, e 6, dt 6, om 5, assist 9"},
-    };
-    for (const auto& [cls, bound] : classes) {
-        EXPECT_EQ(bindings(cls), bound) << cls;
-        EXPECT_EQ(load(cls).creation_codes, std::vector<Code>{LIST}) << cls;
-        EXPECT_EQ(load(cls).free, nullptr) << cls;
-    }
-}
+const char* const lorenz_bindings =
+    "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, x 6, y 6, z 6, int, float, om 5, assist 9";
+const char* const navier_stokes_bindings = "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, b 6, d 6, om 5, assist 9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, Registers,
+    testing::Values(Registration{"vt-lorenz", lorenz_bindings}, Registration{"vt-lorenz.e", lorenz_bindings},
+                    Registration{"vt-rossler", "bang, set 8, reset 8, dt 6, a 6, b 6, c 6, x 6, y 6, z 6, om 5, assist 9"},
+                    Registration{"vt-navier-stokes", navier_stokes_bindings},
+                    Registration{"vt-navier-stokes.e", navier_stokes_bindings},
+                    Registration{"vt-duffing", "bang, set 8, reset 8, a 2, b 2, w 2, dt 2, om 5, assist 9"},
+                    Registration{"vt-henon-heilles", "bang, reset 8, set 8, x 6, y 6, y' 6, e 6, dt 6, om 5, assist 9",
+                                 {LIST}, false, "vt-henon_heilles"}),
+    class_name<Registration>);
 
 // ---- banners and help texts ----------------------------------------------------------
-
-TEST(Flows, BannerNamesTheObject) {
-    const std::pair<const char*, const char*> banners[] = {
-        {"vt-lorenz.e", "vt-lorenz.e"},       {"vt-rossler", "vt-rossler"},
-        {"vt-navier-stokes", "vt-navier-stokes"}, {"vt-navier-stokes.e", "vt-navier-stokes.e"},
-        {"vt-duffing", "vt-duffing"},         {"vt-henon-heilles", "vt-henon_heilles"},
-    };
-    for (const auto& [cls, name] : banners) {
-        const auto& posts = load(cls).load_posts;
-        ASSERT_EQ(posts.size(), 1u) << cls;
-        EXPECT_TRUE(banner_form(posts[0], name)) << posts[0];
-    }
-}
 
 const std::string lorenz_outlet = "  l o r e n t z   e         c            h              o";
 const std::string ping_inlet = "ping, (int), (float), \xB7, \xB6\xAA";

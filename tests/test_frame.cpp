@@ -94,14 +94,5 @@ TEST(HelpTexts, ByteForByteIncludingHighBytes) {
     for (long index : {-1L, 3L, 16L}) EXPECT_EQ(o.help(ASSIST_OUTLET, index), "");
 }
 
-TEST(Banner, PostedOnceAtLoadInTheHostForm) {
-    // Each class loads once per process; its main's posts are kept.
-    for (const char* name : {"vt-logistic", "vt-lorenz", "vt-henon", "vt-collatz"}) {
-        host::ClassDef& cls = load(name);
-        ASSERT_EQ(cls.load_posts.size(), 1u) << name;
-        EXPECT_TRUE(banner_form(cls.load_posts[0], name)) << cls.load_posts[0];
-    }
-}
-
 }  // namespace
 }  // namespace vt::test

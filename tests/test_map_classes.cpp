@@ -1,8 +1,8 @@
-// What the map classes register, post and show: handlers in order with their
-// codes, creation codes, outlets, help texts and the banner.
+// What the map classes register and show: handlers in order with their codes,
+// outlets and help texts.
 
 #include "frame/frame.h"
-#include "harness.h"
+#include "cases.h"
 
 namespace vt::test {
 namespace {
@@ -40,20 +40,6 @@ void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
 
 class MapClass : public ::testing::TestWithParam<ClassCase> {};
 
-TEST_P(MapClass, RegistersItsHandlersInOrder) {
-    const ClassCase& c = GetParam();
-    EXPECT_EQ(bindings(c.name), c.bindings);
-    EXPECT_EQ(load(c.name).creation_codes, std::vector<Code>{LIST});
-    EXPECT_EQ(load(c.name).free, nullptr);
-}
-
-TEST_P(MapClass, PostsItsBannerOnceAtLoad) {
-    const ClassCase& c = GetParam();
-    const std::vector<std::string>& posts = load(c.name).load_posts;
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_TRUE(banner_form(posts[0], c.name)) << posts[0];
-}
-
 TEST_P(MapClass, HasFloatOutletsWithTheirHelpTexts) {
     const ClassCase& c = GetParam();
     Instance o(c.name);
@@ -77,6 +63,13 @@ std::string case_name(const ::testing::TestParamInfo<ClassCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, MapClass, ::testing::ValuesIn(classes), case_name);
+
+std::vector<Registration> registrations() {
+    std::vector<Registration> rows;
+    for (const ClassCase& c : classes) rows.push_back({c.name, c.bindings});
+    return rows;
+}
+INSTANTIATE_TEST_SUITE_P(Maps, Registers, ::testing::ValuesIn(registrations()), class_name<Registration>);
 
 }  // namespace
 }  // namespace vt::test
