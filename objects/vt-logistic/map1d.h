@@ -64,6 +64,11 @@ R* map1d_new(vt::Symbol*, short argc, vt::Atom* argv) {
     return x;
 }
 
+template <class R, const Map1D<R>& M>
+void map1d_assist(R*, void*, long message, long index, char* buffer) {
+    vt::assist(M.help, message, index, buffer);
+}
+
 // Registers the map. `coefficients`, when given, binds the value messages of
 // the coefficients after lambda.
 template <class R, const Map1D<R>& M>
@@ -78,7 +83,7 @@ void map1d_main(void (*coefficients)() = nullptr) {
     if (coefficients) coefficients();
     vt::addmess(vt::method<vt::value_and_init<&R::x, &R::init_x, map1d_bang<R, M>>>(), "seed", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::om<R>>(), "om", vt::OPT_INT);
-    vt::addmess(vt::assist_method<M.help>(), "assist", vt::ASSIST);
+    vt::addmess(vt::method<map1d_assist<R, M>>(), "assist", vt::ASSIST);
     vt::banner(M.name);
 }
 
