@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <regex>
 
 #include "frame/frame.h"
 #include "lines.h"
@@ -39,9 +38,12 @@ void record(Object* from, int outlet, bool is_int, std::uint64_t bits) {
     if (from != recorder.target) recorder.strayed = true;
     if (recorder.trace) recorder.trace->push_back({outlet, is_int, bits});
 }
+// Every NaN is recorded as one value: the sign and payload of a NaN are left
+// open by IEEE 754, and compilers need not keep them (a NaN prints as nan
+// whatever they are). Every other double is recorded bit for bit.
 void record_float(void*, Object* from, int outlet, double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    std::uint64_t bits = 0x7ff8000000000000ull;
+    if (!std::isnan(v)) std::memcpy(&bits, &v, sizeof bits);
     record(from, outlet, false, bits);
 }
 void record_int(void*, Object* from, int outlet, std::int32_t v) {
@@ -124,17 +126,13 @@ void check_registration(const host::ClassDef& cls, Faults& faults) {
         faults.add("main posts " + std::to_string(cls.load_posts.size()) + " lines instead of one banner");
         return;
     }
-    static const std::regex form(
-        "Vantrel Lib :: (\\S+)  (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([ 1-3][0-9]) ([0-9]{4}) "
-        "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] {35}(.*)");
-    std::smatch m;
-    const std::string& banner = cls.load_posts[0];
-    if (!std::regex_match(banner, m, form) || m[3] == " 0" || m[3] == "00")
+    host::Banner banner;
+    if (!host::read_banner(cls.load_posts[0], banner))
         faults.add("the banner does not have the form \"Vantrel Lib :: <name>  <Mmm dd yyyy> <hh:mm:ss>\"");
-    else if (!same_name(m[1], cls.name))
-        faults.add("the banner names " + m[1].str());
-    else if (m[6] != banner_credit)
-        faults.add("the banner's credit is \"" + m[6].str() + "\"");
+    else if (!same_name(banner.name, cls.name))
+        faults.add("the banner names " + banner.name);
+    else if (banner.credit != banner_credit)
+        faults.add("the banner's credit is \"" + banner.credit + "\"");
 }
 
 // ---- creation and release ----------------------------------------------------------

@@ -80,6 +80,14 @@ bool valid_class_name(std::string_view name);
 // main is called as the loader would.
 ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& error);
 
+// A banner read back: "Vantrel Lib :: <name>  <Mmm dd yyyy> <hh:mm:ss>",
+// 35 spaces, then the credit notice. False when the line has another form.
+struct Banner {
+    std::string name;
+    std::string credit;
+};
+bool read_banner(std::string_view line, Banner& out);
+
 // ---- instances -------------------------------------------------------------
 
 ClassDef* class_of(const Object* instance);

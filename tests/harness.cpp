@@ -100,23 +100,8 @@ std::vector<std::string> console() {
 }
 
 bool banner_form(const std::string& line, const std::string& name) {
-    static const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const std::string head = "Vantrel Lib :: " + name + "  ";
-    const std::string tail = std::string(35, ' ') + banner_credit;
-    if (line.compare(0, head.size(), head) != 0 || line.size() != head.size() + 20 + tail.size()) return false;
-    const std::string stamp = line.substr(head.size(), 20);
-    if (line.compare(head.size() + 20, std::string::npos, tail) != 0) return false;
-    bool month = false;
-    for (int m = 0; m < 12; ++m) month = month || stamp.compare(0, 3, months + 3 * m, 3) == 0;
-    // The day is right-aligned in two places; the rest are digits and separators.
-    const char* shape = "MMM d9 9999 99:99:99";
-    for (int k = 3; k < 20; ++k) {
-        const bool digit = stamp[k] >= '0' && stamp[k] <= '9';
-        if (shape[k] == '9' && !digit) return false;
-        if (shape[k] == 'd' && !(stamp[k] == ' ' || (digit && stamp[k] != '0'))) return false;
-        if (shape[k] != '9' && shape[k] != 'd' && stamp[k] != shape[k]) return false;
-    }
-    return month;
+    host::Banner banner;
+    return host::read_banner(line, banner) && banner.name == name && banner.credit == banner_credit;
 }
 
 std::vector<double> floats(const std::vector<Out>& outs) {

@@ -91,6 +91,32 @@ TEST(Parse, LinesBecomeMessages) {
     }
 }
 
+TEST(Banner, ReadBackOnlyInItsForm) {
+    const std::string gap(35, ' ');
+    struct Case {
+        std::string line;
+        const char* name;  // nullptr: not a banner
+    } cases[] = {
+        {"Vantrel Lib :: vt-lorenz  Jan  7 2005 00:18:06" + gap + "credit", "vt-lorenz"},
+        {"Vantrel Lib :: vt-henon_heilles  Dec 31 2026 23:59:59" + gap + "a b", "vt-henon_heilles"},
+        {"Vantrel Lib :: vt-lorenz  Jan 07 2005 00:18:06" + gap + "credit", nullptr},
+        {"Vantrel Lib :: vt-lorenz  Jan  7 2005 24:18:06" + gap + "credit", nullptr},
+        {"Vantrel Lib :: vt-lorenz  Foo  7 2005 00:18:06" + gap + "credit", nullptr},
+        {"Vantrel Lib :: vt-lorenz Jan  7 2005 00:18:06" + gap + "credit", nullptr},
+        {"Vantrel Lib :: vt-lorenz  Jan  7 2005 00:18:06" + gap + " credit", nullptr},
+        {"Vantrel Lib :: vt-lorenz  Jan  7 2005 00:18:06" + std::string(34, ' ') + "credit", nullptr},
+        {"Vantrel Lib :: vt-lorenz  Jan  7 2005 00:18:06" + gap, nullptr},
+        {"Vantrel Lib ::  Jan  7 2005 00:18:06" + gap + "credit", nullptr},
+    };
+    for (const Case& c : cases) {
+        host::Banner b;
+        EXPECT_EQ(host::read_banner(c.line, b), c.name != nullptr) << c.line;
+        if (c.name) {
+            EXPECT_EQ(b.name, c.name);
+        }
+    }
+}
+
 TEST(Parse, SelectorsAreInterned) {
     EXPECT_EQ(host::intern("dt"), host::intern(std::string("d") + "t"));
     EXPECT_NE(host::intern("dt"), host::intern("d"));
