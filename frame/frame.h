@@ -161,19 +161,33 @@ void hundredths(RecordOf<Field>* x, std::int32_t n) {
         if (x->om) Out(x);
 }
 
-// A list message over a table of its own: the `set` rule on its atoms, then,
-// with `om` on, what bang does (Out), even when no atom came.
+// The record type a table of positions is for.
 template <class T>
 struct TableOf;
 template <class R, std::size_t N>
 struct TableOf<const Position<R>[N]> {
     using record = R;
 };
+template <const auto& Table>
+using RecordOfTable = typename TableOf<std::remove_reference_t<decltype(Table)>>::record;
 
+// `set` (code 8) over a table: the set rule, no output.
+template <const auto& Table>
+void set_message(RecordOfTable<Table>* x, Symbol*, short argc, Atom* argv) {
+    apply_set<RecordOfTable<Table>>(x, Table, argc, argv);
+}
+
+// `reset` (code 8, atoms ignored) over a table.
+template <const auto& Table>
+void reset_message(RecordOfTable<Table>* x, Symbol*, short, Atom*) {
+    restore<RecordOfTable<Table>>(x, Table);
+}
+
+// A list message over a table of its own: the `set` rule on its atoms, then,
+// with `om` on, what bang does (Out), even when no atom came.
 template <const auto& Table, auto Out>
-void list_value(typename TableOf<std::remove_reference_t<decltype(Table)>>::record* x, Symbol*, short argc,
-                Atom* argv) {
-    apply_set<typename TableOf<std::remove_reference_t<decltype(Table)>>::record>(x, Table, argc, argv);
+void list_value(RecordOfTable<Table>* x, Symbol*, short argc, Atom* argv) {
+    apply_set<RecordOfTable<Table>>(x, Table, argc, argv);
     if (x->om) Out(x);
 }
 

@@ -35,27 +35,21 @@ void clifford_bang(Clifford* x) {
     clifford_step(x);
 }
 
-void clifford_set(Clifford* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<Clifford>(x, positions, argc, argv);
-}
-
-void clifford_reset(Clifford* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Clifford>(x, positions); }
-
 Clifford* clifford_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Clifford>(clifford_class);
     x->x_outlet = vt::floatout(&x->ob);
     x->y_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Clifford>(x, positions, clifford_defaults);
     x->om = 0;
-    clifford_set(x, nullptr, argc, argv);
+    vt::apply_set<Clifford>(x, positions, argc, argv);
     return x;
 }
 
 void clifford_main(const char* name) {
     vt::setup(&clifford_class, vt::creator<clifford_new>(), nullptr, sizeof(Clifford), {vt::LIST});
     vt::addbang(vt::method<clifford_bang>());
-    vt::addmess(vt::method<clifford_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<clifford_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::value<&Clifford::x, clifford_bang>>(), "x", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Clifford::y, clifford_bang>>(), "y", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Clifford::a, clifford_bang>>(), "a", vt::OPT_FLOAT);

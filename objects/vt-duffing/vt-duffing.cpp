@@ -46,10 +46,6 @@ void duffing_bang(Duffing* x) {
     duffing_step(x);
 }
 
-void duffing_set(Duffing* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<Duffing>(x, positions, argc, argv);
-}
-
 void duffing_reset(Duffing* x, vt::Symbol*, short, vt::Atom*) {
     x->t = 0;
     vt::restore<Duffing>(x, positions);
@@ -63,7 +59,7 @@ Duffing* duffing_new(vt::Symbol*, short argc, vt::Atom* argv) {
     x->t = 0;
     x->init_t = 0;
     x->om = 0;
-    duffing_set(x, nullptr, argc, argv);
+    vt::apply_set<Duffing>(x, positions, argc, argv);
     return x;
 }
 
@@ -72,7 +68,7 @@ Duffing* duffing_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&duffing_class, vt::creator<duffing_new>(), nullptr, sizeof(Duffing), {vt::LIST});
     vt::addbang(vt::method<duffing_bang>());
-    vt::addmess(vt::method<duffing_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<duffing_reset>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::value<&Duffing::a, duffing_bang>>(), "a", vt::FLOAT);
     vt::addmess(vt::method<vt::value<&Duffing::b, duffing_bang>>(), "b", vt::FLOAT);

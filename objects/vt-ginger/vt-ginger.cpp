@@ -38,8 +38,6 @@ void ginger_bang(Ginger* x) {
     x->y = old_x;
 }
 
-void ginger_set(Ginger* x, vt::Symbol*, short argc, vt::Atom* argv) { vt::apply_set<Ginger>(x, positions, argc, argv); }
-
 void ginger_reset(Ginger* x) { vt::restore<Ginger>(x, positions); }
 
 Ginger* ginger_new(vt::Symbol*, short argc, vt::Atom* argv) {
@@ -48,7 +46,7 @@ Ginger* ginger_new(vt::Symbol*, short argc, vt::Atom* argv) {
     x->y_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Ginger>(x, positions, defaults);
     x->om = 0;
-    ginger_set(x, nullptr, argc, argv);
+    vt::apply_set<Ginger>(x, positions, argc, argv);
     return x;
 }
 
@@ -58,7 +56,7 @@ VT_EXPORT int main() {
     const vt::Method z = vt::method<vt::value_and_init<&Ginger::z, &Ginger::init_z, nullptr>>();
     vt::setup(&ginger_class, vt::creator<ginger_new>(), nullptr, sizeof(Ginger), {vt::LIST});
     vt::addbang(vt::method<ginger_bang>());
-    vt::addmess(vt::method<ginger_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<ginger_reset>(), "reset", vt::END);
     vt::addmess(vt::method<vt::value_and_init<&Ginger::x, &Ginger::init_x, nullptr>>(), "x", vt::FLOAT);
     vt::addmess(vt::method<vt::value_and_init<&Ginger::y, &Ginger::init_y, nullptr>>(), "y", vt::FLOAT);

@@ -52,10 +52,6 @@ void henon_heilles_bang(HenonHeilles* x) {
     henon_heilles_step(x);
 }
 
-void henon_heilles_set(HenonHeilles* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<HenonHeilles>(x, positions, argc, argv);
-}
-
 // x' from the restored e, y and y' (x does not enter); a negative radicand
 // gives NaN.
 void henon_heilles_reset(HenonHeilles* x, vt::Symbol*, short, vt::Atom*) {
@@ -76,7 +72,7 @@ HenonHeilles* henon_heilles_new(vt::Symbol*, short argc, vt::Atom* argv) {
     x->x_prime = 0;
     x->init_x_prime = 0;
     x->om = 0;
-    henon_heilles_set(x, nullptr, argc, argv);
+    vt::apply_set<HenonHeilles>(x, positions, argc, argv);
     return x;
 }
 
@@ -86,7 +82,7 @@ VT_EXPORT int main() {
     vt::setup(&henon_heilles_class, vt::creator<henon_heilles_new>(), nullptr, sizeof(HenonHeilles), {vt::LIST});
     vt::addbang(vt::method<henon_heilles_bang>());
     vt::addmess(vt::method<henon_heilles_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<henon_heilles_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::value<&HenonHeilles::x, henon_heilles_bang>>(), "x", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&HenonHeilles::y, henon_heilles_bang>>(), "y", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&HenonHeilles::y_prime, henon_heilles_bang>>(), "y'", vt::OPT_FLOAT);

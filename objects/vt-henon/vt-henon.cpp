@@ -30,17 +30,13 @@ void henon_bang(Henon* x) {
     x->y = next.y;
 }
 
-void henon_set(Henon* x, vt::Symbol*, short argc, vt::Atom* argv) { vt::apply_set<Henon>(x, positions, argc, argv); }
-
-void henon_reset(Henon* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Henon>(x, positions); }
-
 Henon* henon_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Henon>(henon_class);
     x->y_outlet = vt::floatout(&x->ob);
     x->x_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Henon>(x, positions, defaults);
     x->om = 0;
-    henon_set(x, nullptr, argc, argv);
+    vt::apply_set<Henon>(x, positions, argc, argv);
     return x;
 }
 
@@ -49,8 +45,8 @@ Henon* henon_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&henon_class, vt::creator<henon_new>(), nullptr, sizeof(Henon), {vt::LIST});
     vt::addbang(vt::method<henon_bang>());
-    vt::addmess(vt::method<henon_set>(), "set", vt::LIST);
-    vt::addmess(vt::method<henon_reset>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::value<&Henon::a, henon_bang>>(), "a", vt::FLOAT);
     vt::addmess(vt::method<vt::value<&Henon::b, henon_bang>>(), "b", vt::FLOAT);
     vt::addmess(vt::method<vt::value<&Henon::x, henon_bang>>(), "x", vt::FLOAT);

@@ -44,17 +44,13 @@ void ikeda_bang(Ikeda* x) {
     x->y = ny;
 }
 
-void ikeda_set(Ikeda* x, vt::Symbol*, short argc, vt::Atom* argv) { vt::apply_set<Ikeda>(x, positions, argc, argv); }
-
-void ikeda_reset(Ikeda* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Ikeda>(x, positions); }
-
 Ikeda* ikeda_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Ikeda>(ikeda_class);
     x->y_outlet = vt::floatout(&x->ob);
     x->x_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Ikeda>(x, positions, defaults);
     x->om = 0;
-    ikeda_set(x, nullptr, argc, argv);
+    vt::apply_set<Ikeda>(x, positions, argc, argv);
     return x;
 }
 
@@ -63,8 +59,8 @@ Ikeda* ikeda_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&ikeda_class, vt::creator<ikeda_new>(), nullptr, sizeof(Ikeda), {vt::LIST});
     vt::addbang(vt::method<ikeda_bang>());
-    vt::addmess(vt::method<ikeda_set>(), "set", vt::LIST);
-    vt::addmess(vt::method<ikeda_reset>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::value<&Ikeda::x, ikeda_bang>>(), "x", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Ikeda::y, ikeda_bang>>(), "y", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Ikeda::a, ikeda_bang>>(), "a", vt::OPT_FLOAT);

@@ -42,12 +42,6 @@ void lorenz_bang(Lorenz* x) {
     lorenz_step(x);
 }
 
-void lorenz_set(Lorenz* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<Lorenz>(x, positions, argc, argv);
-}
-
-void lorenz_reset(Lorenz* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Lorenz>(x, positions); }
-
 Lorenz* lorenz_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Lorenz>(lorenz_class);
     x->z_outlet = vt::floatout(&x->ob);
@@ -55,15 +49,15 @@ Lorenz* lorenz_new(vt::Symbol*, short argc, vt::Atom* argv) {
     x->x_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Lorenz>(x, positions, defaults);
     x->om = 0;
-    lorenz_set(x, nullptr, argc, argv);
+    vt::apply_set<Lorenz>(x, positions, argc, argv);
     return x;
 }
 
 void lorenz_main(const char* name) {
     vt::setup(&lorenz_class, vt::creator<lorenz_new>(), nullptr, sizeof(Lorenz), {vt::LIST});
     vt::addbang(vt::method<lorenz_bang>());
-    vt::addmess(vt::method<lorenz_set>(), "set", vt::LIST);
-    vt::addmess(vt::method<lorenz_reset>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::value<&Lorenz::dt, lorenz_bang>>(), "dt", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Lorenz::a, lorenz_bang>>(), "a", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Lorenz::r, lorenz_bang>>(), "r", vt::OPT_FLOAT);

@@ -56,19 +56,13 @@ void lyapunov_bang(Lyapunov* x) {
     x->y = ny;
 }
 
-void lyapunov_set(Lyapunov* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<Lyapunov>(x, positions, argc, argv);
-}
-
-void lyapunov_reset(Lyapunov* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Lyapunov>(x, positions); }
-
 Lyapunov* lyapunov_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Lyapunov>(lyapunov_class);
     x->x_outlet = vt::floatout(&x->ob);
     x->y_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Lyapunov>(x, positions, defaults);
     x->om = 0;
-    lyapunov_set(x, nullptr, argc, argv);
+    vt::apply_set<Lyapunov>(x, positions, argc, argv);
     return x;
 }
 
@@ -77,8 +71,8 @@ Lyapunov* lyapunov_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&lyapunov_class, vt::creator<lyapunov_new>(), nullptr, sizeof(Lyapunov), {vt::LIST});
     vt::addbang(vt::method<lyapunov_bang>());
-    vt::addmess(vt::method<lyapunov_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<lyapunov_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::list_value<a_positions, lyapunov_bang>>(), "a", vt::LIST);
     vt::addmess(vt::method<vt::list_value<b_positions, lyapunov_bang>>(), "b", vt::LIST);
     vt::addmess(vt::method<vt::value<&Lyapunov::x, lyapunov_bang>>(), "x", vt::OPT_FLOAT);

@@ -65,14 +65,6 @@ void navier_stokes_bang(NavierStokes* x) {
     navier_stokes_step(x);
 }
 
-void navier_stokes_set(NavierStokes* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<NavierStokes>(x, positions, argc, argv);
-}
-
-void navier_stokes_reset(NavierStokes* x, vt::Symbol*, short, vt::Atom*) {
-    vt::restore<NavierStokes>(x, positions);
-}
-
 NavierStokes* navier_stokes_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<NavierStokes>(navier_stokes_class);
     x->e_outlet = vt::floatout(&x->ob);
@@ -82,7 +74,7 @@ NavierStokes* navier_stokes_new(vt::Symbol*, short argc, vt::Atom* argv) {
     x->a_outlet = vt::floatout(&x->ob);
     vt::set_defaults<NavierStokes>(x, positions, defaults);
     x->om = 0;
-    navier_stokes_set(x, nullptr, argc, argv);
+    vt::apply_set<NavierStokes>(x, positions, argc, argv);
     return x;
 }
 
@@ -90,8 +82,8 @@ NavierStokes* navier_stokes_new(vt::Symbol*, short argc, vt::Atom* argv) {
 void navier_stokes_main(const char* name) {
     vt::setup(&navier_stokes_class, vt::creator<navier_stokes_new>(), nullptr, sizeof(NavierStokes), {vt::LIST});
     vt::addbang(vt::method<navier_stokes_bang>());
-    vt::addmess(vt::method<navier_stokes_set>(), "set", vt::LIST);
-    vt::addmess(vt::method<navier_stokes_reset>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::value<&NavierStokes::dt, navier_stokes_bang>>(), "dt", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&NavierStokes::a, navier_stokes_bang>>(), "a", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&NavierStokes::r, navier_stokes_bang>>(), "r", vt::OPT_FLOAT);

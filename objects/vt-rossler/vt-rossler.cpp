@@ -52,12 +52,6 @@ void rossler_bang(Rossler* x) {
     rossler_step(x);
 }
 
-void rossler_set(Rossler* x, vt::Symbol*, short argc, vt::Atom* argv) {
-    vt::apply_set<Rossler>(x, positions, argc, argv);
-}
-
-void rossler_reset(Rossler* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Rossler>(x, positions); }
-
 Rossler* rossler_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Rossler>(rossler_class);
     x->z_outlet = vt::floatout(&x->ob);
@@ -65,7 +59,7 @@ Rossler* rossler_new(vt::Symbol*, short argc, vt::Atom* argv) {
     x->x_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Rossler>(x, positions, defaults);
     x->om = 0;
-    rossler_set(x, nullptr, argc, argv);
+    vt::apply_set<Rossler>(x, positions, argc, argv);
     return x;
 }
 
@@ -74,8 +68,8 @@ Rossler* rossler_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&rossler_class, vt::creator<rossler_new>(), nullptr, sizeof(Rossler), {vt::LIST});
     vt::addbang(vt::method<rossler_bang>());
-    vt::addmess(vt::method<rossler_set>(), "set", vt::LIST);
-    vt::addmess(vt::method<rossler_reset>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::value<&Rossler::dt, rossler_bang>>(), "dt", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Rossler::a, rossler_bang>>(), "a", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Rossler::b, rossler_bang>>(), "b", vt::OPT_FLOAT);

@@ -43,17 +43,13 @@ void torus_bang(Torus* x) {
     x->y = ny;
 }
 
-void torus_set(Torus* x, vt::Symbol*, short argc, vt::Atom* argv) { vt::apply_set<Torus>(x, positions, argc, argv); }
-
-void torus_reset(Torus* x, vt::Symbol*, short, vt::Atom*) { vt::restore<Torus>(x, positions); }
-
 Torus* torus_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Torus>(torus_class);
     x->y_outlet = vt::floatout(&x->ob);
     x->x_outlet = vt::floatout(&x->ob);
     vt::set_defaults<Torus>(x, positions, defaults);
     x->om = 0;
-    torus_set(x, nullptr, argc, argv);
+    vt::apply_set<Torus>(x, positions, argc, argv);
     return x;
 }
 
@@ -62,8 +58,8 @@ Torus* torus_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&torus_class, vt::creator<torus_new>(), nullptr, sizeof(Torus), {vt::LIST});
     vt::addbang(vt::method<torus_bang>());
-    vt::addmess(vt::method<torus_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<torus_set>(), "set", vt::LIST);
+    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
+    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::value<&Torus::cr, torus_bang>>(), "cr", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Torus::x, torus_bang>>(), "x", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::value<&Torus::y, torus_bang>>(), "y", vt::OPT_FLOAT);
