@@ -1,0 +1,41 @@
+// What every vt command shares: the plug-in path, loading a class with a
+// one-line report, and the exit statuses.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace vt::cli {
+
+// Exit statuses of every command.
+enum Status : int {
+    OK = 0,
+    REFUSED = 1,  // vt run: some line was not delivered; vt check: a class failed
+    USAGE = 2,    // bad options or arguments, a class or file that cannot be had
+    IO = 3,       // a read or write error
+};
+
+// --path first, then VT_PATH, then the plug-ins beside the program.
+host::SearchPath search_path(const std::vector<std::string>& option_dirs);
+
+// Loads the class, or prints why not on standard error and returns nullptr.
+host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& path);
+
+// A command adds its subcommand to the app and returns what runs it once the
+// command line is parsed; the path is known by then.
+using Runner = std::function<int(const host::SearchPath& path)>;
+struct Command {
+    CLI::App* app;
+    Runner run;
+};
+
+Command add_run(CLI::App& app);
+Command add_info(CLI::App& app);
+Command add_list(CLI::App& app);
+Command add_check(CLI::App& app);
+
+}  // namespace vt::cli
