@@ -164,6 +164,19 @@ bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, s
     return true;
 }
 
+bool send_value(Object* o, Symbol* selector, double value, std::string& error) {
+    const ClassDef* cls = def(o);
+    const Handler* h = find_message(*cls, selector);
+    if (!h) return no_method(cls, selector, nullptr, 0, error);
+    if (is_float_code(h->code))
+        reinterpret_cast<FloatFn>(h->fn)(o, value);
+    else if (is_int_code(h->code))
+        reinterpret_cast<IntFn>(h->fn)(o, truncate(value));
+    else
+        return refuse(error, cls->name + ": \"" + selector->name + "\" takes no single number");
+    return true;
+}
+
 bool deliver(Object* o, const Message& m, std::string& error) {
     // A handler gets a 16-bit count: a longer message is refused, not cut.
     if (m.atoms.size() > 32767) [[unlikely]]

@@ -143,6 +143,10 @@ bool send_bang(Object* instance, std::string& error);
 bool send_int(Object* instance, std::int32_t n, std::string& error);
 bool send_float(Object* instance, double f, std::string& error);
 bool send_message(Object* instance, Symbol* selector, const Atom* atoms, short count, std::string& error);
+// A value message whose argument reaches a float handler as the full double
+// (no single-precision atom in between); an int handler gets it truncated.
+// Refused for a message that takes a list or no argument.
+bool send_value(Object* instance, Symbol* selector, double value, std::string& error);
 
 // Asks the instance for a help text; false when it writes none. Sets
 // overflow when the text does not end inside the buffer.

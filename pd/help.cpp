@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "facts.h"
+#include "classdata/classdata.h"
 
 namespace {
 
-using vt::pd::Entry;
-using vt::pd::Facts;
+using vt::classdata::Entry;
+using vt::classdata::Facts;
 
 // Text as Pd's patch files hold it: commas, semicolons and dollars escaped,
 // braces (which Pd drops) turned into parentheses, only printable ASCII.
@@ -113,13 +113,13 @@ std::string write(const Facts& f) {
     p.comment(20, y, f.name + " - " + (f.generic ? "one of the vt objects" : f.title));
     y += 34;
     const std::string about =
-        f.generic ? "No help facts were written for this object yet (pd/help/" + f.name +
+        f.generic ? "No help facts were written for this object yet (objects/" + f.name + "/" + f.name +
                         ".facts): what follows comes from the class itself. On bang it sends its state out of its "
                         "outlets, right to left, then steps."
                   : f.about;
     y += p.comment(20, y, about, 90) + 10;
     y += p.comment(20, y, creation_text(f), 90);
-    for (const vt::pd::Argument& a : f.arguments) y += p.comment(40, y, a.name + " - " + a.about, 86);
+    for (const vt::classdata::Argument& a : f.arguments) y += p.comment(40, y, a.name + " - " + a.about, 86);
     y += 14;
 
     // The demonstration: a metro (or any message box) drives the object,
@@ -196,7 +196,7 @@ std::string write(const Facts& f) {
 
     y += p.comment(20, y, number_note(f), 90) + 6;
     bool ints = !f.outlets.empty();
-    for (const vt::pd::OutletFact& o : f.outlets) ints = ints && o.is_int;
+    for (const vt::classdata::OutletFact& o : f.outlets) ints = ints && o.is_int;
     const std::string precision =
         ints ? "Values leave the outlets right to left, as Pd floats: an int past 16777216 loses its last digits on "
                "the way out. The state inside " +
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     const std::string name = argv[1], facts_file = argv[3] == std::string("-") ? "" : argv[3];
     Facts f;
     std::string error;
-    if (!vt::pd::read_facts(name, argv[2], facts_file, f, error)) {
+    if (!vt::classdata::read_facts(name, argv[2], facts_file, f, error)) {
         std::fprintf(stderr, "vt-pd-help: %s\n", error.c_str());
         return 1;
     }

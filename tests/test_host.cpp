@@ -291,6 +291,24 @@ TEST(Dispatch, RefusedMessagesReachNoHandler) {
     }
 }
 
+// A tool's value keeps every bit of its double on the way to a float handler.
+TEST(Dispatch, ValuesReachFloatHandlersAsFullDoubles) {
+    ProbeInstance x(probe("probe", probe_main));
+    std::string error;
+    ASSERT_TRUE(host::send_value(x.o, host::intern("f"), 0.1, error)) << error;
+    EXPECT_EQ(x.p()->last_float, 0.1);
+    ASSERT_TRUE(host::send_value(x.o, host::intern("of"), 8.0 / 3.0, error)) << error;
+    EXPECT_EQ(x.p()->last_float, 8.0 / 3.0);
+    ASSERT_TRUE(host::send_value(x.o, host::intern("i"), -2.9, error)) << error;
+    EXPECT_EQ(x.p()->last_int, -2);
+    const int before = x.p()->calls;
+    EXPECT_FALSE(host::send_value(x.o, host::intern("l"), 1.0, error));
+    EXPECT_NE(error.find("takes no single number"), std::string::npos) << error;
+    EXPECT_FALSE(host::send_value(x.o, host::intern("nope"), 1.0, error));
+    EXPECT_NE(error.find("no method for \"nope\""), std::string::npos) << error;
+    EXPECT_EQ(x.p()->calls, before);
+}
+
 TEST(Dispatch, NumbersGoToTheOnlyNumberHandler) {
     ProbeInstance ints(probe("probe-int", int_only_main), "");
     ASSERT_TRUE(ints.send("-3.99"));

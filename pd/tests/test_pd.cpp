@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "../../tests/process.h"
-#include "../facts.h"
+#include "classdata/classdata.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 const std::vector<std::string> classes = split(VT_PD_CLASSES, ',');
 
-vt::pd::Facts facts_of(const std::string& name) {
-    vt::pd::Facts f;
+vt::classdata::Facts facts_of(const std::string& name) {
+    vt::classdata::Facts f;
     std::string error, file = std::string(VT_PD_FACTS_DIR) + "/" + name + ".facts";
     if (access(file.c_str(), R_OK) != 0) file.clear();
-    if (!vt::pd::read_facts(name, VT_PLUGIN_DIR, file, f, error)) ADD_FAILURE() << error;
+    if (!vt::classdata::read_facts(name, VT_PLUGIN_DIR, file, f, error)) ADD_FAILURE() << error;
     return f;
 }
 
@@ -46,8 +46,8 @@ struct Instance {
 };
 
 Instance from_facts(const std::string& name, bool with_args) {
-    vt::pd::Facts f = facts_of(name);
-    return {name, with_args ? f.args : "", vt::pd::test_sequence(f), f.outlets.size()};
+    vt::classdata::Facts f = facts_of(name);
+    return {name, with_args ? f.args : "", vt::classdata::test_sequence(f), f.outlets.size()};
 }
 
 std::string join(const std::vector<std::string>& lines, const char* sep) {
@@ -287,7 +287,7 @@ TEST_P(EachObject, HelpPatchDemonstrationRuns) {
             ADD_FAILURE() << "Pd said: " << l;
     }
 
-    const vt::pd::Facts f = facts_of(name);
+    const vt::classdata::Facts f = facts_of(name);
     std::vector<std::string> lines;
     for (int k = 0; k < 10; ++k) lines.push_back(f.count ? std::to_string(k) : "bang");
     std::vector<std::string> want;
@@ -307,10 +307,10 @@ TEST_P(EachObject, WorksWithoutHelpFacts) {
     const Output r = run_pd(help, {"-send", "pd quit"});
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening the generic help patch";
 
-    vt::pd::Facts f;
+    vt::classdata::Facts f;
     std::string error;
-    ASSERT_TRUE(vt::pd::read_facts(GetParam(), VT_PLUGIN_DIR, "", f, error)) << error;
-    compare({{GetParam(), f.args, vt::pd::test_sequence(f), f.outlets.size()}}, "generic");
+    ASSERT_TRUE(vt::classdata::read_facts(GetParam(), VT_PLUGIN_DIR, "", f, error)) << error;
+    compare({{GetParam(), f.args, vt::classdata::test_sequence(f), f.outlets.size()}}, "generic");
 }
 
 // Pd's name for the setup function (see the adapter's CMake).
@@ -434,9 +434,9 @@ TEST(PdHelpFacts, RefuseWhatWouldMislead) {
     };
     for (const Case& c : cases) {
         const std::string file = temp_file("facts", base + c.extra);
-        vt::pd::Facts f;
+        vt::classdata::Facts f;
         std::string error;
-        const bool ok = vt::pd::read_facts("vt-fibonacci", VT_PLUGIN_DIR, file, f, error);
+        const bool ok = vt::classdata::read_facts("vt-fibonacci", VT_PLUGIN_DIR, file, f, error);
         EXPECT_EQ(ok, c.error.empty()) << c.extra << error;
         if (!c.error.empty()) {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.extra << error;
@@ -444,12 +444,12 @@ TEST(PdHelpFacts, RefuseWhatWouldMislead) {
     }
     // count asks for an int handler, which vt-henon has not.
     if (exists("vt-henon")) {
-        vt::pd::Facts f;
+        vt::classdata::Facts f;
         std::string error;
         const std::string file = std::string(VT_PD_FACTS_DIR) + "/vt-henon.facts";
         std::ifstream in(file);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_FALSE(vt::pd::read_facts("vt-henon", VT_PLUGIN_DIR, temp_file("facts", text + "count 10\n"), f, error));
+        EXPECT_FALSE(vt::classdata::read_facts("vt-henon", VT_PLUGIN_DIR, temp_file("facts", text + "count 10\n"), f, error));
         EXPECT_NE(error.find("binds no int for count"), std::string::npos) << error;
     }
 }

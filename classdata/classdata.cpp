@@ -1,12 +1,14 @@
-// Reading an object's help facts and checking them against the class.
-#include "facts.h"
+// Reading a class's facts and checking them against the class.
+#include "classdata.h"
+
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "../host/host.h"
 
-namespace vt::pd {
+namespace vt::classdata {
 namespace {
 
 std::string trim(const std::string& s) {
@@ -27,12 +29,13 @@ std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); 
 void quiet(void*, const char*) {}
 
 // The class's bindings, outlets and creation codes, with generic examples.
-bool read_class(const std::string& name, const std::string& plugin_dir, Facts& f, std::string& error) {
+host::ClassDef* read_class(const std::string& name, const host::SearchPath& path, Facts& f, std::string& error) {
     host::set_console_sink(quiet, nullptr);
-    host::ClassDef* cls = host::load_class(name, {plugin_dir}, error);
-    if (!cls) return false;
+    host::ClassDef* cls = host::load_class(name, path, error);
+    host::set_console_sink(nullptr, nullptr);
+    if (!cls) return nullptr;
     Object* o = host::create(*cls, {}, error);
-    if (!o) return false;
+    if (!o) return nullptr;
     for (int k = 0; k < host::outlet_count(o); ++k) {
         const bool is_int = host::outlet_is_int(o, k);
         std::string text, label;
@@ -75,6 +78,110 @@ bool read_class(const std::string& name, const std::string& plugin_dir, Facts& f
         f.entries.push_back(e);
         if (e.selector == "om") f.entries.push_back({Entry::message, "om", h.code, "om 0", "output mode off"});
     }
+    return cls;
+}
+
+// Messages separated by commas, as in a message box.
+std::vector<std::string> messages_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string m; std::getline(in, m, ',');)
+        if (!trim(m).empty()) out.push_back(trim(m));
+    return out;
+}
+
+void discard(void*, Object*, int, double) {}
+void discard_int(void*, Object*, int, std::int32_t) {}
+
+// Every message must reach a fresh instance; the first refusal is the error.
+bool deliverable(host::ClassDef& cls, const std::vector<std::string>& messages, std::string& error) {
+    host::set_console_sink(quiet, nullptr);
+    host::set_output_sink({nullptr, discard, discard_int});
+    Object* o = host::create(cls, {}, error);
+    bool ok = o != nullptr;
+    host::Message m;
+    for (std::size_t k = 0; ok && k < messages.size(); ++k)
+        ok = host::parse_line(messages[k], m, error) && host::deliver(o, m, error);
+    if (o) host::destroy(o);
+    host::set_output_sink({});
+    host::set_console_sink(nullptr, nullptr);
+    return ok;
+}
+
+const host::Handler* bound(const host::ClassDef& cls, const std::string& selector) {
+    for (const host::Handler& h : cls.handlers)
+        if (h.kind == host::Binding::message && h.selector->name == selector) return &h;
+    return nullptr;
+}
+
+bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
+
+// The keys of the tools: equation, picture, preset, state, stateless, time,
+// live, gallery.
+bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest, const std::string& where,
+                   Facts& f, std::string& error, bool& known) {
+    known = true;
+    std::istringstream words(rest);
+    const int outlets = static_cast<int>(f.outlets.size());
+    auto fail = [&](const std::string& why) {
+        error = where + why;
+        return false;
+    };
+    if (key == "equation") {
+        f.equations.push_back(rest);
+    } else if (key == "picture") {
+        Picture& p = f.picture;
+        if (!(words >> p.x >> p.y >> p.x0 >> p.x1 >> p.y0 >> p.y1) || !(p.x0 < p.x1) || !(p.y0 < p.y1))
+            return fail("picture needs two outlets and the ranges X0 X1 Y0 Y1, each low below high");
+        if (p.x < 0 || p.y < 0 || p.x >= outlets || p.y >= outlets)
+            return fail("picture names an outlet that " + f.name + " lacks");
+        p.given = true;
+    } else if (key == "preset" || key == "live") {
+        std::string name, messages, about;
+        if (key == "preset") {
+            std::string tail;
+            split(rest, name, tail);
+            split(tail, messages, about);
+            if (name.empty() || name.find(' ') != std::string::npos) return fail("a preset needs a one-word name");
+            if (find_preset(f, name)) return fail("preset " + name + " is given twice");
+        } else {
+            messages = rest;
+        }
+        const std::vector<std::string> list = messages_of(messages);
+        if (list.empty()) return fail(key + " needs at least one message");
+        if (!deliverable(cls, list, error)) return fail(key + " " + name + ": " + error);
+        if (key == "preset")
+            f.presets.push_back({name, about, list});
+        else
+            f.live = list;
+    } else if (key == "state") {
+        Coordinate c;
+        std::string setter;
+        if (!(words >> c.outlet >> setter)) return fail("state needs an outlet and its setter");
+        if (c.outlet < 0 || c.outlet >= outlets) return fail("state names an outlet that " + f.name + " lacks");
+        if (setter == "none") {
+        } else if (setter == "set") {
+            if (!(words >> c.position) || c.position < 0) return fail("state ... set needs a position");
+            if (!bound(cls, "set")) return fail(f.name + " binds no set");
+        } else {
+            if (!takes_float(bound(cls, setter))) return fail(f.name + " binds no float message \"" + setter + "\"");
+            c.selector = setter;
+        }
+        f.state.push_back(c);
+    } else if (key == "time") {
+        TimeStep& t = f.time;
+        if (!(words >> t.selector >> t.position >> t.value) || t.position < 0)
+            return fail("time needs the message, its position in set and its default");
+        if (!takes_float(bound(cls, t.selector))) return fail(f.name + " binds no float message \"" + t.selector + "\"");
+        t.given = true;
+    } else if (key == "stateless") {
+        if (rest.empty()) return fail("stateless needs the reason");
+        f.stateless = rest;
+    } else if (key == "gallery") {
+        f.gallery = rest;
+    } else {
+        known = false;
+    }
     return true;
 }
 
@@ -88,9 +195,35 @@ Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
 
 bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
 
+const Preset* find_preset(const Facts& f, const std::string& name) {
+    if (name.empty()) return f.presets.empty() ? nullptr : &f.presets.front();
+    for (const Preset& p : f.presets)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+std::string facts_file_of(const host::ClassDef& cls) {
+    const std::string& file = cls.file;
+    const std::size_t slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash);
+    return dir + "/" + cls.name + ".facts";
+}
+
+bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f, std::string& error) {
+    host::set_console_sink(quiet, nullptr);
+    host::ClassDef* cls = host::load_class(name, path, error);
+    host::set_console_sink(nullptr, nullptr);
+    if (!cls) return false;
+    const std::string file = facts_file_of(*cls);
+    const std::size_t slash = cls->file.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : cls->file.substr(0, slash);
+    return read_facts(name, dir, access(file.c_str(), R_OK) == 0 ? file : "", f, error);
+}
+
 bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file, Facts& f,
                 std::string& error) {
-    if (!read_class(name, plugin_dir, f, error)) return false;
+    host::ClassDef* cls = read_class(name, {plugin_dir}, f, error);
+    if (!cls) return false;
     if (facts_file.empty()) return true;
     std::ifstream in(facts_file);
     if (!in) {
@@ -166,8 +299,12 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
                 e->about = about;
             }
         } else {
-            error = where + "unknown key \"" + key + "\"";
-            return false;
+            bool known = false;
+            if (!read_tool_key(*cls, key, rest, where, f, error, known)) return false;
+            if (!known) {
+                error = where + "unknown key \"" + key + "\"";
+                return false;
+            }
         }
     }
     for (std::size_t k = 0; k < f.entries.size(); ++k) {
@@ -239,4 +376,4 @@ std::vector<std::string> test_sequence(const Facts& f) {
     return seq;
 }
 
-}  // namespace vt::pd
+}  // namespace vt::classdata

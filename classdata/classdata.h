@@ -1,0 +1,107 @@
+// What a class is, for every tool and the Pd help: the class as our host
+// loads it, joined with its facts, objects/<class>/<class>.facts, which the
+// build copies beside the plug-in. A class without facts gets generic texts
+// and examples from the class alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../host/host.h"
+
+namespace vt::classdata {
+
+// One way into the inlet.
+struct Entry {
+    enum Kind { bang, int_, float_, message } kind;
+    std::string selector;  // messages only
+    Code code = END;       // messages only
+    std::string example;   // what the help patch and the tests send, "lambda 3.7"
+    std::string about;     // what it does
+};
+
+struct OutletFact {
+    bool is_int;
+    std::string label;
+};
+
+struct Argument {
+    std::string name, about;
+};
+
+// The outlets a density picture plots and their ranges. A one-outlet class
+// plots x(n + 1) against x(n): x == y == 0.
+struct Picture {
+    bool given = false;
+    int x = 0, y = 1;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// A named setting: messages sent after creation, as typed in `vt run`.
+struct Preset {
+    std::string name, about;
+    std::vector<std::string> messages;
+};
+
+// A coordinate of the state: the outlet that sends it and how it is set,
+// by a value message (selector) or by a position of `set` (position >= 0);
+// neither when no message sets it.
+struct Coordinate {
+    int outlet = 0;
+    std::string selector;
+    int position = -1;
+};
+
+// The time one bang stands for: the value of a parameter, set by its
+// message and at a position of `set`, with its default.
+struct TimeStep {
+    bool given = false;
+    std::string selector;
+    int position = -1;
+    double value = 0;
+};
+
+struct Facts {
+    std::string name;
+    bool generic = true;  // no facts file
+    std::string title;    // "the logistic map"
+    std::string about;    // one paragraph
+    std::vector<Code> creation_codes;
+    std::string args;  // example creation arguments
+    std::vector<Argument> arguments;
+    std::vector<Entry> entries;  // in the order the class binds them; `assist` left out
+    std::vector<OutletFact> outlets;
+    bool plot = false;  // an array plot of outlet 0 between plot_lo and plot_hi
+    double plot_lo = 0, plot_hi = 0;
+    int count = 0;  // > 0: the demonstration counts 0 to count - 1 into the inlet instead of banging
+
+    std::vector<std::string> equations;  // the system, one line each
+    Picture picture;
+    std::vector<Preset> presets;  // the first is the best known
+    std::vector<Coordinate> state;
+    std::string stateless;  // why the outlets are not the state, when they are not
+    TimeStep time;
+    std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
+    std::string gallery;            // `vt plot` options of the class's gallery picture
+};
+
+// Loads the class from our host's plug-in directory and joins the facts file
+// ("" for none). False with a message when they disagree or cannot be read.
+bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file, Facts& out,
+                std::string& error);
+// Loads the class from the path and joins the facts beside its plug-in
+// (<class>.facts next to <class>.so), if there are any.
+bool read_facts(const std::string& name, const host::SearchPath& path, Facts& out, std::string& error);
+// The facts file beside a loaded class's plug-in.
+std::string facts_file_of(const host::ClassDef& cls);
+
+// The messages of a preset (by name; "" for the first), or nullptr.
+const Preset* find_preset(const Facts& f, const std::string& name);
+
+// The messages a test sends, one a line: bangs, every message with its
+// example with the output mode off and on, the inlet numbers, `reset`.
+std::vector<std::string> test_sequence(const Facts& f);
+
+bool is_int_code(Code c);
+
+}  // namespace vt::classdata

@@ -1,0 +1,100 @@
+// The class data the tools read: every class's facts load and agree with the
+// class, and the keys of the tools refuse what would mislead them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "classdata/classdata.h"
+
+namespace {
+
+using vt::classdata::Facts;
+
+std::string read_text(const std::string& file) {
+    std::ifstream in(file);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
+    for (const std::string& name : vt::host::list_classes({VT_PLUGIN_DIR})) {
+        Facts f;
+        std::string error;
+        ASSERT_TRUE(vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+        EXPECT_FALSE(f.generic) << name;
+        EXPECT_FALSE(f.equations.empty()) << name;
+        // Either the state is described or the class says why it cannot be.
+        EXPECT_NE(f.state.empty(), f.stateless.empty()) << name;
+    }
+}
+
+TEST(ClassData, ReadsTheKeysOfTheTools) {
+    Facts f;
+    std::string error;
+    ASSERT_TRUE(vt::classdata::read_facts("vt-duffing", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+    ASSERT_TRUE(f.picture.given);
+    EXPECT_EQ(f.picture.x, 1);
+    EXPECT_EQ(f.picture.y, 0);
+    ASSERT_EQ(f.state.size(), 2u);
+    EXPECT_EQ(f.state[0].outlet, 1);
+    EXPECT_EQ(f.state[0].position, 4);
+    EXPECT_TRUE(f.state[0].selector.empty());
+    ASSERT_TRUE(f.time.given);
+    EXPECT_EQ(f.time.selector, "dt");
+    EXPECT_EQ(f.time.position, 3);
+    EXPECT_EQ(f.time.value, static_cast<double>(0.01f));
+    const vt::classdata::Preset* p = vt::classdata::find_preset(f, "kick");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->messages, std::vector<std::string>{"set 0.25 0.3 1 0.1 0.5 0"});
+    EXPECT_EQ(vt::classdata::find_preset(f, ""), &f.presets.front());
+    EXPECT_EQ(vt::classdata::find_preset(f, "none"), nullptr);
+
+    f = {};
+    ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+    ASSERT_EQ(f.live.size(), 2u);
+    EXPECT_EQ(f.live[1], "reset");
+    EXPECT_TRUE(f.state[2].selector.empty());
+    EXPECT_EQ(f.state[2].position, -1);  // x' has no setter
+}
+
+TEST(ClassData, RefusesWhatWouldMisleadATool) {
+    const std::string base = read_text(VT_SOURCE_DIR "/objects/vt-henon/vt-henon.facts");
+    struct Case {
+        std::string extra, error;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"picture 0 2 0 1 0 1\n", "picture names an outlet that vt-henon lacks"},
+        {"picture 0 1 1 0 0 1\n", "each low below high"},
+        {"preset bad | a 1, foo 2\n", "preset bad: vt-henon: \"foo 2\": no method for \"foo\""},
+        {"preset classic | a 1\n", "preset classic is given twice"},
+        {"preset two words | a 1\n", "one-word name"},
+        {"live a\n", "live : vt-henon: \"a\": needs a number"},
+        {"state 2 x\n", "state names an outlet that vt-henon lacks"},
+        {"state 0 om\n", "binds no float message \"om\""},
+        {"time dt 3 0.01\n", "binds no float message \"dt\""},
+        {"stateless\n", "stateless needs the reason"},
+    };
+    for (const Case& c : cases) {
+        char name[] = "/tmp/vt-facts-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        const std::string text = base + c.extra;
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        Facts f;
+        std::string error;
+        const bool ok = vt::classdata::read_facts("vt-henon", VT_PLUGIN_DIR, name, f, error);
+        std::remove(name);
+        EXPECT_EQ(ok, c.error.empty()) << c.extra << error;
+        if (!c.error.empty()) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.extra << error;
+        }
+    }
+}
+
+}  // namespace
