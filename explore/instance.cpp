@@ -1,0 +1,92 @@
+#include "instance.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace vt::explore {
+
+// The host has one output sink; each thread records into the instance whose
+// handler it is running.
+struct Sink {
+    static thread_local Instance* current;
+    static void on_float(void*, Object* from, int outlet, double v) {
+        Instance* i = current;
+        if (i && from == i->object_ && outlet >= 0 && outlet < i->outlets()) i->values_[outlet] = v;
+    }
+    static void on_int(void* c, Object* from, int outlet, std::int32_t v) { on_float(c, from, outlet, v); }
+    static void install() {
+        static std::once_flag once;
+        std::call_once(once, [] { host::set_output_sink({nullptr, on_float, on_int}); });
+    }
+    // Runs f with the instance current and its values cleared.
+    template <class F>
+    static auto with(Instance& i, F f) {
+        Instance* before = current;
+        current = &i;
+        i.clear();
+        auto r = f();
+        current = before;
+        return r;
+    }
+};
+thread_local Instance* Sink::current = nullptr;
+
+bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, std::string& error) {
+    atoms.clear();
+    for (const std::string& arg : args) {
+        std::vector<Atom> some;
+        if (!host::parse_atoms(arg, some, error)) {
+            error = "creation argument " + error;
+            return false;
+        }
+        atoms.insert(atoms.end(), some.begin(), some.end());
+    }
+    return true;
+}
+
+Instance::Instance(host::ClassDef& cls, Object* o) : cls_(&cls), object_(o) {
+    values_.assign(static_cast<std::size_t>(host::outlet_count(o)), std::numeric_limits<double>::quiet_NaN());
+}
+
+Instance::~Instance() { host::destroy(object_); }
+
+void Instance::clear() {
+    for (double& v : values_) v = std::numeric_limits<double>::quiet_NaN();
+}
+
+std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const std::vector<std::string>& args,
+                                         const std::vector<std::string>& messages, std::string& error) {
+    Sink::install();
+    std::vector<Atom> atoms;
+    if (!parse_args(args, atoms, error)) {
+        error = cls.name + ": " + error;
+        return nullptr;
+    }
+    Object* o = host::create(cls, atoms, error);
+    if (!o) return nullptr;
+    std::unique_ptr<Instance> i(new Instance(cls, o));
+    for (const std::string& m : messages)
+        if (!i->send(m, error)) return nullptr;
+    return i;
+}
+
+bool Instance::send(std::string_view line, std::string& error) {
+    return Sink::with(*this, [&] {
+        host::Message m;
+        return host::parse_line(line, m, error) && host::deliver(object_, m, error);
+    });
+}
+
+bool Instance::send_value(Symbol* selector, double value, std::string& error) {
+    return Sink::with(*this, [&] { return host::send_value(object_, selector, value, error); });
+}
+
+bool Instance::bang() {
+    return Sink::with(*this, [&] {
+        std::string error;
+        return host::send_bang(object_, error);
+    });
+}
+
+}  // namespace vt::explore

@@ -1,0 +1,59 @@
+// One instance driven through the host as a patch drives it: creation
+// arguments, messages, bangs, and what each bang sent, outlet by outlet.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace vt::explore {
+
+// What a command names: the class, its creation arguments and the messages
+// sent after creation, each as typed in `vt run`.
+struct Setup {
+    std::string cls;
+    std::vector<std::string> args;
+    std::vector<std::string> messages;
+};
+
+class Instance {
+public:
+    // nullptr with the reason when the arguments or a message cannot be had.
+    static std::unique_ptr<Instance> make(host::ClassDef& cls, const std::vector<std::string>& args,
+                                          const std::vector<std::string>& messages, std::string& error);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // A line as typed in `vt run`; what it sends is recorded as a bang's is.
+    bool send(std::string_view line, std::string& error);
+    // A value message whose number reaches the handler as the full double.
+    bool send_value(Symbol* selector, double value, std::string& error);
+    // Bangs once; values() then holds what that bang sent. False for a
+    // class that takes no bang.
+    bool bang();
+
+    // What the last bang or message sent, outlet 0 first: each outlet's last
+    // value, NaN for an outlet that sent nothing.
+    const std::vector<double>& values() const { return values_; }
+    int outlets() const { return static_cast<int>(values_.size()); }
+    bool is_int(int outlet) const { return host::outlet_is_int(object_, outlet); }
+    Object* object() const { return object_; }
+    host::ClassDef& cls() const { return *cls_; }
+
+private:
+    Instance(host::ClassDef& cls, Object* o);
+    void clear();
+    friend struct Sink;
+    host::ClassDef* cls_;
+    Object* object_;
+    std::vector<double> values_;
+};
+
+// Parses creation arguments as `vt run` does: each argument may hold several atoms.
+bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, std::string& error);
+
+}  // namespace vt::explore
