@@ -173,7 +173,27 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         if (!(words >> t.selector >> t.position >> t.value) || t.position < 0)
             return fail("time needs the message, its position in set and its default");
         if (!takes_float(bound(cls, t.selector))) return fail(f.name + " binds no float message \"" + t.selector + "\"");
+        for (std::string flag; words >> flag;) {
+            if (flag == "clock")
+                t.clock = true;
+            else if (flag == "inlet" && cls.int_ && cls.float_)
+                t.inlet = true;
+            else
+                return fail("time: \"" + flag + "\" is not clock, nor inlet of a class that binds int and float");
+        }
         t.given = true;
+    } else if (key == "positions") {
+        if (!bound(cls, "set")) return fail(f.name + " binds no set");
+        for (std::string item; words >> item;) {
+            const std::size_t eq = item.find('=');
+            SetPosition p;
+            std::istringstream number(eq == std::string::npos ? "" : item.substr(eq + 1));
+            if (eq == 0 || !(number >> p.value) || !number.eof())
+                return fail("positions needs NAME=DEFAULT for each position of set");
+            p.name = item.substr(0, eq);
+            f.positions.push_back(p);
+        }
+        if (f.positions.empty()) return fail("positions needs NAME=DEFAULT for each position of set");
     } else if (key == "stateless") {
         if (rest.empty()) return fail("stateless needs the reason");
         f.stateless = rest;

@@ -59,6 +59,15 @@ struct TimeStep {
     std::string selector;
     int position = -1;
     double value = 0;
+    bool clock = false;  // it only advances a clock the outlets do not send (the step itself reads the clock)
+    bool inlet = false;  // a number at the inlet sets it too: an int n as n × 0.01, a float as it is
+};
+
+// A position of `set`: what it writes (the value message of that name, if
+// any) and its default.
+struct SetPosition {
+    std::string name;
+    double value = 0;
 };
 
 struct Facts {
@@ -81,6 +90,7 @@ struct Facts {
     std::vector<Coordinate> state;
     std::string stateless;  // why the outlets are not the state, when they are not
     TimeStep time;
+    std::vector<SetPosition> positions;  // every position of set, when given
     std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
     std::string gallery;            // `vt plot` options of the class's gallery picture
 };

@@ -78,6 +78,9 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"state 0 om\n", "binds no float message \"om\""},
         {"time dt 3 0.01\n", "binds no float message \"dt\""},
         {"stateless\n", "stateless needs the reason"},
+        {"positions x=1 y=1 a=1.4 b\n", "positions needs NAME=DEFAULT"},
+        {"positions x=1 y=one\n", "positions needs NAME=DEFAULT"},
+        {"positions x=1 y=1 a=1.4 b=0.3\n", ""},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";

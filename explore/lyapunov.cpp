@@ -1,0 +1,321 @@
+#include "lyapunov.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt::explore {
+namespace {
+
+// The shadow starts at d0 = scale × kStart from the reference; through
+// single-precision atoms at scale × kStartRounded, so that rounding stays
+// small beside it. It is put back once the separation has grown or shrunk by
+// kSpan, or after kLongest steps.
+constexpr double kStart = 1e-9, kStartRounded = 1e-5;
+constexpr double kSpan = 1e4, kSpanRounded = 32;
+constexpr long kLongest = 100;
+
+bool number_of(const Atom& a, double& v) {
+    if (atom_type(&a) == ATOM_FLOAT) {
+        v = atom_float(&a);
+        return true;
+    }
+    if (atom_type(&a) == ATOM_INT) {
+        v = atom_int(&a);
+        return true;
+    }
+    return false;
+}
+
+bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
+
+const host::Handler* float_message(const host::ClassDef& cls, const std::string& selector) {
+    const host::Handler* h = host::find_message(cls, host::intern(selector));
+    return h && is_float_code(h->code) ? h : nullptr;
+}
+
+}  // namespace
+
+Tracker::Tracker(const classdata::Facts& f) {
+    for (std::size_t k = 0; k < f.positions.size(); ++k)
+        items_.push_back({f.positions[k].name, static_cast<int>(k), f.positions[k].value, f.positions[k].value});
+    if (f.time.given) {
+        bool named = false;
+        for (const Item& i : items_) named = named || i.position == f.time.position;
+        if (!named) items_.push_back({f.time.selector, f.time.position, f.time.value, f.time.value});
+        if (f.time.inlet) inlet_ = f.time.selector;
+    }
+}
+
+void Tracker::set_list(const std::vector<Atom>& atoms) {
+    for (Item& i : items_) {
+        if (static_cast<std::size_t>(i.position) >= atoms.size()) continue;
+        double v;
+        if (number_of(atoms[static_cast<std::size_t>(i.position)], v)) i.init = v;
+        i.value = i.init;
+    }
+}
+
+void Tracker::creation(const std::vector<Atom>& atoms) { set_list(atoms); }
+
+void Tracker::value(const std::string& selector, double v) {
+    for (Item& i : items_)
+        if (i.name == selector) i.value = v;
+}
+
+void Tracker::message(const host::Message& m) {
+    using Kind = host::Message::Kind;
+    if (m.kind == Kind::int_ && !inlet_.empty()) return value(inlet_, m.i * 0.01);
+    if (m.kind == Kind::float_ && !inlet_.empty()) return value(inlet_, m.f);
+    if (m.kind != Kind::message) return;
+    const std::string& s = m.selector->name;
+    if (s == "set") return set_list(m.atoms);
+    if (s == "reset") {
+        for (Item& i : items_) i.value = i.init;
+        return;
+    }
+    double v = 0;  // a left-out optional argument is 0
+    if (!m.atoms.empty() && !number_of(m.atoms[0], v)) return;
+    value(s, v);
+}
+
+bool Tracker::at(int position, double& v) const {
+    for (const Item& i : items_)
+        if (i.position == position) {
+            v = i.value;
+            return true;
+        }
+    return false;
+}
+
+std::string unsupported(const classdata::Facts& f) {
+    const std::string& n = f.name;
+    if (f.generic) return n + ": no class data beside the plug-in, so its state is unknown";
+    if (!f.stateless.empty()) return n + ": its state cannot be read or set: " + f.stateless;
+    if (f.state.empty()) return n + ": the class data names no state";
+    int last = -1;
+    for (const classdata::Coordinate& c : f.state) {
+        if (c.selector.empty() && c.position < 0)
+            return n + ": no message sets the state sent on outlet " + std::to_string(c.outlet) + " (" +
+                   f.outlets[static_cast<std::size_t>(c.outlet)].label + ")";
+        last = std::max(last, c.position);
+    }
+    for (int p = 0; p < last; ++p) {
+        bool known = static_cast<std::size_t>(p) < f.positions.size() || (f.time.given && f.time.position == p);
+        for (const classdata::Coordinate& c : f.state) known = known || c.position == p;
+        if (!known)
+            return n + ": setting the state through set " + std::to_string(last) + " needs the value at position " +
+                   std::to_string(p) + ", which the class data does not give";
+    }
+    return "";
+}
+
+std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup,
+                                           const Options& options, std::string& error) {
+    error = unsupported(f);
+    if (!error.empty()) return nullptr;
+    std::unique_ptr<Estimator> e(new Estimator());
+    e->options_ = options;
+    Tracker tracker(f);
+    std::vector<Atom> atoms;
+    if (!parse_args(setup.args, atoms, error)) return nullptr;
+    tracker.creation(atoms);
+    for (const std::string& line : setup.messages) {
+        host::Message m;
+        if (!host::parse_line(line, m, error)) return nullptr;
+        tracker.message(m);
+    }
+    e->ref_ = Instance::make(cls, setup.args, setup.messages, error);
+    if (!e->ref_) return nullptr;
+    e->shadow_ = Instance::make(cls, setup.args, setup.messages, error);
+    if (!e->shadow_) return nullptr;
+    // With the output mode on, the setters would send and step as well.
+    if (host::find_message(cls, host::intern("om")))
+        for (Instance* i : {e->ref_.get(), e->shadow_.get()})
+            if (!i->send("om 0", error)) return nullptr;
+    for (const Drive& d : options.fixed) {
+        for (Instance* i : {e->ref_.get(), e->shadow_.get()})
+            if (!i->send_value(host::intern(d.selector), d.value, error)) return nullptr;
+        tracker.value(d.selector, d.value);
+    }
+    for (const Drive& d : options.sequence) {
+        if (!float_message(cls, d.selector)) {
+            error = cls.name + ": \"" + d.selector + "\" is not a message that takes one float";
+            return nullptr;
+        }
+        e->sequence_.push_back({host::intern(d.selector), d.value});
+    }
+    if (f.time.given) {
+        e->result_.timed = true;
+        tracker.at(f.time.position, e->result_.dt);
+        if (f.time.clock) {
+            e->clock_ = host::intern(f.time.selector);
+            e->clock_value_ = e->result_.dt;
+        }
+    }
+
+    int last = -1;
+    for (const classdata::Coordinate& c : f.state) {
+        e->coords_.push_back({c.outlet, c.selector.empty() ? nullptr : host::intern(c.selector), c.position});
+        last = std::max(last, c.position);
+    }
+    if (last >= 0) {
+        // The set route writes every position up to the last coordinate: the
+        // parameters there go as they are, and again as full doubles after.
+        e->set_ = host::intern("set");
+        e->rounded_ = true;
+        e->set_atoms_.resize(static_cast<std::size_t>(last) + 1);
+        auto is_state = [&](const std::string& selector) {
+            for (const classdata::Coordinate& c : f.state)
+                if (c.selector == selector) return true;
+            return false;
+        };
+        for (int p = 0; p < last; ++p) {
+            bool state = false;
+            for (const Coord& c : e->coords_) state = state || c.position == p;
+            double v = 0;
+            if (state || !tracker.at(p, v)) continue;
+            for (const Tracker::Item& i : tracker.items()) state = state || (i.position == p && is_state(i.name));
+            if (state) continue;  // a coordinate with a value message, sent after set
+            atom_set_float(&e->set_atoms_[static_cast<std::size_t>(p)], static_cast<float>(v));
+            bool resent = false;
+            for (const Tracker::Item& i : tracker.items())
+                if (i.position == p && float_message(cls, i.name) && !is_state(i.name)) {
+                    e->resend_.push_back({i.name, v});
+                    resent = true;
+                }
+            if (!resent && static_cast<double>(static_cast<float>(v)) != v) {
+                error = cls.name + ": position " + std::to_string(p) + " of set holds " + std::to_string(v) +
+                        ", which set cannot write back exactly";
+                return nullptr;
+            }
+        }
+    }
+    return e;
+}
+
+// Puts the shadow's state at target and lets it catch up the step the
+// reference has made since: it sends target (as rounded) and steps.
+bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<double>& placed) {
+    std::string error;
+    Instance& s = *shadow_;
+    if (set_) {
+        for (std::size_t k = 0; k < coords_.size(); ++k)
+            if (coords_[k].position >= 0)
+                atom_set_float(&set_atoms_[static_cast<std::size_t>(coords_[k].position)], static_cast<float>(target[k]));
+        if (!host::send_message(s.object(), set_, set_atoms_.data(), static_cast<short>(set_atoms_.size()), error))
+            return false;
+        for (const Drive& d : resend_) s.send_value(host::intern(d.selector), d.value, error);
+    }
+    for (std::size_t k = 0; k < coords_.size(); ++k)
+        if (coords_[k].selector) s.send_value(coords_[k].selector, target[k], error);
+    if (clock_) s.send_value(clock_, 0, error);
+    const bool ok = s.bang();
+    for (std::size_t k = 0; k < coords_.size(); ++k) placed[k] = s.values()[static_cast<std::size_t>(coords_[k].outlet)];
+    if (clock_) s.send_value(clock_, clock_value_, error);
+    return ok;
+}
+
+Result Estimator::run() {
+    Result& r = result_;
+    const std::size_t dims = coords_.size();
+    std::vector<double> a(dims), b(dims), target(dims);
+    long bang = 0;
+    const std::size_t period = sequence_.size();
+    Instance& ref = *ref_;
+    Instance& sh = *shadow_;
+    std::string error;
+    auto step = [&] {
+        if (period) {
+            const auto& d = sequence_[static_cast<std::size_t>(bang) % period];
+            ref.send_value(d.first, d.second, error);
+            sh.send_value(d.first, d.second, error);
+        }
+        ref.bang();
+        sh.bang();
+        ++bang;
+        bool finite = true;
+        for (std::size_t k = 0; k < dims; ++k) {
+            a[k] = ref.values()[static_cast<std::size_t>(coords_[k].outlet)];
+            b[k] = sh.values()[static_cast<std::size_t>(coords_[k].outlet)];
+            finite = finite && std::isfinite(a[k]) && std::isfinite(b[k]);
+        }
+        return finite;
+    };
+    auto distance = [&](const std::vector<double>& to) {
+        double sum = 0;
+        for (std::size_t k = 0; k < dims; ++k) sum += (to[k] - a[k]) * (to[k] - a[k]);
+        return std::sqrt(sum);
+    };
+    auto stop = [&](Result::Kind kind) {
+        r.kind = kind;
+        r.step = bang;
+        return r;
+    };
+
+    for (long k = 0; k < options_.transient; ++k)
+        if (!step()) return stop(Result::blowup);
+    if (!step()) return stop(Result::blowup);
+    double scale = 0;
+    for (double v : a) scale = std::max(scale, std::fabs(v));
+    if (scale == 0) scale = 1;
+    const double d0 = scale * (rounded_ ? kStartRounded : kStart);
+    const double span = rounded_ ? kSpanRounded : kSpan;
+    const double high = d0 * span, low = d0 / span;
+    for (std::size_t k = 0; k < dims; ++k) target[k] = a[k] + d0 / std::sqrt(static_cast<double>(dims));
+    setup_shadow(target, b);
+    double start = distance(b);
+    if (!(start > 0)) return stop(Result::collapse);
+
+    const long n = options_.steps;
+    const int blocks = static_cast<int>(std::min<long>(options_.blocks, n));
+    std::vector<double> block_sum(static_cast<std::size_t>(blocks), 0.0);
+    std::vector<long> block_span(static_cast<std::size_t>(blocks), 0);
+    double sum = 0;
+    long since = 0;
+    for (long k = 1; k <= n; ++k) {
+        if (!step()) return stop(Result::blowup);
+        const double d = distance(b);
+        if (d == 0) return stop(Result::collapse);
+        ++since;
+        if (k < n && d < high && d > low && since < kLongest) continue;
+        const double growth = std::log(d / start);
+        sum += growth;
+        const std::size_t block = static_cast<std::size_t>((k - 1) * blocks / n);
+        block_sum[block] += growth;
+        block_span[block] += since;
+        since = 0;
+        if (k == n) break;
+        const double f = d0 / d;
+        for (std::size_t j = 0; j < dims; ++j) target[j] = a[j] + f * (b[j] - a[j]);
+        if (!setup_shadow(target, b)) return stop(Result::blowup);
+        start = distance(b);  // as placed: the values of the catch-up bang
+        if (!(start > 0)) return stop(Result::collapse);
+    }
+    r.steps = n;
+    r.exponent = sum / static_cast<double>(n);
+    std::vector<double> per_block;
+    for (int k = 0; k < blocks; ++k)
+        if (block_span[static_cast<std::size_t>(k)] > 0)
+            per_block.push_back(block_sum[static_cast<std::size_t>(k)] /
+                                static_cast<double>(block_span[static_cast<std::size_t>(k)]));
+    if (per_block.size() >= 2) {
+        double mean = 0;
+        for (double v : per_block) mean += v;
+        mean /= static_cast<double>(per_block.size());
+        double var = 0;
+        for (double v : per_block) var += (v - mean) * (v - mean);
+        const double m = static_cast<double>(per_block.size());
+        r.error = std::sqrt(var / (m * (m - 1)));
+    }
+    return r;
+}
+
+bool lyapunov(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
+              Result& out, std::string& error) {
+    std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, options, error);
+    if (!e) return false;
+    out = e->run();
+    return true;
+}
+
+}  // namespace vt::explore
