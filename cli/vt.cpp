@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
         add_info(app),
         add_list(app),
         add_check(app),
+        add_lyapunov(app),
+        add_merge(app),
+        add_search(app),
     };
 
     CLI11_PARSE(app, argc, argv);

@@ -1,0 +1,251 @@
+// vt lyapunov: the largest Lyapunov exponent of one setting, over a line of
+// one parameter (--sweep) or over a plane of two (--plane, in shards).
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "command.h"
+#include "explore/draw.h"
+#include "explore/pipeline.h"
+#include "explore/scan.h"
+
+namespace vt::cli {
+namespace {
+
+struct Args {
+    std::string cls;
+    std::vector<std::string> args, messages;
+    long steps = 0, transient = 1000;
+    bool json = false;
+    std::vector<std::string> sweep, plane;
+    int points = 100;
+    std::string output, size = "400x400", sequence, shard;
+    int threads = 0;
+    bool steps_given = false;
+};
+
+std::string shortest(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
+    return buf;
+}
+
+std::string json_number(double v) { return std::isfinite(v) ? shortest(v) : "null"; }
+
+bool number(const std::string& text, double& v) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, v);
+    return ec == std::errc() && p == end && std::isfinite(v);
+}
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "vt lyapunov: %s\n", why.c_str());
+    return USAGE;
+}
+
+// A float message of the class, or the reason it is not one.
+bool float_message(const host::ClassDef& cls, const std::string& selector, std::string& error) {
+    const host::Handler* h = host::find_message(cls, host::intern(selector));
+    if (h && (h->code == FLOAT || h->code == OPT_FLOAT)) return true;
+    error = cls.name + ": \"" + selector + "\" is not a message that takes one float";
+    return false;
+}
+
+int finish_stdout() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vt: write error: %s\n", std::strerror(errno ? errno : EIO));
+        return IO;
+    }
+    return OK;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+void print_result(const Args& a, const explore::Result& r) {
+    const char* kind = r.kind == explore::Result::ok ? "ok" : r.kind == explore::Result::blowup ? "blowup" : "collapse";
+    if (a.json) {
+        const bool ok = r.kind == explore::Result::ok;
+        std::printf("{\"class\": \"%s\", \"exponent\": %s, \"per_time\": %s, \"error\": %s, \"steps\": %ld, "
+                    "\"outcome\": \"%s\", \"at\": %s}\n",
+                    a.cls.c_str(), json_number(r.exponent).c_str(), ok ? json_number(r.per_time()).c_str() : "null",
+                    json_number(r.error).c_str(), ok ? r.steps : r.step, kind,
+                    ok ? "null" : std::to_string(r.step).c_str());
+        return;
+    }
+    if (r.kind == explore::Result::blowup) {
+        std::printf("%s: the orbit blows up (NaN or infinite) at step %ld: no exponent\n", a.cls.c_str(), r.step);
+        return;
+    }
+    if (r.kind == explore::Result::collapse) {
+        std::printf("%s: the orbit collapses onto its shadow at step %ld: the exponent is -inf\n", a.cls.c_str(), r.step);
+        return;
+    }
+    std::printf("exponent  %.6g per step, standard error %.2g\n", r.exponent, r.error);
+    if (r.timed) std::printf("per time  %.6g per unit of time (dt %s), standard error %.2g\n", r.per_time(),
+                             shortest(r.dt).c_str(), r.error / r.dt);
+    std::printf("steps     %ld after a transient of %ld\n", r.steps, a.transient);
+}
+
+int run(const Args& a, const host::SearchPath& path) {
+    if (!a.sweep.empty() && !a.plane.empty()) return usage("--sweep and --plane do not go together");
+    if (a.plane.empty() && (!a.sequence.empty() || !a.shard.empty()))
+        return usage("--sequence and --shard go with --plane");
+    if (a.steps_given && a.steps < 1) return usage("--steps needs at least 1");
+    if (a.transient < 0) return usage("--transient cannot be negative");
+    if (a.threads < 0) return usage("--threads cannot be negative");
+    classdata::Facts facts;
+    std::string error;
+    if (!classdata::read_facts(a.cls, path, facts, error)) {
+        std::fprintf(stderr, "vt: %s\n", error.c_str());
+        return USAGE;
+    }
+    const std::string why = explore::unsupported(facts);
+    if (!why.empty()) {
+        std::fprintf(stderr, "vt: %s\n", why.c_str());
+        return USAGE;
+    }
+    host::ClassDef* cls = load_or_report(a.cls, path);
+    if (!cls) return USAGE;
+    explore::Setup setup{a.cls, a.args, a.messages};
+    explore::Options options;
+    options.transient = a.transient;
+    const int threads = explore::thread_count(a.threads);
+    auto failed = [&] {
+        std::fprintf(stderr, "vt: %s\n", error.c_str());
+        return USAGE;
+    };
+
+    if (!a.sweep.empty()) {
+        explore::SweepSpec spec{a.sweep[0], 0, 0, a.points};
+        if (!number(a.sweep[1], spec.from) || !number(a.sweep[2], spec.to))
+            return usage("--sweep needs MSG FROM TO, FROM and TO numbers");
+        if (a.points < 1) return usage("--points needs at least 1");
+        if (!float_message(*cls, spec.selector, error)) return failed();
+        options.steps = a.steps_given ? a.steps : 100000;
+        std::vector<explore::SweepPoint> points;
+        if (!explore::sweep(*cls, facts, setup, options, spec, threads, points, error)) return failed();
+        std::fputs(explore::sweep_csv(points).c_str(), stdout);
+        if (!a.output.empty()) {
+            explore::Curve c;
+            for (const explore::SweepPoint& p : points) {
+                c.x.push_back(p.value);
+                c.y.push_back(p.result.kind == explore::Result::ok ? p.result.exponent : NAN);
+            }
+            c.title = a.cls + ": the largest Lyapunov exponent over " + spec.selector;
+            c.x_label = spec.selector;
+            c.y_label = "exponent per step";
+            if (!explore::write_curve(a.output, c, error)) {
+                std::fprintf(stderr, "vt: %s\n", error.c_str());
+                return IO;
+            }
+        }
+        return finish_stdout();
+    }
+
+    if (!a.plane.empty()) {
+        explore::PlaneSpec spec;
+        spec.x_selector = a.plane[0];
+        spec.y_selector = a.plane[3];
+        if (!number(a.plane[1], spec.x0) || !number(a.plane[2], spec.x1) || !number(a.plane[4], spec.y0) ||
+            !number(a.plane[5], spec.y1))
+            return usage("--plane needs MSG1 FROM TO MSG2 FROM TO, with numbers for FROM and TO");
+        if (!(spec.x0 < spec.x1) || !(spec.y0 < spec.y1)) return usage("--plane: each FROM must lie below its TO");
+        if (std::sscanf(a.size.c_str(), "%dx%d", &spec.width, &spec.height) != 2 || spec.width < 1 ||
+            spec.height < 1 || spec.width > 20000 || spec.height > 20000 ||
+            a.size != std::to_string(spec.width) + "x" + std::to_string(spec.height))
+            return usage("--size needs WxH, e.g. 400x300, each from 1 to 20000");
+        for (char c : a.sequence)
+            if (c != 'A' && c != 'B') return usage("--sequence takes the letters A and B only, e.g. AB or AABAB");
+        spec.sequence = a.sequence;
+        int shard = 0, shards = 1;
+        if (!a.shard.empty()) {
+            char tail = 0;
+            if (std::sscanf(a.shard.c_str(), "%d/%d%c", &shard, &shards, &tail) != 2 || shards < 1 || shard < 0 ||
+                shard >= shards)
+                return usage("--shard needs I/N with I from 0 to N - 1, e.g. 0/8");
+            if (shards > spec.height) return usage("--shard: more shards than rows");
+        }
+        if (a.output.empty()) return usage("--plane needs -o FILE");
+        if (!float_message(*cls, spec.x_selector, error) || !float_message(*cls, spec.y_selector, error))
+            return failed();
+        options.steps = a.steps_given ? a.steps : 2000;
+        std::vector<double> values;
+        if (!explore::plane(*cls, facts, setup, options, spec, shard, shards, threads, values, error)) return failed();
+        if (!a.shard.empty()) {
+            explore::Shard s;
+            s.command = a.cls;
+            for (const std::string& arg : a.args) s.command += " " + arg;
+            for (const std::string& m : a.messages) s.command += " -m " + quoted(m);
+            s.command += " --steps " + std::to_string(options.steps) + " --transient " + std::to_string(a.transient) +
+                         " --plane " + spec.x_selector + " " + shortest(spec.x0) + " " + shortest(spec.x1) + " " +
+                         spec.y_selector + " " + shortest(spec.y0) + " " + shortest(spec.y1) + " --size " + a.size;
+            if (!spec.sequence.empty()) s.command += " --sequence " + spec.sequence;
+            s.index = shard;
+            s.count = shards;
+            s.width = spec.width;
+            s.height = spec.height;
+            explore::shard_rows(spec.height, shard, shards, s.first, s.last);
+            s.values = std::move(values);
+            bool io = false;
+            if (!explore::write_shard(a.output, s, error, io)) {
+                std::fprintf(stderr, "vt: %s\n", error.c_str());
+                return IO;
+            }
+            return OK;
+        }
+        if (!explore::write_image(a.output, spec.width, spec.height, explore::plane_colours(values), error)) {
+            std::fprintf(stderr, "vt: %s\n", error.c_str());
+            return IO;
+        }
+        return OK;
+    }
+
+    options.steps = a.steps_given ? a.steps : 1000000;
+    explore::Result r;
+    if (!explore::lyapunov(*cls, facts, setup, options, r, error)) return failed();
+    print_result(a, r);
+    return finish_stdout();
+}
+
+}  // namespace
+
+Command add_lyapunov(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "lyapunov",
+        "the largest Lyapunov exponent of CLASS's orbit, from a reference and a shadow instance: per step, per unit "
+        "of time for classes with a time step, with a standard error from blocks of the run; or over one parameter "
+        "(--sweep, CSV on standard output) or two (--plane, a PNG)");
+    auto a = std::make_shared<Args>();
+    cmd->add_option("CLASS", a->cls, "the class, e.g. vt-logistic")->required();
+    cmd->add_option("ARG", a->args, "creation arguments");
+    cmd->add_option("-m,--message", a->messages, "a message sent after creation, as typed in vt run (repeatable)");
+    auto* steps = cmd->add_option("--steps", a->steps,
+                                  "steps measured (default 1000000; 100000 a point with --sweep, 2000 a pixel with --plane)");
+    cmd->add_option("--transient", a->transient, "steps run first and not measured")->default_val(1000);
+    cmd->add_flag("--json", a->json, "one JSON object: class, exponent, per_time, error, steps, outcome, at");
+    cmd->add_option("--sweep", a->sweep, "MSG FROM TO: the exponent for --points values of a float message")
+        ->expected(3)
+        ->type_name("MSG FROM TO");
+    cmd->add_option("--points", a->points, "values in a sweep, FROM and TO included")->default_val(100);
+    cmd->add_option("--plane", a->plane,
+                    "MSG1 FROM TO MSG2 FROM TO: the exponent over a plane of two float messages, x then y, as a PNG")
+        ->expected(6)
+        ->type_name("MSG1 FROM TO MSG2 FROM TO");
+    cmd->add_option("--size", a->size, "the plane's pixels, WxH")->default_val("400x400");
+    cmd->add_option("--sequence", a->sequence,
+                    "letters A and B: before each bang send MSG1 with x (A) or MSG2 with y (B), in turn");
+    cmd->add_option("--shard", a->shard, "I/N: compute only shard I of N of the plane and write it to -o for vt merge");
+    cmd->add_option("-o,--output", a->output, "the PNG of --sweep or --plane, or the shard file with --shard");
+    cmd->add_option("--threads", a->threads, "threads for --sweep and --plane (default: all cores)")->default_val(0);
+    cmd->fallthrough();
+    return {cmd, [=](const host::SearchPath& path) {
+                a->steps_given = steps->count() > 0;
+                return run(*a, path);
+            }};
+}
+
+}  // namespace vt::cli

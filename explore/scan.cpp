@@ -1,0 +1,229 @@
+#include "scan.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "explore/pipeline.h"
+
+namespace vt::explore {
+namespace {
+
+double outcome(const Result& r) {
+    if (r.kind == Result::blowup) return std::numeric_limits<double>::quiet_NaN();
+    if (r.kind == Result::collapse) return -std::numeric_limits<double>::infinity();
+    return r.exponent;
+}
+
+std::string shortest(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
+    return buf;
+}
+
+// A few pixels per job: enough work to outweigh handing it over.
+constexpr std::size_t kPixelsPerJob = 4;
+
+struct Batch {
+    std::vector<std::unique_ptr<Estimator>> pixels;
+};
+
+}  // namespace
+
+bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
+           const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error) {
+    out.assign(static_cast<std::size_t>(spec.points), {});
+    return pipeline<Estimator>(
+        out.size(), threads,
+        [&](std::size_t k) {
+            Options o = options;
+            out[k].value = spec.at(static_cast<int>(k));
+            o.fixed.push_back({spec.selector, out[k].value});
+            return Estimator::make(cls, f, setup, o, error);
+        },
+        [&](std::size_t k, Estimator& e) { out[k].result = e.run(); });
+}
+
+std::string sweep_csv(const std::vector<SweepPoint>& points) {
+    std::string s = "value,exponent,error\n";
+    for (const SweepPoint& p : points)
+        s += shortest(p.value) + "," + shortest(outcome(p.result)) + "," + shortest(p.result.error) + "\n";
+    return s;
+}
+
+void shard_rows(int height, int index, int count, int& first, int& last) {
+    first = static_cast<int>(static_cast<long>(height) * index / count);
+    last = static_cast<int>(static_cast<long>(height) * (index + 1) / count);
+}
+
+bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
+           const PlaneSpec& spec, int shard, int shards, int threads, std::vector<double>& out, std::string& error) {
+    int first, last;
+    shard_rows(spec.height, shard, shards, first, last);
+    const std::size_t width = static_cast<std::size_t>(spec.width);
+    const std::size_t pixels = width * static_cast<std::size_t>(last - first);
+    out.assign(pixels, 0.0);
+    const std::size_t jobs = (pixels + kPixelsPerJob - 1) / kPixelsPerJob;
+    return pipeline<Batch>(
+        jobs, threads,
+        [&](std::size_t job) {
+            auto batch = std::make_unique<Batch>();
+            for (std::size_t p = job * kPixelsPerJob; p < std::min(pixels, (job + 1) * kPixelsPerJob); ++p) {
+                const double x = spec.x_at(static_cast<int>(p % width));
+                const double y = spec.y_at(first + static_cast<int>(p / width));
+                Options o = options;
+                if (spec.sequence.empty()) {
+                    o.fixed.push_back({spec.x_selector, x});
+                    o.fixed.push_back({spec.y_selector, y});
+                } else {
+                    for (char c : spec.sequence)
+                        o.sequence.push_back(c == 'A' ? Drive{spec.x_selector, x} : Drive{spec.y_selector, y});
+                }
+                batch->pixels.push_back(Estimator::make(cls, f, setup, o, error));
+                if (!batch->pixels.back()) return std::unique_ptr<Batch>();
+            }
+            return batch;
+        },
+        [&](std::size_t job, Batch& b) {
+            for (std::size_t k = 0; k < b.pixels.size(); ++k) out[job * kPixelsPerJob + k] = outcome(b.pixels[k]->run());
+        });
+}
+
+std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {
+    std::vector<std::uint32_t> rgb(exponents.size());
+    auto mix = [](double t, double r, double g, double b) {
+        t = std::sqrt(std::clamp(t, 0.0, 1.0));
+        auto c = [&](double v) { return static_cast<std::uint32_t>(std::lround(255 * t * v)); };
+        return (c(r) << 16) | (c(g) << 8) | c(b);
+    };
+    for (std::size_t k = 0; k < exponents.size(); ++k) {
+        const double l = exponents[k];
+        if (std::isnan(l))
+            rgb[k] = 0x808080;
+        else if (l <= 0)
+            rgb[k] = mix(-l / 2, 1.0, 0.82, 0.2);
+        else
+            rgb[k] = mix(l, 0.45, 0.75, 1.0);
+    }
+    return rgb;
+}
+
+static const char* const kMagic = "vt lyapunov shard 1";
+
+bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io) {
+    io = false;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        io = true;
+        error = "cannot write " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fprintf(out, "%s\ncommand %s\nshard %d %d\nsize %d %d\nrows %d %d\n\n", kMagic, s.command.c_str(), s.index,
+                 s.count, s.width, s.height, s.first, s.last);
+    std::vector<unsigned char> bytes(s.values.size() * 8);
+    for (std::size_t k = 0; k < s.values.size(); ++k) {
+        std::uint64_t u = std::bit_cast<std::uint64_t>(s.values[k]);
+        for (int b = 0; b < 8; ++b) bytes[k * 8 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !ok) {
+        io = true;
+        error = "cannot write " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io) {
+    io = false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        io = true;
+        error = "cannot read " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string magic, command, shard, size, rows, blank;
+    std::getline(in, magic);
+    std::getline(in, command);
+    std::getline(in, shard);
+    std::getline(in, size);
+    std::getline(in, rows);
+    std::getline(in, blank);
+    auto bad = [&](const std::string& why) {
+        error = file + ": " + why;
+        return false;
+    };
+    if (magic != kMagic) return bad("not a shard of vt lyapunov --plane");
+    if (command.rfind("command ", 0) != 0) return bad("no command line");
+    s.command = command.substr(8);
+    if (std::sscanf(shard.c_str(), "shard %d %d", &s.index, &s.count) != 2 ||
+        std::sscanf(size.c_str(), "size %d %d", &s.width, &s.height) != 2 ||
+        std::sscanf(rows.c_str(), "rows %d %d", &s.first, &s.last) != 2 || !blank.empty())
+        return bad("a damaged header");
+    int first, last;
+    if (s.count < 1 || s.index < 0 || s.index >= s.count || s.width < 1 || s.height < 1) return bad("a damaged header");
+    shard_rows(s.height, s.index, s.count, first, last);
+    if (first != s.first || last != s.last) return bad("rows that are not those of its shard");
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.last - s.first);
+    std::vector<unsigned char> bytes(n * 8 + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        io = true;
+        return bad("read error");
+    }
+    if (static_cast<std::size_t>(in.gcount()) != n * 8) return bad("holds " + std::to_string(in.gcount()) +
+                                                                   " bytes of values, not " + std::to_string(n * 8));
+    s.values.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t u = 0;
+        for (int b = 0; b < 8; ++b) u |= static_cast<std::uint64_t>(bytes[k * 8 + static_cast<std::size_t>(b)]) << (8 * b);
+        s.values[k] = std::bit_cast<double>(u);
+    }
+    return true;
+}
+
+bool merge_shards(const std::vector<Shard>& shards, std::vector<double>& values, int& width, int& height,
+                  std::string& error) {
+    if (shards.empty()) {
+        error = "no shards";
+        return false;
+    }
+    const Shard& a = shards.front();
+    std::vector<int> seen(static_cast<std::size_t>(a.count), 0);
+    for (const Shard& s : shards) {
+        if (s.command != a.command || s.count != a.count || s.width != a.width || s.height != a.height) {
+            error = "shard " + std::to_string(s.index) + " of " + std::to_string(s.count) +
+                    " is of another command: \"" + s.command + "\", not \"" + a.command + "\"";
+            return false;
+        }
+        if (seen[static_cast<std::size_t>(s.index)]++) {
+            error = "shard " + std::to_string(s.index) + " of " + std::to_string(s.count) + " is given twice";
+            return false;
+        }
+    }
+    std::string missing;
+    for (int k = 0; k < a.count; ++k)
+        if (!seen[static_cast<std::size_t>(k)]) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
+    if (!missing.empty()) {
+        error = "missing shard" + std::string(missing.find(',') == std::string::npos ? " " : "s ") + missing + " of " +
+                std::to_string(a.count);
+        return false;
+    }
+    width = a.width;
+    height = a.height;
+    values.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0);
+    for (const Shard& s : shards)
+        std::copy(s.values.begin(), s.values.end(),
+                  values.begin() + static_cast<std::ptrdiff_t>(s.first) * static_cast<std::ptrdiff_t>(width));
+    return true;
+}
+
+}  // namespace vt::explore

@@ -1,0 +1,72 @@
+// Exponents over a line and over a plane of parameters, on all cores, and a
+// plane spread over machines in shards that merge into the same picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "explore/lyapunov.h"
+
+namespace vt::explore {
+
+// P values of a float message from FROM to TO, both ends included.
+struct SweepSpec {
+    std::string selector;
+    double from = 0, to = 0;
+    int points = 0;
+    double at(int k) const { return points < 2 ? from : from + (to - from) * k / (points - 1); }
+};
+struct SweepPoint {
+    double value;
+    Result result;
+};
+bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
+           const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error);
+// "value,exponent,error" and a line per point; a blow-up has the exponent
+// nan, a collapse onto the shadow -inf.
+std::string sweep_csv(const std::vector<SweepPoint>& points);
+
+// Two float messages over a plane: the first along x (left to right), the
+// second along y (bottom to top), sampled at the pixel centres. With a
+// sequence such as "AB", bang k is preceded by the first message with the x
+// value (A) or the second with the y value (B), letter by letter, over and
+// over; without one both are sent once.
+struct PlaneSpec {
+    std::string x_selector, y_selector;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int width = 0, height = 0;
+    std::string sequence;
+    double x_at(int i) const { return x0 + (x1 - x0) * (i + 0.5) / width; }
+    double y_at(int j) const { return y1 - (y1 - y0) * (j + 0.5) / height; }
+};
+
+// The rows of shard `index` of `count`: [first, last).
+void shard_rows(int height, int index, int count, int& first, int& last);
+
+// The exponent of every pixel in the rows of one shard, row by row; NaN for a
+// blow-up, -inf for a collapse.
+bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
+           const PlaneSpec& spec, int shard, int shards, int threads, std::vector<double>& out, std::string& error);
+
+// The colours of a plane: negative exponents from black (0) to gold (-2 and
+// below), positive from black to light blue (1 and above), blow-ups grey.
+std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents);
+
+// A shard file: a text header naming the command (everything that decides
+// the pixels), the shard, the picture's size and the rows it holds, then
+// those rows' exponents as little-endian IEEE doubles.
+struct Shard {
+    std::string command;
+    int index = 0, count = 1, width = 0, height = 0, first = 0, last = 0;
+    std::vector<double> values;
+};
+// Both return false with the reason; io is set for a read or write error.
+bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io);
+bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io);
+// Joins shards of one command, each index from 0 to count - 1 once, into the
+// whole plane; refuses anything else.
+bool merge_shards(const std::vector<Shard>& shards, std::vector<double>& values, int& width, int& height,
+                  std::string& error);
+
+}  // namespace vt::explore

@@ -1,0 +1,208 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "explore/draw.h"
+
+namespace vt::explore {
+namespace {
+
+constexpr double kBound = 1e6;   // an orbit beyond it counts as unbounded
+constexpr int kLongestPeriod = 64;
+constexpr long kSettle = 2 * kLongestPeriod;  // steps compared when looking for a period
+
+std::string fixed3(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    if (s == "-0.000") s = "0.000";
+    return s;
+}
+
+}  // namespace
+
+std::uint64_t Random::next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double Random::uniform(double lo, double hi) {
+    const double u = static_cast<double>(next() >> 11) * 0x1.0p-53;
+    return lo + (hi - lo) * u;
+}
+
+const char* kind_name(Find::Kind k) {
+    switch (k) {
+    case Find::unbounded: return "unbounded";
+    case Find::fixed_point: return "fixed point";
+    case Find::periodic: return "periodic";
+    case Find::quasi_periodic: return "quasi-periodic";
+    case Find::chaotic: return "chaotic";
+    }
+    return "?";
+}
+
+bool search_messages(const host::ClassDef& cls, const classdata::Facts& f, const std::vector<std::string>& vary,
+                     std::vector<int>& numbers, std::string& error) {
+    numbers.clear();
+    for (const std::string& m : vary) {
+        const host::Handler* h = host::find_message(cls, host::intern(m));
+        if (h && (h->code == FLOAT || h->code == OPT_FLOAT)) {
+            numbers.push_back(1);
+            continue;
+        }
+        int n = 0;
+        if (h && h->code == LIST && m != "set" && m != "reset")
+            for (const classdata::Entry& e : f.entries)
+                if (e.kind == classdata::Entry::message && e.selector == m) {
+                    std::istringstream words(e.example);
+                    std::string w;
+                    words >> w;
+                    for (double v; words >> v;) ++n;
+                    break;
+                }
+        if (n == 0) {
+            error = cls.name + ": \"" + m + "\" is not a message that takes numbers to vary";
+            return false;
+        }
+        numbers.push_back(n);
+    }
+    return true;
+}
+
+bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchSpec& spec,
+            std::vector<Find>& out, std::string& error) {
+    std::vector<int> numbers;
+    if (!search_messages(cls, f, spec.vary, numbers, error)) return false;
+    error = unsupported(f);
+    if (!error.empty()) return false;
+    const bool flow = f.time.given && !f.time.clock;
+    Random random(spec.seed);
+    out.clear();
+    for (int k = 0; k < spec.count; ++k) {
+        Find find;
+        for (std::size_t m = 0; m < spec.vary.size(); ++m) {
+            std::string text = spec.vary[m];
+            for (int j = 0; j < numbers[m]; ++j) text += " " + fixed3(random.uniform(spec.lo, spec.hi));
+            find.messages.push_back(text);
+        }
+        Setup s = setup;
+        s.messages.insert(s.messages.end(), find.messages.begin(), find.messages.end());
+
+        // The orbit itself: bounds, then a fixed point or a period.
+        std::unique_ptr<Instance> orbit = Instance::make(cls, s.args, s.messages, error);
+        if (!orbit) return false;
+        std::vector<std::vector<double>> tail;
+        bool bounded = true;
+        const long total = spec.transient + kSettle + kLongestPeriod;
+        for (long n = 1; n <= total && bounded; ++n) {
+            orbit->bang();
+            std::vector<double> state;
+            for (const classdata::Coordinate& c : f.state) {
+                const double v = orbit->values()[static_cast<std::size_t>(c.outlet)];
+                bounded = bounded && std::isfinite(v) && std::fabs(v) <= kBound;
+                state.push_back(v);
+            }
+            if (!bounded) find.step = n;
+            if (n > total - kSettle - kLongestPeriod) tail.push_back(std::move(state));
+        }
+        if (!bounded) {
+            find.kind = Find::unbounded;
+            find.exponent = find.per_time = NAN;
+            out.push_back(find);
+            continue;
+        }
+        double scale = 0;
+        for (const auto& st : tail)
+            for (double v : st) scale = std::max(scale, std::fabs(v));
+        const double tol = 1e-9 * std::max(scale, 1.0);
+        auto repeats = [&](int p) {
+            for (std::size_t n = tail.size() - kSettle; n < tail.size(); ++n)
+                for (std::size_t c = 0; c < tail[n].size(); ++c)
+                    if (!(std::fabs(tail[n][c] - tail[n - static_cast<std::size_t>(p)][c]) <= tol)) return false;
+            return true;
+        };
+        // A flow's period is no whole number of steps: only its fixed points show.
+        for (int p = 1; p <= (flow ? 1 : kLongestPeriod) && !find.period; ++p)
+                if (repeats(p)) find.period = p;
+
+        Options o;
+        o.transient = spec.transient;
+        o.steps = spec.steps;
+        Result r;
+        if (!lyapunov(cls, f, s, o, r, error)) return false;
+        find.exponent = r.kind == Result::collapse ? -INFINITY : r.exponent;
+        find.per_time = r.timed ? find.exponent / r.dt : NAN;
+        if (r.kind == Result::blowup) {
+            find.kind = Find::unbounded;
+            find.step = r.step;
+        } else if (find.period == 1) {
+            find.kind = Find::fixed_point;
+        } else if (find.period > 1) {
+            find.kind = Find::periodic;
+        } else {
+            const double lambda = flow ? find.per_time : find.exponent;
+            if (lambda > spec.threshold)
+                find.kind = Find::chaotic;
+            else if (lambda < -spec.threshold && !flow)
+                find.kind = Find::periodic;  // a period longer than the longest looked for
+            else if (flow && lambda < -spec.threshold)
+                find.kind = Find::fixed_point;  // a flow that settles
+            else
+                find.kind = Find::quasi_periodic;
+        }
+        out.push_back(find);
+    }
+    return true;
+}
+
+bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, long transient, long points,
+                  const std::string& file, std::string& error) {
+    std::unique_ptr<Instance> orbit = Instance::make(cls, setup.args, setup.messages, error);
+    if (!orbit) return false;
+    const int ox = f.picture.given ? f.picture.x : f.state.front().outlet;
+    const int oy = f.picture.given ? f.picture.y : (f.state.size() > 1 ? f.state[1].outlet : ox);
+    const bool delay = ox == oy;
+    Density d;
+    double last = NAN;
+    for (long n = 0; n < transient + points; ++n) {
+        orbit->bang();
+        const double x = orbit->values()[static_cast<std::size_t>(ox)];
+        const double y = orbit->values()[static_cast<std::size_t>(oy)];
+        if (n >= transient) {
+            if (delay) {
+                if (!std::isnan(last)) {
+                    d.x.push_back(last);
+                    d.y.push_back(x);
+                }
+            } else {
+                d.x.push_back(x);
+                d.y.push_back(y);
+            }
+        }
+        last = x;
+    }
+    auto range = [](const std::vector<double>& v, double& lo, double& hi) {
+        lo = hi = 0;
+        bool any = false;
+        for (double e : v)
+            if (std::isfinite(e)) {
+                lo = any ? std::min(lo, e) : e;
+                hi = any ? std::max(hi, e) : e;
+                any = true;
+            }
+        const double pad = (hi - lo) * 0.05 + 1e-12;
+        lo -= pad;
+        hi += pad;
+    };
+    range(d.x, d.x0, d.x1);
+    range(d.y, d.y0, d.y1);
+    return write_density(file, d, error);
+}
+
+}  // namespace vt::explore
