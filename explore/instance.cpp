@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace vt::explore {
 
@@ -15,9 +14,10 @@ struct Sink {
         if (i && from == i->object_ && outlet >= 0 && outlet < i->outlets()) i->values_[outlet] = v;
     }
     static void on_int(void* c, Object* from, int outlet, std::int32_t v) { on_float(c, from, outlet, v); }
+    // Again whenever another sink has taken its place; only while no
+    // instance of ours is banging on another thread.
     static void install() {
-        static std::once_flag once;
-        std::call_once(once, [] { host::set_output_sink({nullptr, on_float, on_int}); });
+        if (host::current_output_sink().on_float != on_float) host::set_output_sink({nullptr, on_float, on_int});
     }
     // Runs f with the instance current and its values cleared.
     template <class F>

@@ -145,6 +145,7 @@ bool free_notified(const Object* o) { return data(o)->notified; }
 std::size_t live_instances() { return live; }
 
 void set_output_sink(const OutputSink& sink) { output_sink = sink; }
+const OutputSink& current_output_sink() { return output_sink; }
 void set_console_sink(ConsoleSink sink, void* context) {
     console_sink = sink ? sink : stderr_console;
     console_context = sink ? context : nullptr;

@@ -110,6 +110,7 @@ struct OutputSink {
     void (*on_int)(void* context, Object* from, int outlet, std::int32_t value) = nullptr;
 };
 void set_output_sink(const OutputSink& sink);
+const OutputSink& current_output_sink();
 
 using ConsoleSink = void (*)(void* context, const char* line);
 void set_console_sink(ConsoleSink sink, void* context);  // nullptr: standard error
