@@ -11,7 +11,7 @@ namespace {
 // small beside it. It is put back once the separation has grown or shrunk by
 // kSpan, or after kLongest steps.
 constexpr double kStart = 1e-9, kStartRounded = 1e-5;
-constexpr double kSpan = 1e4, kSpanRounded = 32;
+constexpr double kSpan = 1e5, kSpanRounded = 100;
 constexpr long kLongest = 100;
 
 bool number_of(const Atom& a, double& v) {
@@ -241,11 +241,12 @@ Result Estimator::run() {
         }
         return finite;
     };
-    auto distance = [&](const std::vector<double>& to) {
+    auto squared = [&](const std::vector<double>& to) {
         double sum = 0;
         for (std::size_t k = 0; k < dims; ++k) sum += (to[k] - a[k]) * (to[k] - a[k]);
-        return std::sqrt(sum);
+        return sum;
     };
+    auto distance = [&](const std::vector<double>& to) { return std::sqrt(squared(to)); };
     auto stop = [&](Result::Kind kind) {
         r.kind = kind;
         r.step = bang;
@@ -260,7 +261,7 @@ Result Estimator::run() {
     if (scale == 0) scale = 1;
     const double d0 = scale * (rounded_ ? kStartRounded : kStart);
     const double span = rounded_ ? kSpanRounded : kSpan;
-    const double high = d0 * span, low = d0 / span;
+    const double high = (d0 * span) * (d0 * span), low = (d0 / span) * (d0 / span);  // squared
     for (std::size_t k = 0; k < dims; ++k) target[k] = a[k] + d0 / std::sqrt(static_cast<double>(dims));
     setup_shadow(target, b);
     double start = distance(b);
@@ -274,10 +275,11 @@ Result Estimator::run() {
     long since = 0;
     for (long k = 1; k <= n; ++k) {
         if (!step()) return stop(Result::blowup);
-        const double d = distance(b);
-        if (d == 0) return stop(Result::collapse);
+        const double d2 = squared(b);
+        if (d2 == 0) return stop(Result::collapse);
         ++since;
-        if (k < n && d < high && d > low && since < kLongest) continue;
+        if (k < n && d2 < high && d2 > low && since < kLongest) continue;
+        const double d = std::sqrt(d2);
         const double growth = std::log(d / start);
         sum += growth;
         const std::size_t block = static_cast<std::size_t>((k - 1) * blocks / n);

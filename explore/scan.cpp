@@ -30,7 +30,7 @@ std::string shortest(double v) {
 }
 
 // A few pixels per job: enough work to outweigh handing it over.
-constexpr std::size_t kPixelsPerJob = 4;
+constexpr std::size_t kPixelsPerJob = 64;
 
 struct Batch {
     std::vector<std::unique_ptr<Estimator>> pixels;
