@@ -224,6 +224,10 @@ Result Estimator::run() {
     Instance& ref = *ref_;
     Instance& sh = *shadow_;
     std::string error;
+    std::vector<std::size_t> outlets;
+    for (const Coord& c : coords_) outlets.push_back(static_cast<std::size_t>(c.outlet));
+    const double* sent_a = ref.values().data();
+    const double* sent_b = sh.values().data();
     auto step = [&] {
         if (period) {
             const auto& d = sequence_[static_cast<std::size_t>(bang) % period];
@@ -233,13 +237,13 @@ Result Estimator::run() {
         ref.bang();
         sh.bang();
         ++bang;
-        bool finite = true;
+        double probe = 0;  // NaN once some value is not finite
         for (std::size_t k = 0; k < dims; ++k) {
-            a[k] = ref.values()[static_cast<std::size_t>(coords_[k].outlet)];
-            b[k] = sh.values()[static_cast<std::size_t>(coords_[k].outlet)];
-            finite = finite && std::isfinite(a[k]) && std::isfinite(b[k]);
+            a[k] = sent_a[outlets[k]];
+            b[k] = sent_b[outlets[k]];
+            probe += (a[k] - a[k]) + (b[k] - b[k]);
         }
-        return finite;
+        return probe == 0;
     };
     auto squared = [&](const std::vector<double>& to) {
         double sum = 0;
