@@ -16,7 +16,7 @@ namespace {
 
 struct Args {
     std::string cls;
-    std::vector<std::string> args, messages;
+    std::vector<std::string> args, messages, exact;
     long steps = 0, transient = 1000;
     bool json = false;
     std::vector<std::string> sweep, plane;
@@ -111,13 +111,22 @@ int run(const Args& a, const host::SearchPath& path) {
     host::ClassDef* cls = load_or_report(a.cls, path);
     if (!cls) return USAGE;
     explore::Setup setup{a.cls, a.args, a.messages};
-    explore::Options options;
-    options.transient = a.transient;
     const int threads = explore::thread_count(a.threads);
     auto failed = [&] {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
         return USAGE;
     };
+    explore::Options options;
+    options.transient = a.transient;
+    for (const std::string& e : a.exact) {
+        const std::size_t space = e.find(' ');
+        explore::Drive d;
+        if (space == std::string::npos || !number(e.substr(space + 1), d.value))
+            return usage("--exact needs \"MSG NUMBER\", e.g. \"c 2.6666666666666665\"");
+        d.selector = e.substr(0, space);
+        if (!float_message(*cls, d.selector, error)) return failed();
+        options.fixed.push_back(d);
+    }
 
     if (!a.sweep.empty()) {
         explore::SweepSpec spec{a.sweep[0], 0, 0, a.points};
@@ -180,6 +189,7 @@ int run(const Args& a, const host::SearchPath& path) {
             s.command = a.cls;
             for (const std::string& arg : a.args) s.command += " " + arg;
             for (const std::string& m : a.messages) s.command += " -m " + quoted(m);
+            for (const explore::Drive& d : options.fixed) s.command += " --exact " + quoted(d.selector + " " + shortest(d.value));
             s.command += " --steps " + std::to_string(options.steps) + " --transient " + std::to_string(a.transient) +
                          " --plane " + spec.x_selector + " " + shortest(spec.x0) + " " + shortest(spec.x1) + " " +
                          spec.y_selector + " " + shortest(spec.y0) + " " + shortest(spec.y1) + " --size " + a.size;
@@ -223,6 +233,9 @@ Command add_lyapunov(CLI::App& app) {
     cmd->add_option("CLASS", a->cls, "the class, e.g. vt-logistic")->required();
     cmd->add_option("ARG", a->args, "creation arguments");
     cmd->add_option("-m,--message", a->messages, "a message sent after creation, as typed in vt run (repeatable)");
+    cmd->add_option("--exact", a->exact,
+                    "\"MSG NUMBER\": a float message whose number reaches the class as the full double, not a "
+                    "single-precision atom; sent after the -m messages (repeatable)");
     auto* steps = cmd->add_option("--steps", a->steps,
                                   "steps measured (default 1000000; 100000 a point with --sweep, 2000 a pixel with --plane)");
     cmd->add_option("--transient", a->transient, "steps run first and not measured")->default_val(1000);

@@ -8,10 +8,11 @@ namespace {
 
 // The shadow starts at d0 = scale × kStart from the reference; through
 // single-precision atoms at scale × kStartRounded, so that rounding stays
-// small beside it. It is put back once the separation has grown or shrunk by
-// kSpan, or after kLongest steps.
-constexpr double kStart = 1e-9, kStartRounded = 1e-5;
-constexpr double kSpan = 1e5, kSpanRounded = 100;
+// small beside it. It is put back once the separation has grown by kGrow
+// (staying small beside the scale), shrunk by kShrink (staying many units in
+// the last place of the state), or after kLongest steps.
+constexpr double kStart = 1e-8, kStartRounded = 1e-5;
+constexpr double kGrow = 1e4, kGrowRounded = 100, kShrink = 100;
 constexpr long kLongest = 100;
 
 bool number_of(const Atom& a, double& v) {
@@ -264,8 +265,8 @@ Result Estimator::run() {
     for (double v : a) scale = std::max(scale, std::fabs(v));
     if (scale == 0) scale = 1;
     const double d0 = scale * (rounded_ ? kStartRounded : kStart);
-    const double span = rounded_ ? kSpanRounded : kSpan;
-    const double high = (d0 * span) * (d0 * span), low = (d0 / span) * (d0 / span);  // squared
+    const double grow = rounded_ ? kGrowRounded : kGrow;
+    const double high = (d0 * grow) * (d0 * grow), low = (d0 / kShrink) * (d0 / kShrink);  // squared
     for (std::size_t k = 0; k < dims; ++k) target[k] = a[k] + d0 / std::sqrt(static_cast<double>(dims));
     setup_shadow(target, b);
     double start = distance(b);

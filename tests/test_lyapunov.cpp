@@ -78,7 +78,11 @@ TEST(Lyapunov, PublishedExponents) {
         EXPECT_GT(r.error, 0) << c.cls;
         EXPECT_LT(r.error, c.published * c.tolerance) << c.cls;
     }
-    EXPECT_LT(exponent("vt-logistic", {"lambda 3.2"}, 200000).exponent, -0.5);
+    // A period-2 orbit: the exponent is ln |f'(x1) f'(x2)| / 2 = ln |4 + 2 mu - mu^2| / 2, up to the
+    // second-order term of the finite separation (x1 lies near the critical point).
+    const double mu = static_cast<double>(3.2f);
+    EXPECT_NEAR(exponent("vt-logistic", {"lambda 3.2"}, 200000).exponent, std::log(std::fabs(4 + 2 * mu - mu * mu)) / 2,
+                1e-5);
 }
 
 // The step a blow-up is reported at is the first bang whose state is not finite.
