@@ -177,14 +177,29 @@ TEST(Lyapunov, TimeStepFollowsTheMessages) {
         ASSERT_TRUE(lyapunov(load("vt-lorenz"), facts("vt-lorenz"), {"vt-lorenz", c.args, c.messages}, o, r, error));
         EXPECT_EQ(r.dt, c.dt) << (c.messages.empty() ? "" : c.messages.back());
     }
-    // vt-duffing's time step moves a clock on; set writes its state.
+    // vt-duffing's time step moves a clock on and set writes its state: the
+    // exponent is that of the tangent map x' = y, y' = (1 - 3x^2) x - a y
+    // along the object's own orbit, which a shadow with its clock out of step
+    // would not give.
     Options o;
     o.steps = 100000;
-    Result a;
+    Result r;
     std::string error;
-    ASSERT_TRUE(lyapunov(load("vt-duffing"), facts("vt-duffing"), {"vt-duffing", {}, {"dt 0.5"}}, o, a, error));
-    EXPECT_EQ(a.dt, 0.5);
-    EXPECT_EQ(a.kind, Result::ok);
+    ASSERT_TRUE(lyapunov(load("vt-duffing"), facts("vt-duffing"), {"vt-duffing", {}, {"dt 0.5"}}, o, r, error));
+    EXPECT_EQ(r.dt, static_cast<double>(0.5f));
+    ASSERT_EQ(r.kind, Result::ok);
+    auto orbit = Instance::make(load("vt-duffing"), {}, {"dt 0.5"}, error);
+    double u = 1, v = 0, sum = 0;
+    for (long n = 0; n < o.transient + 1 + o.steps; ++n) {
+        orbit->bang();
+        const double x = orbit->values()[1];
+        const double nu = v, nv = (1 - 3 * x * x) * u - 0.25 * v;
+        const double norm = std::hypot(nu, nv);
+        u = nu / norm;
+        v = nv / norm;
+        if (n > o.transient) sum += std::log(norm);
+    }
+    EXPECT_NEAR(r.exponent, sum / static_cast<double>(o.steps), 3 * r.error);
 }
 
 TEST(Lyapunov, RefusesClassesWhoseStateCannotBeHad) {
