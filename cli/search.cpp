@@ -82,7 +82,7 @@ int search(const Args& a, const host::SearchPath& path) {
             else
                 std::snprintf(exponent, sizeof exponent, "%.4f (%.4f per unit time)", f.exponent, f.per_time);
         }
-        std::printf("%-22s %-30s %s\n", what.c_str(), exponent, messages.c_str());
+        std::printf("%-4zu %-22s %-30s %s\n", k + 1, what.c_str(), exponent, messages.c_str());
         if (!a.render.empty() && f.kind == explore::Find::chaotic) {
             explore::Setup s = setup;
             s.messages.insert(s.messages.end(), f.messages.begin(), f.messages.end());
@@ -105,8 +105,8 @@ int search(const Args& a, const host::SearchPath& path) {
 Command add_search(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "search", "random settings of CLASS's messages, each classified from its orbit as unbounded, fixed point, "
-                  "periodic (with its period), quasi-periodic or chaotic, printed with the largest exponent and the "
-                  "messages ready to paste");
+                  "periodic (with its period), quasi-periodic or chaotic; one line each: its number, the class of "
+                  "orbit, the largest exponent per step and the messages, ready to paste");
     auto a = std::make_shared<Args>();
     cmd->add_option("CLASS", a->cls, "the class, e.g. vt-lyapunov")->required();
     cmd->add_option("ARG", a->args, "creation arguments");

@@ -178,13 +178,15 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
             for (const Tracker::Item& i : tracker.items()) state = state || (i.position == p && is_state(i.name));
             if (state) continue;  // a coordinate with a value message, sent after set
             atom_set_float(&e->set_atoms_[static_cast<std::size_t>(p)], static_cast<float>(v));
+            if (static_cast<double>(static_cast<float>(v)) == v) continue;
+            // Not a single-precision number: set rounds it, its message puts it back.
             bool resent = false;
             for (const Tracker::Item& i : tracker.items())
                 if (i.position == p && float_message(cls, i.name) && !is_state(i.name)) {
-                    e->resend_.push_back({i.name, v});
+                    e->resend_.push_back({host::intern(i.name), v});
                     resent = true;
                 }
-            if (!resent && static_cast<double>(static_cast<float>(v)) != v) {
+            if (!resent) {
                 error = cls.name + ": position " + std::to_string(p) + " of set holds " + std::to_string(v) +
                         ", which set cannot write back exactly";
                 return nullptr;
@@ -196,7 +198,7 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
 
 // Puts the shadow's state at target and lets it catch up the step the
 // reference has made since: it sends target (as rounded) and steps.
-bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<double>& placed) {
+bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<double>& placed, long bang) {
     std::string error;
     Instance& s = *shadow_;
     if (set_) {
@@ -205,7 +207,13 @@ bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<doub
                 atom_set_float(&set_atoms_[static_cast<std::size_t>(coords_[k].position)], static_cast<float>(target[k]));
         if (!host::send_message(s.object(), set_, set_atoms_.data(), static_cast<short>(set_atoms_.size()), error))
             return false;
-        for (const Drive& d : resend_) s.send_value(host::intern(d.selector), d.value, error);
+        for (const auto& [selector, value] : resend_) s.send_value(selector, value, error);
+        // The sequence's latest values, which set has just overwritten.
+        const long period = static_cast<long>(sequence_.size());
+        for (long k = std::max(0L, bang - period); k < bang; ++k) {
+            const auto& d = sequence_[static_cast<std::size_t>(k % period)];
+            s.send_value(d.first, d.second, error);
+        }
     }
     for (std::size_t k = 0; k < coords_.size(); ++k)
         if (coords_[k].selector) s.send_value(coords_[k].selector, target[k], error);
@@ -268,7 +276,7 @@ Result Estimator::run() {
     const double grow = rounded_ ? kGrowRounded : kGrow;
     const double high = (d0 * grow) * (d0 * grow), low = (d0 / kShrink) * (d0 / kShrink);  // squared
     for (std::size_t k = 0; k < dims; ++k) target[k] = a[k] + d0 / std::sqrt(static_cast<double>(dims));
-    setup_shadow(target, b);
+    setup_shadow(target, b, bang);
     double start = distance(b);
     if (!(start > 0)) return stop(Result::collapse);
 
@@ -294,7 +302,7 @@ Result Estimator::run() {
         if (k == n) break;
         const double f = d0 / d;
         for (std::size_t j = 0; j < dims; ++j) target[j] = a[j] + f * (b[j] - a[j]);
-        if (!setup_shadow(target, b)) return stop(Result::blowup);
+        if (!setup_shadow(target, b, bang)) return stop(Result::blowup);
         start = distance(b);  // as placed: the values of the catch-up bang
         if (!(start > 0)) return stop(Result::collapse);
     }

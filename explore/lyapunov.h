@@ -81,11 +81,12 @@ private:
         Symbol* selector;  // nullptr: through set
         int position;
     };
-    bool setup_shadow(const std::vector<double>& target, std::vector<double>& placed);
+    // bang: the bangs so far, for the sequence's latest values.
+    bool setup_shadow(const std::vector<double>& target, std::vector<double>& placed, long bang);
     std::unique_ptr<Instance> ref_, shadow_;
     std::vector<Coord> coords_;
     std::vector<Atom> set_atoms_;  // the set list the set route sends, parameters filled in
-    std::vector<Drive> resend_;    // parameters with a value message, sent again after set
+    std::vector<std::pair<Symbol*, double>> resend_;  // parameters set would round, sent again after it
     std::vector<std::pair<Symbol*, double>> sequence_;
     Symbol* set_ = nullptr;
     Symbol* clock_ = nullptr;  // a clock parameter held at 0 for the shadow's catch-up bang

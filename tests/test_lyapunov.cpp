@@ -394,7 +394,8 @@ TEST(Search, RendersEachChaoticFind) {
     for (std::string line; std::getline(lines, line);) {
         ++line_no;
         EXPECT_NE(line.find("lambda 3."), std::string::npos) << line;
-        const bool is_chaotic = line.rfind("chaotic", 0) == 0;
+        EXPECT_EQ(line.rfind(std::to_string(line_no) + " ", 0), 0u) << line;
+        const bool is_chaotic = line.find(" chaotic ") != std::string::npos;
         chaotic += is_chaotic;
         EXPECT_EQ(std::filesystem::exists(dir / ("vt-logistic-" + std::to_string(line_no) + ".png")), is_chaotic)
             << line;
