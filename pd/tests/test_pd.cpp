@@ -1,6 +1,7 @@
 // Every object in real headless Pd, compared with our own host's trace of
 // the same messages, each value rounded to a Pd float and printed as Pd does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -43,6 +44,7 @@ struct Instance {
     std::string name, args;
     std::vector<std::string> lines;
     std::size_t outlets;
+    std::string box = "";  // the object's text in the patch when it is not the name
 };
 
 Instance from_facts(const std::string& name, bool with_args) {
@@ -132,7 +134,7 @@ std::string patch(const std::vector<Instance>& instances) {
         const int x = 10 + 200 * static_cast<int>(k % 4), y = 80 + 120 * static_cast<int>(k / 4);
         const Instance& in = instances[k];
         boxes << "#X obj " << x << ' ' << y << " r r" << k << ";\n";
-        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << in.name << (in.args.empty() ? "" : " " + in.args) << ";\n";
+        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << (in.box.empty() ? in.name : in.box) << (in.args.empty() ? "" : " " + in.args) << ";\n";
         wires << "#X connect " << box << " 0 " << box + 1 << " 0;\n";
         for (std::size_t j = 0; j < in.outlets; ++j) {
             boxes << "#X obj " << x + 40 * static_cast<int>(j) << ' ' << y + 50 << " print p" << k << '_' << j
@@ -184,8 +186,7 @@ std::vector<std::string> console(const Output& r, bool marks = false) {
 // prints and its posts in order, with its own trace in our host. Anything
 // before the first line is sent ("couldn't create", an error) fails, and so
 // does a print of one instance while another receives its line.
-void compare(const std::vector<Instance>& instances, const std::string& stem) {
-    const Output r = run_pd(temp_file(stem, patch(instances)));
+void compare_console(const std::vector<Instance>& instances, const Output& r) {
     std::vector<Shown> got(instances.size());
     std::size_t to = instances.size();  // the instance receiving, none yet
     for (const std::string& line : console(r, true)) {
@@ -210,6 +211,10 @@ void compare(const std::vector<Instance>& instances, const std::string& stem) {
         EXPECT_EQ(got[k].prints, want.prints) << what;
         EXPECT_EQ(got[k].posts, want.posts) << what;
     }
+}
+
+void compare(const std::vector<Instance>& instances, const std::string& stem) {
+    compare_console(instances, run_pd(temp_file(stem, patch(instances))));
 }
 
 // True when a banner on Pd's console names the class. A banner may write
@@ -365,6 +370,56 @@ bool exists(const std::string& name) {
     for (const std::string& c : classes)
         if (c == name) return true;
     return false;
+}
+
+// An external loaded under its name after [declare -path vt] and then as
+// vt/<name>, or the other way round, makes both boxes, which send what our
+// host sends. The patch sits beside a link vt to the externals' folder.
+TEST(PdLibrary, LoadsUnderEitherName) {
+    if (!exists("vt-logistic")) GTEST_SKIP() << "needs vt-logistic";
+    const std::string dir = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_names";
+    mkdir(dir.c_str(), 0755);
+    unlink((dir + "/vt").c_str());
+    ASSERT_EQ(symlink(VT_PD_DIR, (dir + "/vt").c_str()), 0) << dir;
+    const std::vector<std::string> lines{"bang", "lambda 3.5", "bang", "bang"};
+    for (const bool plain_first : {true, false}) {
+        std::vector<Instance> boxes{{"vt-logistic", "", lines, 1, "vt-logistic"},
+                                    {"vt-logistic", "0.25", lines, 1, "vt/vt-logistic"}};
+        if (!plain_first) std::swap(boxes[0], boxes[1]);
+        std::string text = patch(boxes);
+        text.insert(text.find('\n') + 1, "#X declare -path vt;\n");
+        const std::string file = dir + (plain_first ? "/plain_first.pd" : "/path_first.pd");
+        std::ofstream(file) << text;
+        SCOPED_TRACE(boxes[0].box + " before " + boxes[1].box);
+        compare_console(boxes, run_pd(file));
+    }
+}
+
+// Symbols reach the objects through a table that takes constant time: in
+// one Pd run, 160000 new symbols (`set s<n>`) cost about twice 80000 (a
+// search through the symbols seen so far makes it about 8 times).
+TEST(PdLibrary, NewSymbolsCostTheSameEach) {
+    if (!exists("vt-logistic")) GTEST_SKIP() << "needs vt-logistic";
+    const std::string text =
+        "#N canvas 0 50 600 400 10;\n#X obj 10 10 loadbang;\n#X obj 10 30 t b b b b b b b;\n"
+        "#X obj 10 60 realtime;\n#X obj 10 80 print first;\n#X obj 100 60 realtime;\n#X obj 100 80 print second;\n"
+        "#X msg 200 60 80000;\n#X msg 260 60 160000;\n#X obj 200 90 until;\n#X obj 200 110 f;\n"
+        "#X obj 240 110 + 1;\n#X obj 200 130 makefilename s%d;\n#X obj 200 150 list prepend set;\n"
+        "#X obj 200 170 list trim;\n#X obj 200 190 vt-logistic;\n#X msg 400 60 \\; pd quit;\n"
+        "#X connect 0 0 1 0;\n#X connect 1 6 2 0;\n#X connect 1 5 6 0;\n#X connect 1 4 2 1;\n"
+        "#X connect 1 3 4 0;\n#X connect 1 2 7 0;\n#X connect 1 1 4 1;\n#X connect 1 0 15 0;\n"
+        "#X connect 2 0 3 0;\n#X connect 4 0 5 0;\n#X connect 6 0 8 0;\n#X connect 7 0 8 0;\n"
+        "#X connect 8 0 9 0;\n#X connect 9 0 10 0;\n#X connect 10 0 9 1;\n#X connect 9 0 11 0;\n"
+        "#X connect 11 0 12 0;\n#X connect 12 0 13 0;\n#X connect 13 0 14 0;\n";
+    const Output r = run_pd(temp_file("symbols", text));
+    double first = 0, second = 0;
+    for (const std::string& line : console(r)) {
+        if (line.rfind("first: ", 0) == 0) first = std::stod(line.substr(7));
+        else if (line.rfind("second: ", 0) == 0) second = std::stod(line.substr(8));
+        else ADD_FAILURE() << "Pd said: " << line;
+    }
+    ASSERT_GT(first, 0) << r.err;
+    EXPECT_LT(second / first, 4.0) << "80000 symbols took " << first << " ms, 160000 took " << second << " ms";
 }
 
 // Where Pd's floats meet our ints and doubles: whole floats at an int
