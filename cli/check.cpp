@@ -212,10 +212,13 @@ std::vector<std::vector<Atom>> argument_lists(Code code) {
     return lists;
 }
 
+// Bangs after the step just done, which the step's text then says.
 void bangs(Object* o, int n) {
     recorder.target = o;
     recorder.trace = nullptr;
     std::string error;
+    const std::string before(current, strnlen(current, current_size));
+    std::snprintf(current, current_size, "%s, then bang", before.c_str());
     for (int k = 0; k < n && host::class_of(o)->bang; ++k) timed([&] { host::send_bang(o, error); });
 }
 
@@ -232,7 +235,11 @@ void abuse(Object* o) {
     const std::int32_t ints[] = {0, 1, -1, 2, 10, 46, 47, 255, 256, -256, 2147483647, -2147483647 - 1};
     for (const host::Handler& h : cls.handlers) {
         switch (h.kind) {
-        case host::Binding::bang: bangs(o, 3); break;
+        case host::Binding::bang:
+            std::snprintf(current, current_size, "%s: bang", cls.name.c_str());
+            timed([&] { host::send_bang(o, error); });
+            bangs(o, 2);
+            break;
         case host::Binding::int_:
         case host::Binding::float_:
             for (std::int32_t n : ints) {
