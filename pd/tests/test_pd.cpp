@@ -400,12 +400,14 @@ TEST(PdLibrary, LoadsUnderEitherName) {
 // distinct symbols (`set s<n>`) cost about twice 80000 (a search through the
 // symbols seen so far makes it about 8 times). [qlist] reads the messages
 // before the timing, so that Pd makes its symbols then, and plays a batch at
-// once. Five rounds of the two batches, new symbols to the object in the
-// first and known ones after; the fastest of each size is taken.
-TEST(PdLibrary, NewSymbolsCostTheSameEach) {
+// once; each timing is of five plays, new symbols to the object in the first
+// play of the first round and known ones after, so that both sizes run long
+// enough to share the processor alike on a loaded machine. The median of
+// seven rounds' ratios is taken.
+TEST(PdLibrary, SymbolsCostInProportion) {
     if (!exists("vt-logistic")) GTEST_SKIP() << "needs vt-logistic";
     const std::string stem = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_symbols";
-    constexpr int batches = 10, outlets = 2 + 3 * batches;
+    constexpr int batches = 14, outlets = 2 + 3 * batches;
     std::ostringstream boxes, wires;
     boxes << "#N canvas 0 50 600 400 10;\n#X obj 10 10 loadbang;\n#X obj 10 30 t";
     for (int k = 0; k < outlets; ++k) boxes << " b";
@@ -418,31 +420,37 @@ TEST(PdLibrary, NewSymbolsCostTheSameEach) {
     }
     for (int i = 0; i < batches; ++i) {
         const std::string& file = files[i % 2];
-        const int box = 5 + 4 * i, step = 1 + 3 * i;  // steps fire from the rightmost outlet
+        const int box = 5 + 5 * i, step = 1 + 3 * i;  // steps fire from the rightmost outlet
         boxes << "#X msg 200 " << 20 * i << " read " << file << ";\n#X obj 300 " << 20 * i << " qlist;\n"
-              << "#X obj 400 " << 20 * i << " realtime;\n#X obj 500 " << 20 * i << " print t" << i << ";\n";
+              << "#X obj 400 " << 20 * i << " realtime;\n#X obj 500 " << 20 * i << " print t" << i << ";\n"
+              << "#X msg 600 " << 20 * i << " bang \\, bang \\, bang \\, bang \\, bang;\n";
         wires << "#X connect 1 " << outlets - 1 << ' ' << box << " 0;\n#X connect " << box << " 0 " << box + 1 << " 0;\n"
               << "#X connect 1 " << outlets - 1 - step << ' ' << box + 2 << " 0;\n"
-              << "#X connect 1 " << outlets - 2 - step << ' ' << box + 1 << " 0;\n"
+              << "#X connect 1 " << outlets - 2 - step << ' ' << box + 4 << " 0;\n"
+              << "#X connect " << box + 4 << " 0 " << box + 1 << " 0;\n"
               << "#X connect 1 " << outlets - 3 - step << ' ' << box + 2 << " 1;\n"
               << "#X connect " << box + 2 << " 0 " << box + 3 << " 0;\n";
     }
     const Output r = run_pd(temp_file("symbols", boxes.str() + wires.str()));
-    double fastest[2] = {INFINITY, INFINITY};
-    int timed = 0;
+    std::vector<double> ms(batches, -1);
     for (const std::string& line : console(r)) {
         int i;
-        double ms;
-        if (std::sscanf(line.c_str(), "t%d: %lf", &i, &ms) == 2 && i >= 0 && i < batches) {
-            fastest[i % 2] = std::min(fastest[i % 2], ms);
-            ++timed;
-        } else {
+        double t;
+        if (std::sscanf(line.c_str(), "t%d: %lf", &i, &t) == 2 && i >= 0 && i < batches)
+            ms[static_cast<std::size_t>(i)] = t;
+        else
             ADD_FAILURE() << "Pd said: " << line;
-        }
     }
-    ASSERT_EQ(timed, batches) << r.err;
-    EXPECT_LT(fastest[1] / fastest[0], 4.0)
-        << "80000 symbols took " << fastest[0] << " ms, 160000 took " << fastest[1] << " ms";
+    std::vector<double> ratios;
+    std::string times;
+    for (std::size_t i = 0; i + 1 < ms.size(); i += 2) {
+        ASSERT_GT(ms[i], 0) << "batch " << i << " gave no time\n" << r.err;
+        ASSERT_GT(ms[i + 1], 0) << "batch " << i + 1 << " gave no time\n" << r.err;
+        ratios.push_back(ms[i + 1] / ms[i]);
+        times += " " + std::to_string(ms[i]) + "/" + std::to_string(ms[i + 1]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_LT(ratios[ratios.size() / 2], 3.0) << "ms for five plays of 80000/160000 symbols in each round:" << times;
     for (const std::string& file : files) unlink(file.c_str());
 }
 
