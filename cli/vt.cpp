@@ -8,7 +8,8 @@ namespace vt::cli {
 Command add_check(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "check", "validate plug-ins: registration and banner, 10000 create/free, bad and extreme input to every "
-                 "message, help texts, repeatable traces; one line per class, non-zero exit on any failure");
+                 "message, help texts, repeatable traces; each class in a child process (a crash is reported with "
+                 "its signal and step); one line per class, non-zero exit on any failure");
     auto names = std::make_shared<std::vector<std::string>>();
     auto trace = std::make_shared<bool>(false);
     cmd->add_option("CLASS", *names, "the classes (default: all on the plug-in path)");
