@@ -14,6 +14,7 @@
 
 #include "frame/frame.h"
 #include "lines.h"
+#include "output.h"
 
 namespace vt::check {
 namespace {
@@ -397,8 +398,8 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
     }
     std::string line = name + (faults.list.empty() ? "  ok" : "  FAILED: ");
     for (std::size_t k = 0; k < faults.list.size(); ++k) line += (k ? "; " : "") + faults.list[k];
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    cli::out::print("%s\n", line.c_str());
+    cli::out::flush();
     return faults.list.empty();
 }
 
@@ -406,12 +407,12 @@ bool trace_class(const std::string& name, const host::SearchPath& path) {
     std::string error;
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) {
-        std::printf("%s  FAILED: %s\n", name.c_str(), error.c_str());
+        cli::out::print("%s  FAILED: %s\n", name.c_str(), error.c_str());
         return false;
     }
     for (const Scenario& s : scenarios(*cls)) {
         const std::vector<Value> trace = play(*cls, s);
-        std::printf("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
+        cli::out::print("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
                     static_cast<unsigned long long>(hash(trace)));
     }
     return true;
@@ -432,10 +433,11 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
     for (const std::string& name : names) {
         alarm(300);
         all = (trace ? trace_class(name, path) : check_class(name, path)) && all;
+        if (!cli::out::flush()) break;
     }
     alarm(0);
     host::set_console_sink(nullptr, nullptr);
-    return all ? 0 : 1;
+    return cli::out::finish(all ? 0 : 1);
 }
 
 }  // namespace vt::check

@@ -1,4 +1,5 @@
 // Message dispatch by argument code, and creation from creation atoms.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,19 +50,30 @@ bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out) {
     }
 }
 
+// Input quoted in a refusal: each text cut at 40 bytes and the whole at
+// about 200, so that a refusal stays one short line whatever the input.
+std::string clipped(std::string text) {
+    if (text.size() > 40) text.replace(40, std::string::npos, "...");
+    return text;
+}
+
 std::string why_not(const Atom* atoms, short count, int index) {
     if (index >= count) return "needs a number as argument " + std::to_string(index + 1);
-    return "argument " + std::to_string(index + 1) + " must be a number, not " + atom_text(atoms[index]);
+    return "argument " + std::to_string(index + 1) + " must be a number, not " + clipped(atom_text(atoms[index]));
 }
 
 ClassDef* def(const Object* o) { return reinterpret_cast<ClassDef*>(o->cls); }
 
 std::string quoted(Symbol* selector, const Atom* atoms, short count) {
     std::string s = "\"";
-    if (selector) s += selector->name;
+    if (selector) s += clipped(selector->name);
     for (short k = 0; k < count; ++k) {
         if (k > 0 || selector) s += ' ';
-        s += atom_text(atoms[k]);
+        if (s.size() > 200) {
+            s += "... (" + std::to_string(count) + " atoms)";
+            break;
+        }
+        s += clipped(atom_text(atoms[k]));
     }
     return s + "\"";
 }
@@ -89,7 +101,7 @@ VT_COLD bool no_float(const ClassDef* cls, double f, std::string& error) {
     return no_number(cls, atom_text(a), error);
 }
 VT_COLD bool no_method(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
-    return refuse_message(cls, selector, atoms, count, "no method for \"" + selector->name + "\"", error);
+    return refuse_message(cls, selector, atoms, count, "no method for \"" + clipped(selector->name) + "\"", error);
 }
 VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
     return refuse_message(cls, selector, atoms, count, why_not(atoms, count, 0), error);
@@ -183,11 +195,9 @@ Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error
         error = cls.name + ": the class has no creation function";
         return nullptr;
     }
-    if (atoms.size() > 32767) {
-        error = cls.name + ": too many creation arguments";
-        return nullptr;
-    }
-    const short count = static_cast<short>(atoms.size());
+    // The codes read what they read; the atoms past them are ignored, however
+    // many, and a list takes what a 16-bit count holds.
+    const short count = static_cast<short>(std::min<std::size_t>(atoms.size(), 32767));
     const std::vector<Code>& codes = cls.creation_codes;
     Object* o = nullptr;
     if (codes.size() == 1 && codes[0] == LIST) {

@@ -20,8 +20,18 @@ struct Symbol {
 
 namespace host {
 
+// The permanent symbol of a text, made on first use. Classes intern the
+// selectors they bind; the table holds nothing else that input could add.
 Symbol* intern(std::string_view name);
-Symbol* symbol_by_id(std::uint32_t id);  // nullptr for an unknown id
+Symbol* find_symbol(std::string_view name);  // the permanent symbol, or nullptr
+std::size_t symbol_count();                  // permanent symbols so far
+// Texts that no one interned parse to transient symbols (ids with the top
+// bit set), equal texts to one symbol. They stay valid until the next call to
+// a parse function, which starts a new set: memory stays bounded by the
+// longest line parsed, whatever the input.
+void begin_transients();
+Symbol* transient(std::string_view name);  // the permanent symbol if there is one
+Symbol* symbol_by_id(std::uint32_t id);      // nullptr for an unknown or stale id
 
 // ---- classes ---------------------------------------------------------------
 
