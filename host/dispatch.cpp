@@ -122,13 +122,7 @@ VT_COLD bool no_list(const Object* o, const Message& m, std::string& error) {
 
 }  // namespace
 
-bool send_bang(Object* o, std::string& error) {
-    const ClassDef* cls = def(o);
-    if (!cls->bang) [[unlikely]]
-        return no_bang(cls, error);
-    reinterpret_cast<BangFn>(cls->bang)(o);
-    return true;
-}
+bool refuse_bang(Object* o, std::string& error) { return no_bang(def(o), error); }
 
 bool send_int(Object* o, std::int32_t n, std::string& error) {
     const ClassDef* cls = def(o);
@@ -176,7 +170,7 @@ bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, s
     return true;
 }
 
-bool deliver(Object* o, const Message& m, std::string& error) {
+bool deliver_any(Object* o, const Message& m, std::string& error) {
     // A handler gets a 16-bit count: a longer message is refused, not cut.
     if (m.atoms.size() > 32767) [[unlikely]]
         return too_long(o, m.atoms.size(), error);

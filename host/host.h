@@ -148,8 +148,22 @@ std::string message_text(const Message& m);
 
 // Delivers a message to the instance's inlet. Returns false and sets error
 // (one line naming the object and the message) when nothing was delivered.
-bool deliver(Object* instance, const Message& m, std::string& error);
-bool send_bang(Object* instance, std::string& error);
+bool deliver_any(Object* instance, const Message& m, std::string& error);
+bool refuse_bang(Object* instance, std::string& error);
+
+// A bang is the common message: its dispatch is inline in the caller, one
+// test and one call.
+inline bool send_bang(Object* instance, std::string& error) {
+    const ClassDef* cls = reinterpret_cast<const ClassDef*>(instance->cls);
+    if (!cls->bang) [[unlikely]]
+        return refuse_bang(instance, error);
+    reinterpret_cast<void (*)(Object*)>(cls->bang)(instance);
+    return true;
+}
+inline bool deliver(Object* instance, const Message& m, std::string& error) {
+    if (m.kind == Message::Kind::bang && m.atoms.empty()) return send_bang(instance, error);
+    return deliver_any(instance, m, error);
+}
 bool send_int(Object* instance, std::int32_t n, std::string& error);
 bool send_float(Object* instance, double f, std::string& error);
 bool send_message(Object* instance, Symbol* selector, const Atom* atoms, short count, std::string& error);
