@@ -168,7 +168,12 @@ void begin_transients() {
     Transients& t = transients();
     t.first = (t.first + static_cast<std::uint32_t>(t.used)) & ~transient_bit;
     t.used = 0;
-    t.by_name.clear();
+    // clear() costs the bucket count: a map grown by one long line is
+    // dropped rather than cleared on every later line.
+    if (t.by_name.bucket_count() > 1024)
+        t.by_name = {};
+    else if (!t.by_name.empty())
+        t.by_name.clear();
 }
 
 Symbol* transient(std::string_view name) {
