@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host.h"
+#include "internal.h"
 
 namespace vt::host {
 namespace {
@@ -50,13 +50,6 @@ bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out) {
     }
 }
 
-// Input quoted in a refusal: each text cut at 40 bytes and the whole at
-// about 200, so that a refusal stays one short line whatever the input.
-std::string clipped(std::string text) {
-    if (text.size() > 40) text.replace(40, std::string::npos, "...");
-    return text;
-}
-
 std::string why_not(const Atom* atoms, short count, int index) {
     if (index >= count) return "needs a number as argument " + std::to_string(index + 1);
     return "argument " + std::to_string(index + 1) + " must be a number, not " + clipped(atom_text(atoms[index]));
@@ -64,6 +57,7 @@ std::string why_not(const Atom* atoms, short count, int index) {
 
 ClassDef* def(const Object* o) { return reinterpret_cast<ClassDef*>(o->cls); }
 
+// The message of a refusal, each text clipped and the whole cut at about 200 bytes.
 std::string quoted(Symbol* selector, const Atom* atoms, short count) {
     std::string s = "\"";
     if (selector) s += clipped(selector->name);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host.h"
+#include "internal.h"
 
 namespace vt::host {
 namespace {
@@ -55,12 +55,6 @@ std::string_view next_token(std::string_view line, std::size_t& k) {
     return line.substr(start, k - start);
 }
 
-// A token quoted in an error: at most 40 bytes of it.
-std::string clipped(std::string_view t) {
-    constexpr std::size_t most = 40;
-    return t.size() <= most ? std::string(t) : std::string(t.substr(0, most)) + "...";
-}
-
 bool read_atom(std::string_view t, Atom& out, std::string& error) {
     if (looks_int(t)) {
         std::string_view digits = t[0] == '+' ? t.substr(1) : t;
@@ -108,6 +102,11 @@ std::string format_float(float v) {
 }
 
 }  // namespace
+
+std::string clipped(std::string_view t) {
+    constexpr std::size_t most = 40;
+    return t.size() <= most ? std::string(t) : std::string(t.substr(0, most)) + "...";
+}
 
 bool parse_atom(std::string_view t, Atom& out, std::string& error) {
     begin_transients();
