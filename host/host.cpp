@@ -64,10 +64,7 @@ Transients& transients() {
 
 void stderr_console(void*, const char* line) { std::fprintf(stderr, "%s\n", line); }
 
-// No sink set: the values go nowhere, and outlets need not test for one.
-void drop_float(void*, Object*, int, double) {}
-void drop_int(void*, Object*, int, std::int32_t) {}
-OutputSink output_sink{nullptr, drop_float, drop_int};
+OutputSink output_sink;
 ConsoleSink console_sink = stderr_console;
 void* console_context = nullptr;
 
@@ -209,9 +206,7 @@ bool outlet_is_int(const Object* o, int index) {
 bool free_notified(const Object* o) { return data(o)->notified; }
 std::size_t live_instances() { return live; }
 
-void set_output_sink(const OutputSink& sink) {
-    output_sink = {sink.context, sink.on_float ? sink.on_float : drop_float, sink.on_int ? sink.on_int : drop_int};
-}
+void set_output_sink(const OutputSink& sink) { output_sink = sink; }
 void set_console_sink(ConsoleSink sink, void* context) {
     console_sink = sink ? sink : stderr_console;
     console_context = sink ? context : nullptr;
@@ -303,10 +298,10 @@ Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
 Outlet* intout(Object* owner) { return make_outlet(owner, true); }
 
 void outlet_float(Outlet* o, double v) {
-    host::output_sink.on_float(host::output_sink.context, o->owner, o->index, v);
+    if (host::output_sink.on_float) host::output_sink.on_float(host::output_sink.context, o->owner, o->index, v);
 }
 void outlet_int(Outlet* o, std::int32_t v) {
-    host::output_sink.on_int(host::output_sink.context, o->owner, o->index, v);
+    if (host::output_sink.on_int) host::output_sink.on_int(host::output_sink.context, o->owner, o->index, v);
 }
 
 void post(const char* format, ...) {
