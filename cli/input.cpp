@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,7 +32,10 @@ bool LineReader::fill() {
             eof_ = true;
             return false;
         }
-        if (errno != EINTR) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {  // an input left non-blocking
+            pollfd ready{fd_, POLLIN, 0};
+            poll(&ready, 1, -1);
+        } else if (errno != EINTR) {
             errno_ = errno;
             return false;
         }
