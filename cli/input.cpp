@@ -12,18 +12,18 @@ namespace {
 constexpr std::size_t block = 1 << 16;
 }
 
-LineReader::LineReader(int fd) : fd_(fd), buf_(max_line + 1 + block) {}
+LineReader::LineReader(int fd) : fd_(fd), buf_(new char[max_line + 1 + block]), size_(max_line + 1 + block) {}
 
 bool LineReader::fill() {
     if (eof_ || errno_) return false;
-    if (begin_ > 0 && buf_.size() - end_ < block) {
-        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    if (begin_ > 0 && size_ - end_ < block) {
+        std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         scanned_ -= begin_;
         begin_ = 0;
     }
     for (;;) {
-        const ssize_t n = read(fd_, buf_.data() + end_, buf_.size() - end_);
+        const ssize_t n = read(fd_, buf_.get() + end_, size_ - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
             return true;
@@ -43,8 +43,8 @@ bool LineReader::fill() {
 }
 
 bool LineReader::line_waiting() {
-    const void* nl = std::memchr(buf_.data() + scanned_, '\n', end_ - scanned_);
-    scanned_ = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data()) : end_;
+    const void* nl = std::memchr(buf_.get() + scanned_, '\n', end_ - scanned_);
+    scanned_ = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.get()) : end_;
     return nl != nullptr;
 }
 
@@ -52,7 +52,7 @@ LineReader::Result LineReader::next(std::string_view& text) {
     for (;;) {
         if (line_waiting()) {
             const std::size_t length = scanned_ - begin_;
-            text = {buf_.data() + begin_, length};
+            text = {buf_.get() + begin_, length};
             begin_ = scanned_ = scanned_ + 1;
             if (length <= max_line) return line;
             text = text.substr(0, prefix_size);
@@ -62,13 +62,13 @@ LineReader::Result LineReader::next(std::string_view& text) {
         if (!fill()) {
             if (errno_) return error;
             if (begin_ == end_) return end;
-            text = {buf_.data() + begin_, end_ - begin_};
+            text = {buf_.get() + begin_, end_ - begin_};
             begin_ = scanned_ = end_;
             return line;
         }
     }
     // Too long and no newline yet: keep a prefix, drop the rest as it comes.
-    prefix_.assign(buf_.data() + begin_, prefix_size);
+    prefix_.assign(buf_.get() + begin_, prefix_size);
     text = prefix_;
     begin_ = end_ = scanned_ = 0;
     while (fill()) {

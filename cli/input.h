@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vt::cli {
 
@@ -31,7 +31,8 @@ public:
 private:
     bool fill();  // reads once more; false at the end or on an error
     int fd_;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;  // not zeroed: pages are touched as lines need them
+    std::size_t size_;
     std::size_t begin_ = 0, end_ = 0, scanned_ = 0;  // scanned_: no newline in [begin_, scanned_)
     bool eof_ = false;
     int errno_ = 0;
