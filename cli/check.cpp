@@ -19,6 +19,8 @@
 
 #include "frame/frame.h"
 #include "lines.h"
+#include "command.h"
+#include "output.h"
 
 namespace vt::check {
 namespace {
@@ -423,8 +425,8 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
     }
     std::string line = name + (faults.list.empty() ? "  ok" : "  FAILED: ");
     for (std::size_t k = 0; k < faults.list.size(); ++k) line += (k ? "; " : "") + faults.list[k];
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    cli::out::print("%s\n", line.c_str());
+    cli::out::flush();
     progress->reported = true;
     return faults.list.empty();
 }
@@ -434,18 +436,18 @@ bool trace_class(const std::string& name, const host::SearchPath& path) {
     std::snprintf(current, current_size, "%s: loading", name.c_str());
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) {
-        std::printf("%s  FAILED: %s\n", name.c_str(), error.c_str());
-        std::fflush(stdout);
+        cli::out::print("%s  FAILED: %s\n", name.c_str(), error.c_str());
+        cli::out::flush();
         progress->reported = true;
         return false;
     }
     for (const Scenario& s : scenarios(*cls)) {
         std::snprintf(current, current_size, "%s: the %s scenario", name.c_str(), s.name.c_str());
         const std::vector<Value> trace = play(*cls, s);
-        std::printf("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
+        cli::out::print("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
                     static_cast<unsigned long long>(hash(trace)));
     }
-    std::fflush(stdout);
+    cli::out::flush();
     progress->reported = true;
     return true;
 }
@@ -454,23 +456,29 @@ constexpr unsigned time_limit = 300;  // seconds for one class
 
 // Checks one class in a child process; true when it passes. A child that
 // dies before it has printed its result is reported here, with the step.
-bool isolated(const std::string& name, const host::SearchPath& path, bool trace) {
-    std::fflush(stdout);
+// Checks a class in a child process. written turns false when the child
+// could not write its result.
+bool isolated(const std::string& name, const host::SearchPath& path, bool trace, bool& written) {
+    cli::out::flush();
     progress->step[0] = 0;
     progress->reported = false;
     const pid_t child = fork();
     if (child < 0) {
-        std::printf("%s  FAILED: no child process to check it in: %s\n", name.c_str(), std::strerror(errno));
+        cli::out::print("%s  FAILED: no child process to check it in: %s\n", name.c_str(), std::strerror(errno));
         return false;
     }
     if (child == 0) {
         alarm(time_limit);
         const bool ok = trace ? trace_class(name, path) : check_class(name, path);
-        std::fflush(stdout);
-        _exit(ok ? 0 : 1);
+        cli::out::flush();
+        _exit(cli::out::failed() ? cli::IO : ok ? 0 : 1);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == cli::IO) {
+        written = false;
+        return false;
     }
     if (WIFEXITED(status) && progress->reported) return WEXITSTATUS(status) == 0;
     const std::size_t length = strnlen(progress->step, current_size);
@@ -486,7 +494,7 @@ bool isolated(const std::string& name, const host::SearchPath& path, bool trace)
     } else {
         why = "exited with status " + std::to_string(WEXITSTATUS(status)) + " before its result";
     }
-    std::printf("%s  FAILED: %s on %s\n", name.c_str(), why.c_str(), step.c_str());
+    cli::out::print("%s  FAILED: %s on %s\n", name.c_str(), why.c_str(), step.c_str());
     return false;
 }
 
@@ -508,10 +516,15 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
     host::set_console_sink(quiet, nullptr);
     host::set_output_sink({nullptr, record_float, record_int});
     bool all = true;
-    for (const std::string& name : names) all = isolated(name, path, trace) && all;
+    bool written = true;
+    for (const std::string& name : names) {
+        all = isolated(name, path, trace, written) && all;
+        if (!written || !cli::out::flush()) break;
+    }
     host::set_console_sink(nullptr, nullptr);
     munmap(shared, sizeof(Progress));
-    return all ? 0 : 1;
+    const int status = cli::out::finish(all ? 0 : 1);
+    return written ? status : static_cast<int>(cli::IO);
 }
 
 }  // namespace vt::check

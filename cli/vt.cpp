@@ -3,6 +3,11 @@
 #include "check.h"
 #include "command.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
 namespace vt::cli {
 
 Command add_check(CLI::App& app) {
@@ -36,7 +41,15 @@ int main(int argc, char** argv) {
         add_check(app),
     };
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and usage errors print through std::cout and std::cerr.
+        const int status = app.exit(e);
+        if (std::cout.flush() && std::fflush(stdout) == 0 && std::fclose(stdout) == 0) return status;
+        std::fprintf(stderr, "vt: write error: %s\n", std::strerror(errno));
+        return IO;
+    }
     const vt::host::SearchPath path = search_path(dirs);
     for (const Command& c : commands)
         if (*c.app) return c.run(path);

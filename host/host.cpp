@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -28,13 +29,37 @@ struct InstanceData {
 
 InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
 
+// Heterogeneous lookup: a string_view finds a key without making a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameMap = std::unordered_map<std::string, std::unique_ptr<Symbol>, NameHash, std::equal_to<>>;
+
+// The permanent symbols: what classes bind and what the host names.
 struct Symbols {
-    std::unordered_map<std::string, std::unique_ptr<Symbol>> by_name;
+    NameMap by_name;
     std::vector<Symbol*> by_id;
 };
 Symbols& symbols() {
     static Symbols s;
     return s;
+}
+
+// The transient symbols of the last parse: texts no one interned. Their ids
+// have the top bit set and count on from parse to parse, so that a stale id
+// resolves to nothing; the pool is emptied at the start of each parse and
+// keeps its storage, so memory stays at the largest line's.
+constexpr std::uint32_t transient_bit = 0x80000000u;
+struct Transients {
+    std::deque<Symbol> pool;
+    std::size_t used = 0;
+    std::uint32_t first = 0;  // the counter of pool[0], without the top bit
+    std::unordered_map<std::string_view, Symbol*> by_name;
+};
+Transients& transients() {
+    static Transients t;
+    return t;
 }
 
 void stderr_console(void*, const char* line) { std::fprintf(stderr, "%s\n", line); }
@@ -119,9 +144,8 @@ ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& 
 
 Symbol* intern(std::string_view name) {
     Symbols& s = symbols();
+    if (auto it = s.by_name.find(name); it != s.by_name.end()) return it->second.get();
     std::string key(name);
-    auto it = s.by_name.find(key);
-    if (it != s.by_name.end()) return it->second.get();
     auto sym = std::make_unique<Symbol>(Symbol{key, static_cast<std::uint32_t>(s.by_id.size())});
     Symbol* raw = sym.get();
     s.by_id.push_back(raw);
@@ -129,7 +153,45 @@ Symbol* intern(std::string_view name) {
     return raw;
 }
 
+Symbol* find_symbol(std::string_view name) {
+    Symbols& s = symbols();
+    auto it = s.by_name.find(name);
+    return it == s.by_name.end() ? nullptr : it->second.get();
+}
+
+std::size_t symbol_count() { return symbols().by_id.size(); }
+
+void begin_transients() {
+    Transients& t = transients();
+    t.first = (t.first + static_cast<std::uint32_t>(t.used)) & ~transient_bit;
+    t.used = 0;
+    // clear() costs the bucket count: a map grown by one long line is
+    // dropped rather than cleared on every later line.
+    if (t.by_name.bucket_count() > 1024)
+        t.by_name = {};
+    else if (!t.by_name.empty())
+        t.by_name.clear();
+}
+
+Symbol* transient(std::string_view name) {
+    if (Symbol* s = find_symbol(name)) return s;
+    Transients& t = transients();
+    if (auto it = t.by_name.find(name); it != t.by_name.end()) return it->second;
+    if (t.used == t.pool.size()) t.pool.emplace_back();
+    Symbol& sym = t.pool[t.used];
+    sym.name.assign(name);
+    sym.id = transient_bit | ((t.first + static_cast<std::uint32_t>(t.used)) & ~transient_bit);
+    ++t.used;
+    t.by_name.emplace(sym.name, &sym);
+    return &sym;
+}
+
 Symbol* symbol_by_id(std::uint32_t id) {
+    if (id & transient_bit) {
+        Transients& t = transients();
+        const std::uint32_t k = ((id & ~transient_bit) - t.first) & ~transient_bit;
+        return k < t.used ? &t.pool[k] : nullptr;
+    }
     Symbols& s = symbols();
     return id < s.by_id.size() ? s.by_id[id] : nullptr;
 }
