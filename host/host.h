@@ -1,6 +1,11 @@
 // The host library: class registry, instances, outlets, dispatch by argument
 // code, text-to-atom parsing, console and plug-in loading. Programs and tests
 // drive plug-ins through this; plug-ins see only frame/host.h.
+//
+// Threads: classes are loaded, and the sinks set, by one thread while no
+// other uses the host. Once loaded, any thread may create, drive and destroy
+// instances and parse text, each instance on one thread at a time; a
+// message's transient symbols belong to the thread that parsed it.
 #pragma once
 
 #include <cstdint>
