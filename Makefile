@@ -40,6 +40,7 @@ help:
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
 	@echo "make bench        benchmarks into build/bench.json"
+	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -78,3 +79,10 @@ bench:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+
+.PHONY: bench-pd
+bench-pd:
+	@scripts/setup base pd bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_pd_bench
+	@$(BUILD)/bin/vt_pd_bench

@@ -1,9 +1,12 @@
 // Benchmarks, each figure a ratio of two things measured in the same run:
-//   ratio/<class>    ns per bang through the host (into a sink that only counts)
-//                    against the same step formula called directly in a loop
-//   bang/<class>     ns per bang through the host, for every class on the path
+//   ratio/<class>      ns per bang through the host (into a sink that only
+//                      counts) against the same step with its state in locals
+//   bang/<class>       ns per bang through the host on the class's live orbit
+//                      (bench/orbits.h), checked afterwards: finite and moving
 //   selector/vt-henon  "x 0.5" against a bang, both through the dispatch
-//   int/vt-fibonacci   the int 2147483647 against the int 10
+//   int/vt-fibonacci   random 31-bit k against one fixed 31-bit k
+//   stream/vt-run      `vt run vt-lorenz` on 10^6 bang lines against
+//                      `awk '{print}'` and `cat` on the same file
 //   startup/vt-run     `vt run vt-logistic` with empty input, against /bin/true
 // Classes missing from the plug-in path are skipped.
 #include <benchmark/benchmark.h>
@@ -13,41 +16,45 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include "host/host.h"
+#include "live.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace vt;
+using bench::check_alive;
+using bench::make_live;
 using Clock = std::chrono::steady_clock;
 
 long sent;
 void count_float(void*, Object*, int, double) { ++sent; }
 void count_int(void*, Object*, int, std::int32_t) { ++sent; }
 void quiet(void*, const char*) {}
+const host::OutputSink counting{&sent, count_float, count_int};
 
 host::ClassDef* find(const std::string& name) {
     std::string error;
     return host::load_class(name, {VT_PLUGIN_DIR}, error);
 }
 
-Object* make(host::ClassDef* cls) {
-    std::string error;
-    return host::create(*cls, {}, error);
-}
+// ---- timing two things in turn ---------------------------------------------------
 
-// Seconds for `batch` calls of f, in a loop the compiler sees whole.
+// Seconds for f(batch), which does `batch` operations in a loop the compiler sees whole.
 template <class F>
 double seconds(long batch, F&& f) {
     const auto start = Clock::now();
-    for (long k = 0; k < batch; ++k) f();
+    f(batch);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Times batches of a and b in turn; reports ns per call of each and a / b.
+// Times batches of a and b in turn; reports ns per operation of each and a / b.
 template <class A, class B>
 void compare(benchmark::State& state, const char* a_name, const char* b_name, long batch, A&& a, B&& b) {
     double ta = 0, tb = 0;
@@ -64,94 +71,200 @@ void compare(benchmark::State& state, const char* a_name, const char* b_name, lo
     state.counters["ratio"] = ta / tb;
 }
 
-// ---- the step formulas, as the objects have them ------------------------------------
+// ---- the step formulas, as the objects have them, on locals ---------------------------
 
 struct LorenzState {
-    double a = 10.0, r = 28.0, c = 2.67, x = 0.1, y = 0.1, z = 0.1, dt = 0.01;
+    double a = 10.0, r = 28.0, c = 2.67f, x = 0.1f, y = 0.1f, z = 0.1f, dt = 0.01f;
 };
-void lorenz_step(LorenzState* x) {
-    const double h = x->dt / 2;
-    const double kx = (x->y - x->x) * x->a;
-    const double kz = x->x * x->y - x->z * x->c;
-    const double ky = (x->r - x->z) * x->x - x->y;
-    const double px = x->dt * kx + x->x;
-    const double py = x->dt * ky + x->y;
-    const double pz = x->dt * kz + x->z;
-    const double qx = (py - px) * x->a;
-    const double qz = px * py - pz * x->c;
-    const double qy = (x->r - pz) * px - py;
-    x->x = (kx + qx) * h + x->x;
-    x->y = (ky + qy) * h + x->y;
-    x->z = (kz + qz) * h + x->z;
+void lorenz_steps(LorenzState& s, long n) {
+    const double a = s.a, r = s.r, c = s.c, dt = s.dt, h = dt / 2;
+    double x = s.x, y = s.y, z = s.z;
+    for (long k = 0; k < n; ++k) {
+        const double kx = (y - x) * a;
+        const double kz = x * y - z * c;
+        const double ky = (r - z) * x - y;
+        const double px = dt * kx + x;
+        const double py = dt * ky + y;
+        const double pz = dt * kz + z;
+        const double qx = (py - px) * a;
+        const double qz = px * py - pz * c;
+        const double qy = (r - pz) * px - py;
+        x = (kx + qx) * h + x;
+        y = (ky + qy) * h + y;
+        z = (kz + qz) * h + z;
+    }
+    s.x = x;
+    s.y = y;
+    s.z = z;
+    benchmark::DoNotOptimize(s);
 }
 
 struct LogisticState {
     double lambda = 3.9f, x = 0.777f;
 };
-void logistic_step(LogisticState* x) { x->x = (x->lambda * x->x) * (1 - x->x); }
+void logistic_steps(LogisticState& s, long n) {
+    const double lambda = s.lambda;
+    double x = s.x;
+    for (long k = 0; k < n; ++k) x = (lambda * x) * (1 - x);
+    s.x = x;
+    benchmark::DoNotOptimize(s);
+}
 
-template <class S, void (*Step)(S*), int Outlets>
+struct HenonState {
+    double a = 1.4f, b = 0.3f, x = 1, y = 1;
+};
+void henon_steps(HenonState& s, long n) {
+    const double a = s.a, b = s.b;
+    double x = s.x, y = s.y;
+    for (long k = 0; k < n; ++k) {
+        const double nx = (y + 1.0) - (x * x) * a;
+        const double ny = b * x;
+        x = nx;
+        y = ny;
+    }
+    s.x = x;
+    s.y = y;
+    benchmark::DoNotOptimize(s);
+}
+
+template <class S, void (*Steps)(S&, long)>
 void host_against_direct(benchmark::State& state, host::ClassDef* cls) {
-    Object* o = make(cls);
-    S direct;
     std::string error;
+    const bench::Orbit* orbit = nullptr;
+    Object* o = make_live(cls, orbit, error);
+    if (!o) return state.SkipWithError(error.c_str());
+    S direct;
     compare(
-        state, "host", "direct", 10000, [&] { host::send_bang(o, error); },
-        [&] {
-            sent += Outlets;
-            Step(&direct);
-            benchmark::DoNotOptimize(direct);
-        });
+        state, "host", "direct", 10000,
+        [&](long n) {
+            for (long k = 0; k < n; ++k) host::send_bang(o, error);
+        },
+        [&](long n) { Steps(direct, n); });
+    const std::string dead = check_alive(o, *orbit, counting);
+    if (!dead.empty()) state.SkipWithError(dead.c_str());
     host::destroy(o);
 }
 
 // ---- the rest ----------------------------------------------------------------------------
 
 void bang(benchmark::State& state, host::ClassDef* cls) {
-    Object* o = make(cls);
     std::string error;
-    for (auto _ : state) host::send_bang(o, error);
+    const bench::Orbit* orbit = nullptr;
+    Object* o = make_live(cls, orbit, error);
+    if (!o) return state.SkipWithError(error.c_str());
+    host::Message renew;
+    if (orbit->renew) host::parse_line(orbit->renew, renew, error);
+    int n = 0;
+    for (auto _ : state) {
+        host::send_bang(o, error);
+        if (orbit->every && ++n == orbit->every) {
+            n = 0;
+            host::deliver(o, renew, error);
+        }
+    }
+    const std::string dead = check_alive(o, *orbit, counting);
+    if (!dead.empty()) state.SkipWithError(dead.c_str());
     host::destroy(o);
 }
 
 void selector_against_bang(benchmark::State& state, host::ClassDef* cls) {
-    Object* o = make(cls);
-    host::Message x, b;
     std::string error;
+    Object* o = host::create(*cls, {}, error);
+    host::Message x, b;
     host::parse_line("x 0.5", x, error);
     host::parse_line("bang", b, error);
     compare(
-        state, "selector", "bang", 10000, [&] { host::deliver(o, x, error); }, [&] { host::deliver(o, b, error); });
+        state, "selector", "bang", 10000,
+        [&](long n) {
+            for (long k = 0; k < n; ++k) host::deliver(o, x, error);
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) host::deliver(o, b, error);
+        });
     host::destroy(o);
 }
 
-void large_against_small(benchmark::State& state, host::ClassDef* cls) {
-    Object* o = make(cls);
+// The same number of ints read from two tables of the same size: random
+// 31-bit indexes, and one 31-bit index throughout.
+void random_against_fixed(benchmark::State& state, host::ClassDef* cls) {
     std::string error;
-    compare(
-        state, "int_2147483647", "int_10", 10000, [&] { host::send_int(o, 2147483647, error); },
-        [&] { host::send_int(o, 10, error); });
+    Object* o = host::create(*cls, {}, error);
+    constexpr std::size_t size = 4096;
+    std::vector<std::int32_t> random(size), fixed(size, 1515870810);
+    std::mt19937 r(2026);
+    std::uniform_int_distribution<std::int32_t> k31(0, 2147483647);
+    for (std::int32_t& k : random) k = k31(r);
+    const auto ints = [&](const std::vector<std::int32_t>& ks) {
+        return [&, ks = ks.data()](long n) {
+            for (long k = 0; k < n; ++k) host::send_int(o, ks[static_cast<std::size_t>(k) & (size - 1)], error);
+        };
+    };
+    compare(state, "random_k", "fixed_k", 10000, ints(random), ints(fixed));
     host::destroy(o);
 }
 
-void run_process(const char* program, char* const argv[]) {
+// Runs a program with standard input from a file (or /dev/null) and the
+// other two streams to /dev/null, and waits for it.
+void run_process(const char* program, char* const argv[], const char* input = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
+    if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
     posix_spawn_file_actions_destroy(&actions);
 }
 
+char* arg(const char* s) { return const_cast<char*>(s); }
+
 void startup(benchmark::State& state) {
-    char* vt_argv[] = {const_cast<char*>(VT_PROGRAM), const_cast<char*>("run"), const_cast<char*>("vt-logistic"),
-                       nullptr};
-    char* true_argv[] = {const_cast<char*>("/bin/true"), nullptr};
+    char* vt_argv[] = {arg(VT_PROGRAM), arg("run"), arg("vt-logistic"), nullptr};
+    char* true_argv[] = {arg("/bin/true"), nullptr};
     compare(
-        state, "vt_run", "true", 1, [&] { run_process(VT_PROGRAM, vt_argv); },
-        [&] { run_process("/bin/true", true_argv); });
+        state, "vt_run", "true", 1, [&](long) { run_process(VT_PROGRAM, vt_argv); },
+        [&](long) { run_process("/bin/true", true_argv); });
+}
+
+// 10^6 lines of `bang` through `vt run vt-lorenz`, `awk '{print}'` and
+// `cat`, in turn, each from the same file with its output to /dev/null.
+void stream(benchmark::State& state) {
+    constexpr long lines = 1000000;
+    char file[] = "/tmp/vt_bench_bangs_XXXXXX";
+    const int fd = mkstemp(file);
+    if (fd < 0) return state.SkipWithError("no temporary file for the bang lines");
+    const std::string text = [] {
+        std::string t;
+        for (long k = 0; k < lines; ++k) t += "bang\n";
+        return t;
+    }();
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written) {
+        unlink(file);
+        return state.SkipWithError("cannot write the bang lines");
+    }
+    char* vt_argv[] = {arg(VT_PROGRAM), arg("run"), arg("vt-lorenz"), nullptr};
+    char* awk_argv[] = {arg("awk"), arg("{print}"), nullptr};
+    char* cat_argv[] = {arg("cat"), nullptr};
+    double tv = 0, ta = 0, tc = 0;
+    for (auto _ : state) {
+        const double sv = seconds(1, [&](long) { run_process(VT_PROGRAM, vt_argv, file); });
+        const double sa = seconds(1, [&](long) { run_process("awk", awk_argv, file); });
+        const double sc = seconds(1, [&](long) { run_process("cat", cat_argv, file); });
+        tv += sv;
+        ta += sa;
+        tc += sc;
+        state.SetIterationTime(sv + sa + sc);
+    }
+    unlink(file);
+    const double n = static_cast<double>(state.iterations()) * lines;
+    state.counters["vt_run_ns_per_line"] = tv / n * 1e9;
+    state.counters["awk_ns_per_line"] = ta / n * 1e9;
+    state.counters["cat_ns_per_line"] = tc / n * 1e9;
+    state.counters["vt_run_lines_per_s"] = n / tv;
+    state.counters["ratio_awk"] = tv / ta;
+    state.counters["ratio_cat"] = tv / tc;
 }
 
 }  // namespace
@@ -159,33 +272,39 @@ void startup(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({&sent, count_float, count_int});
+    host::set_output_sink(counting);
     // Each ratio is reported as mean, median and spread over five runs.
     auto repeated = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        return b->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
     };
     auto skipped = [](const char* name) {
         std::fprintf(stderr, "vt_bench: %s is not on the plug-in path: skipped\n", name);
     };
+    const auto with = [&](const char* name, auto&& add) {
+        if (host::ClassDef* c = find(name))
+            add(c);
+        else
+            skipped(name);
+    };
 
-    if (host::ClassDef* c = find("vt-lorenz"))
-        repeated(benchmark::RegisterBenchmark("ratio/vt-lorenz", host_against_direct<LorenzState, lorenz_step, 3>, c));
-    else
-        skipped("vt-lorenz");
-    if (host::ClassDef* c = find("vt-logistic"))
+    with("vt-lorenz", [&](host::ClassDef* c) {
+        repeated(benchmark::RegisterBenchmark("ratio/vt-lorenz", host_against_direct<LorenzState, lorenz_steps>, c));
+    });
+    with("vt-logistic", [&](host::ClassDef* c) {
         repeated(
-            benchmark::RegisterBenchmark("ratio/vt-logistic", host_against_direct<LogisticState, logistic_step, 1>, c));
-    else
-        skipped("vt-logistic");
-    if (host::ClassDef* c = find("vt-henon"))
+            benchmark::RegisterBenchmark("ratio/vt-logistic", host_against_direct<LogisticState, logistic_steps>, c));
+    });
+    with("vt-henon", [&](host::ClassDef* c) {
+        repeated(benchmark::RegisterBenchmark("ratio/vt-henon", host_against_direct<HenonState, henon_steps>, c));
         repeated(benchmark::RegisterBenchmark("selector/vt-henon", selector_against_bang, c));
-    else
-        skipped("vt-henon");
-    if (host::ClassDef* c = find("vt-fibonacci"))
-        repeated(benchmark::RegisterBenchmark("int/vt-fibonacci", large_against_small, c));
-    else
-        skipped("vt-fibonacci");
-    if (find("vt-logistic")) repeated(benchmark::RegisterBenchmark("startup/vt-run", startup));
+    });
+    with("vt-fibonacci", [&](host::ClassDef* c) {
+        repeated(benchmark::RegisterBenchmark("int/vt-fibonacci", random_against_fixed, c));
+    });
+    with("vt-lorenz", [&](host::ClassDef*) {
+        repeated(benchmark::RegisterBenchmark("stream/vt-run", stream))->Iterations(1);
+    });
+    with("vt-logistic", [&](host::ClassDef*) { repeated(benchmark::RegisterBenchmark("startup/vt-run", startup)); });
     for (const std::string& name : host::list_classes({VT_PLUGIN_DIR}))
         if (host::ClassDef* c = find(name)) benchmark::RegisterBenchmark(("bang/" + name).c_str(), bang, c);
 

@@ -1,12 +1,17 @@
 // The plug-in validator: registration and banner, creation and release,
 // bad and extreme input to every bound selector, help texts inside their
-// buffer, repeatable traces and instances that keep to themselves.
+// buffer, repeatable traces and instances that keep to themselves. Each
+// class is checked in a child process of its own, so that a crash or a hang
+// is reported with the step it happened on and the next class is checked.
 #include "check.h"
 
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +19,8 @@
 
 #include "frame/frame.h"
 #include "lines.h"
+#include "command.h"
+#include "output.h"
 
 namespace vt::check {
 namespace {
@@ -51,17 +58,17 @@ void record_int(void*, Object* from, int outlet, std::int32_t v) {
 }
 void quiet(void*, const char*) {}
 
-// ---- a watchdog against handlers that do not return ----------------------------
+// ---- the step being done, shared with the parent --------------------------------
 
-char current[512];
-
-void on_alarm(int) {
-    const char* head = "vt check: no answer within the time limit: ";
-    (void)!write(STDOUT_FILENO, head, std::strlen(head));
-    (void)!write(STDOUT_FILENO, current, strnlen(current, sizeof current));
-    (void)!write(STDOUT_FILENO, "\n", 1);
-    _exit(1);
-}
+// Written by the child before each step, read by the parent when the child
+// dies; `reported` once the child has printed its class's result.
+struct Progress {
+    char step[512];
+    bool reported;
+};
+Progress* progress;
+constexpr std::size_t current_size = sizeof Progress::step;
+char* current;
 
 // ---- driving an instance --------------------------------------------------------
 
@@ -76,7 +83,7 @@ struct Faults {
 
 // Delivers a line of text, recording into trace; false when it is refused.
 bool send_line(Object* o, const std::string& line, std::vector<Value>* trace = nullptr) {
-    std::snprintf(current, sizeof current, "%s: \"%s\"", host::class_of(o)->name.c_str(), line.c_str());
+    std::snprintf(current, current_size, "%s: \"%s\"", host::class_of(o)->name.c_str(), line.c_str());
     recorder.target = o;
     recorder.trace = trace;
     host::Message m;
@@ -103,7 +110,7 @@ std::string describe(const std::string& head, const std::vector<Atom>& atoms) {
 }
 
 Object* make(host::ClassDef& cls, const std::vector<Atom>& atoms, std::string& error) {
-    std::snprintf(current, sizeof current, "%s: creation \"%s\"", cls.name.c_str(), describe("", atoms).c_str());
+    std::snprintf(current, current_size, "%s: creation \"%s\"", cls.name.c_str(), describe("", atoms).c_str());
     Object* o = nullptr;
     timed([&] { o = host::create(cls, atoms, error); });
     return o;
@@ -120,8 +127,22 @@ bool same_name(const std::string& banner_name, const std::string& cls) {
     return true;
 }
 
+bool known_message_code(Code c) {
+    return c == END || c == INT || c == FLOAT || c == OPT_INT || c == OPT_FLOAT || c == LIST || c == ASSIST;
+}
+bool known_creation_code(Code c) { return c == INT || c == FLOAT || c == OPT_INT || c == OPT_FLOAT || c == LIST; }
+
 void check_registration(const host::ClassDef& cls, Faults& faults) {
     if (cls.setup_calls != 1) faults.add("main calls setup " + std::to_string(cls.setup_calls) + " times");
+    for (Code c : cls.creation_codes)
+        if (!known_creation_code(c)) faults.add("its creation codes hold the unknown code " + std::to_string(c));
+    for (const host::Handler& h : cls.handlers) {
+        if (h.kind != host::Binding::message) continue;
+        if (h.selector->name.empty())
+            faults.add("a message is bound with a null or empty selector");
+        else if (!known_message_code(h.code))
+            faults.add("\"" + h.selector->name + "\" is bound with the unknown argument code " + std::to_string(h.code));
+    }
     if (cls.load_posts.size() != 1) {
         faults.add("main posts " + std::to_string(cls.load_posts.size()) + " lines instead of one banner");
         return;
@@ -193,10 +214,13 @@ std::vector<std::vector<Atom>> argument_lists(Code code) {
     return lists;
 }
 
+// Bangs after the step just done, which the step's text then says.
 void bangs(Object* o, int n) {
     recorder.target = o;
     recorder.trace = nullptr;
     std::string error;
+    const std::string before(current, strnlen(current, current_size));
+    std::snprintf(current, current_size, "%s, then bang", before.c_str());
     for (int k = 0; k < n && host::class_of(o)->bang; ++k) timed([&] { host::send_bang(o, error); });
 }
 
@@ -213,23 +237,27 @@ void abuse(Object* o) {
     const std::int32_t ints[] = {0, 1, -1, 2, 10, 46, 47, 255, 256, -256, 2147483647, -2147483647 - 1};
     for (const host::Handler& h : cls.handlers) {
         switch (h.kind) {
-        case host::Binding::bang: bangs(o, 3); break;
+        case host::Binding::bang:
+            std::snprintf(current, current_size, "%s: bang", cls.name.c_str());
+            timed([&] { host::send_bang(o, error); });
+            bangs(o, 2);
+            break;
         case host::Binding::int_:
         case host::Binding::float_:
             for (std::int32_t n : ints) {
-                std::snprintf(current, sizeof current, "%s: the int %d", cls.name.c_str(), n);
+                std::snprintf(current, current_size, "%s: the int %d", cls.name.c_str(), n);
                 timed([&] { host::send_int(o, n, error); });
                 bangs(o, 3);
             }
             for (double f : doubles) {
-                std::snprintf(current, sizeof current, "%s: the float %g", cls.name.c_str(), f);
+                std::snprintf(current, current_size, "%s: the float %g", cls.name.c_str(), f);
                 timed([&] { host::send_float(o, f, error); });
                 bangs(o, 3);
             }
             break;
         case host::Binding::message:
             for (const std::vector<Atom>& atoms : argument_lists(h.code)) {
-                std::snprintf(current, sizeof current, "%s: \"%s\"", cls.name.c_str(),
+                std::snprintf(current, current_size, "%s: \"%s\"", cls.name.c_str(),
                               describe(h.selector->name, atoms).c_str());
                 const short count = static_cast<short>(atoms.size());
                 timed([&] { host::send_message(o, h.selector, atoms.data(), count, error); });
@@ -265,7 +293,7 @@ void check_help(host::ClassDef& cls, Faults& faults) {
     if (!o) return;
     for (long message : {ASSIST_INLET, ASSIST_OUTLET})
         for (long index = -1; index <= 16; ++index) {
-            std::snprintf(current, sizeof current, "%s: help text %ld/%ld", cls.name.c_str(), message, index);
+            std::snprintf(current, current_size, "%s: help text %ld/%ld", cls.name.c_str(), message, index);
             std::string text;
             bool overflow = false;
             host::assist(o, message, index, text, &overflow);
@@ -376,7 +404,7 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
     std::string error;
     recorder.strayed = false;
     slow.clear();
-    std::snprintf(current, sizeof current, "%s: loading", name.c_str());
+    std::snprintf(current, current_size, "%s: loading", name.c_str());
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) {
         faults.add(error);
@@ -397,24 +425,77 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
     }
     std::string line = name + (faults.list.empty() ? "  ok" : "  FAILED: ");
     for (std::size_t k = 0; k < faults.list.size(); ++k) line += (k ? "; " : "") + faults.list[k];
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    cli::out::print("%s\n", line.c_str());
+    cli::out::flush();
+    progress->reported = true;
     return faults.list.empty();
 }
 
 bool trace_class(const std::string& name, const host::SearchPath& path) {
     std::string error;
+    std::snprintf(current, current_size, "%s: loading", name.c_str());
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) {
-        std::printf("%s  FAILED: %s\n", name.c_str(), error.c_str());
+        cli::out::print("%s  FAILED: %s\n", name.c_str(), error.c_str());
+        cli::out::flush();
+        progress->reported = true;
         return false;
     }
     for (const Scenario& s : scenarios(*cls)) {
+        std::snprintf(current, current_size, "%s: the %s scenario", name.c_str(), s.name.c_str());
         const std::vector<Value> trace = play(*cls, s);
-        std::printf("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
+        cli::out::print("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
                     static_cast<unsigned long long>(hash(trace)));
     }
+    cli::out::flush();
+    progress->reported = true;
     return true;
+}
+
+constexpr unsigned time_limit = 300;  // seconds for one class
+
+// Checks one class in a child process; true when it passes. A child that
+// dies before it has printed its result is reported here, with the step.
+// Checks a class in a child process. written turns false when the child
+// could not write its result.
+bool isolated(const std::string& name, const host::SearchPath& path, bool trace, bool& written) {
+    cli::out::flush();
+    progress->step[0] = 0;
+    progress->reported = false;
+    const pid_t child = fork();
+    if (child < 0) {
+        cli::out::print("%s  FAILED: no child process to check it in: %s\n", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (child == 0) {
+        alarm(time_limit);
+        const bool ok = trace ? trace_class(name, path) : check_class(name, path);
+        cli::out::flush();
+        _exit(cli::out::failed() ? cli::IO : ok ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == cli::IO) {
+        written = false;
+        return false;
+    }
+    if (WIFEXITED(status) && progress->reported) return WEXITSTATUS(status) == 0;
+    const std::size_t length = strnlen(progress->step, current_size);
+    const std::string step = length ? std::string(progress->step, length) : name + ": starting";
+    std::string why;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        why = "no answer within " + std::to_string(time_limit) + " s";
+    } else if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* abbrev = sigabbrev_np(sig);
+        why = "killed by " + (abbrev ? "SIG" + std::string(abbrev) : "signal " + std::to_string(sig)) + " (" +
+              strsignal(sig) + ")";
+    } else {
+        why = "exited with status " + std::to_string(WEXITSTATUS(status)) + " before its result";
+    }
+    cli::out::print("%s  FAILED: %s on %s\n", name.c_str(), why.c_str(), step.c_str());
+    return false;
 }
 
 }  // namespace
@@ -425,17 +506,25 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
         std::fprintf(stderr, "vt check: no plug-ins on the path\n");
         return 2;
     }
+    void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        std::fprintf(stderr, "vt check: no shared memory for the child processes: %s\n", std::strerror(errno));
+        return 2;
+    }
+    progress = static_cast<Progress*>(shared);
+    current = progress->step;
     host::set_console_sink(quiet, nullptr);
     host::set_output_sink({nullptr, record_float, record_int});
-    signal(SIGALRM, on_alarm);
     bool all = true;
+    bool written = true;
     for (const std::string& name : names) {
-        alarm(300);
-        all = (trace ? trace_class(name, path) : check_class(name, path)) && all;
+        all = isolated(name, path, trace, written) && all;
+        if (!written || !cli::out::flush()) break;
     }
-    alarm(0);
     host::set_console_sink(nullptr, nullptr);
-    return all ? 0 : 1;
+    munmap(shared, sizeof(Progress));
+    const int status = cli::out::finish(all ? 0 : 1);
+    return written ? status : static_cast<int>(cli::IO);
 }
 
 }  // namespace vt::check

@@ -16,7 +16,7 @@ enum Status : int {
     OK = 0,
     REFUSED = 1,  // vt run: some line was not delivered; vt check: a class failed
     USAGE = 2,    // bad options or arguments, a class or file that cannot be had
-    IO = 3,       // a read or write error
+    IO = 3,       // a read or write error: the command stops and says so once (cli/output.h)
 };
 
 // --path first, then VT_PATH, then the plug-ins beside the program.

@@ -2,27 +2,13 @@
 #include <cstdio>
 
 #include "command.h"
+#include "output.h"
 
 namespace vt::cli {
 namespace {
 
 // A help text in double quotes, bytes outside printable ASCII as \xNN.
-std::string quote(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c > 0x7E) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+std::string quote(const std::string& s) { return '"' + out::escaped(s, true) + '"'; }
 
 const char* code_name(Code c) {
     switch (c) {
@@ -40,20 +26,20 @@ const char* code_name(Code c) {
 int info(const std::string& name, const host::SearchPath& path) {
     host::ClassDef* cls = load_or_report(name, path);
     if (!cls) return USAGE;
-    std::printf("class     %s\n", cls->name.c_str());
-    std::printf("file      %s\n", cls->file.c_str());
-    for (const std::string& p : cls->load_posts) std::printf("banner    %s\n", quote(p).c_str());
+    out::print("class     %s\n", cls->name.c_str());
+    out::print("file      %s\n", cls->file.c_str());
+    for (const std::string& p : cls->load_posts) out::print("banner    %s\n", quote(p).c_str());
     std::string codes;
     for (Code c : cls->creation_codes) codes += (codes.empty() ? "" : ", ") + std::string(code_name(c));
-    std::printf("creation  %s\n", codes.empty() ? "no arguments" : codes.c_str());
-    std::printf("messages, in the order bound:\n");
+    out::print("creation  %s\n", codes.empty() ? "no arguments" : codes.c_str());
+    out::print("messages, in the order bound:\n");
     for (const host::Handler& h : cls->handlers) {
         switch (h.kind) {
-        case host::Binding::bang: std::printf("  bang\n"); break;
-        case host::Binding::int_: std::printf("  (int)\n"); break;
-        case host::Binding::float_: std::printf("  (float)\n"); break;
+        case host::Binding::bang: out::print("  bang\n"); break;
+        case host::Binding::int_: out::print("  (int)\n"); break;
+        case host::Binding::float_: out::print("  (float)\n"); break;
         case host::Binding::message:
-            std::printf("  %-9s %d  %s\n", h.selector->name.c_str(), h.code, code_name(h.code));
+            out::print("  %-9s %d  %s\n", h.selector->name.c_str(), h.code, code_name(h.code));
             break;
         }
     }
@@ -61,18 +47,18 @@ int info(const std::string& name, const host::SearchPath& path) {
     Object* o = host::create(*cls, {}, error);
     if (!o) {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
-        return USAGE;
+        return out::finish(USAGE);
     }
     const int n = host::outlet_count(o);
-    std::printf("outlets   %d:", n);
-    for (int k = 0; k < n; ++k) std::printf(" %s", host::outlet_is_int(o, k) ? "int" : "float");
-    std::printf("\nhelp texts:\n");
+    out::print("outlets   %d:", n);
+    for (int k = 0; k < n; ++k) out::print(" %s", host::outlet_is_int(o, k) ? "int" : "float");
+    out::print("\nhelp texts:\n");
     std::string text;
-    if (host::assist(o, ASSIST_INLET, 0, text)) std::printf("  inlet     %s\n", quote(text).c_str());
+    if (host::assist(o, ASSIST_INLET, 0, text)) out::print("  inlet     %s\n", quote(text).c_str());
     for (int k = 0; k < n; ++k)
-        if (host::assist(o, ASSIST_OUTLET, k, text)) std::printf("  outlet %d  %s\n", k, quote(text).c_str());
+        if (host::assist(o, ASSIST_OUTLET, k, text)) out::print("  outlet %d  %s\n", k, quote(text).c_str());
     host::destroy(o);
-    return OK;
+    return out::finish(OK);
 }
 
 }  // namespace
@@ -89,8 +75,8 @@ Command add_list(CLI::App& app) {
     auto* cmd = app.add_subcommand("list", "list the classes on the plug-in path");
     cmd->fallthrough();
     return {cmd, [](const host::SearchPath& path) {
-                for (const std::string& name : host::list_classes(path)) std::printf("%s\n", name.c_str());
-                return static_cast<int>(OK);
+                for (const std::string& name : host::list_classes(path)) out::print("%s\n", name.c_str());
+                return out::finish(OK);
             }};
 }
 

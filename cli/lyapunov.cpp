@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "command.h"
+#include "output.h"
 #include "explore/draw.h"
-#include "explore/pipeline.h"
+#include "explore/parallel.h"
 #include "explore/scan.h"
 
 namespace vt::cli {
@@ -55,21 +56,13 @@ bool float_message(const host::ClassDef& cls, const std::string& selector, std::
     return false;
 }
 
-int finish_stdout() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "vt: write error: %s\n", std::strerror(errno ? errno : EIO));
-        return IO;
-    }
-    return OK;
-}
-
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 void print_result(const Args& a, const explore::Result& r) {
     const char* kind = r.kind == explore::Result::ok ? "ok" : r.kind == explore::Result::blowup ? "blowup" : "collapse";
     if (a.json) {
         const bool ok = r.kind == explore::Result::ok;
-        std::printf("{\"class\": \"%s\", \"exponent\": %s, \"per_time\": %s, \"error\": %s, \"steps\": %ld, "
+        out::print("{\"class\": \"%s\", \"exponent\": %s, \"per_time\": %s, \"error\": %s, \"steps\": %ld, "
                     "\"outcome\": \"%s\", \"at\": %s}\n",
                     a.cls.c_str(), json_number(r.exponent).c_str(), ok ? json_number(r.per_time()).c_str() : "null",
                     json_number(r.error).c_str(), ok ? r.steps : r.step, kind,
@@ -77,17 +70,17 @@ void print_result(const Args& a, const explore::Result& r) {
         return;
     }
     if (r.kind == explore::Result::blowup) {
-        std::printf("%s: the orbit blows up (NaN or infinite) at step %ld: no exponent\n", a.cls.c_str(), r.step);
+        out::print("%s: the orbit blows up (NaN or infinite) at step %ld: no exponent\n", a.cls.c_str(), r.step);
         return;
     }
     if (r.kind == explore::Result::collapse) {
-        std::printf("%s: the orbit collapses onto its shadow at step %ld: the exponent is -inf\n", a.cls.c_str(), r.step);
+        out::print("%s: the orbit collapses onto its shadow at step %ld: the exponent is -inf\n", a.cls.c_str(), r.step);
         return;
     }
-    std::printf("exponent  %.6g per step, standard error %.2g\n", r.exponent, r.error);
-    if (r.timed) std::printf("per time  %.6g per unit of time (dt %s), standard error %.2g\n", r.per_time(),
+    out::print("exponent  %.6g per step, standard error %.2g\n", r.exponent, r.error);
+    if (r.timed) out::print("per time  %.6g per unit of time (dt %s), standard error %.2g\n", r.per_time(),
                              shortest(r.dt).c_str(), r.error / r.dt);
-    std::printf("steps     %ld after a transient of %ld\n", r.steps, a.transient);
+    out::print("steps     %ld after a transient of %ld\n", r.steps, a.transient);
 }
 
 int run(const Args& a, const host::SearchPath& path) {
@@ -137,7 +130,7 @@ int run(const Args& a, const host::SearchPath& path) {
         options.steps = a.steps_given ? a.steps : 100000;
         std::vector<explore::SweepPoint> points;
         if (!explore::sweep(*cls, facts, setup, options, spec, threads, points, error)) return failed();
-        std::fputs(explore::sweep_csv(points).c_str(), stdout);
+        out::write(explore::sweep_csv(points));
         if (!a.output.empty()) {
             explore::Curve c;
             for (const explore::SweepPoint& p : points) {
@@ -152,7 +145,7 @@ int run(const Args& a, const host::SearchPath& path) {
                 return IO;
             }
         }
-        return finish_stdout();
+        return out::finish(OK);
     }
 
     if (!a.plane.empty()) {
@@ -218,7 +211,7 @@ int run(const Args& a, const host::SearchPath& path) {
     explore::Result r;
     if (!explore::lyapunov(*cls, facts, setup, options, r, error)) return failed();
     print_result(a, r);
-    return finish_stdout();
+    return out::finish(OK);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command.h"
+#include "output.h"
 
 namespace vt::cli {
 namespace {
@@ -41,7 +42,7 @@ host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
 host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& path) {
     std::string error;
     host::ClassDef* cls = host::load_class(name, path, error);
-    if (!cls) std::fprintf(stderr, "vt: %s\n", error.c_str());
+    if (!cls) out::error_line("vt: " + error);
     return cls;
 }
 

@@ -4,65 +4,97 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 
 #include "command.h"
+#include "input.h"
+#include "output.h"
 
 namespace vt::cli {
 namespace {
 
+// "<outlet> <value>\n" straight into the output buffer.
+char* put_outlet(int outlet) { return std::to_chars(out::reserve(64), out::buffer.data + out::Buffer::size, outlet).ptr; }
+
 void print_float(void*, Object*, int outlet, double v) {
-    char buf[64];
-    const char* text = buf;
-    if (std::isnan(v))
-        text = "nan";
-    else if (std::isinf(v))
-        text = v < 0 ? "-inf" : "inf";
+    char* p = put_outlet(outlet);
+    *p++ = ' ';
+    if (std::isnan(v)) [[unlikely]]
+        p = static_cast<char*>(std::memcpy(p, "nan", 3)) + 3;
+    else if (std::isinf(v)) [[unlikely]]
+        p = v < 0 ? static_cast<char*>(std::memcpy(p, "-inf", 4)) + 4 : static_cast<char*>(std::memcpy(p, "inf", 3)) + 3;
     else
-        *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
-    std::printf("%d %s\n", outlet, text);
+        p = std::to_chars(p, p + 32, v).ptr;
+    *p++ = '\n';
+    out::commit(p);
 }
 
-void print_int(void*, Object*, int outlet, std::int32_t v) { std::printf("%d %d\n", outlet, v); }
+void print_int(void*, Object*, int outlet, std::int32_t v) {
+    char* p = put_outlet(outlet);
+    *p++ = ' ';
+    p = std::to_chars(p, p + 16, v).ptr;
+    *p++ = '\n';
+    out::commit(p);
+}
+
+// An object's posts go to standard error after what it sent before them.
+void console(void*, const char* line) {
+    out::flush();
+    std::fprintf(stderr, "%s\n", line);
+}
 
 int run(const std::string& name, const std::vector<std::string>& args, const host::SearchPath& path) {
     host::ClassDef* cls = load_or_report(name, path);
     if (!cls) return USAGE;
+    std::string joined, error;
+    for (const std::string& arg : args) joined += arg + ' ';
     std::vector<Atom> atoms;
-    std::string error;
-    for (const std::string& arg : args) {
-        std::vector<Atom> some;
-        if (!host::parse_atoms(arg, some, error)) {
-            std::fprintf(stderr, "vt: %s: creation argument %s\n", name.c_str(), error.c_str());
-            return USAGE;
-        }
-        atoms.insert(atoms.end(), some.begin(), some.end());
+    if (!host::parse_atoms(joined, atoms, error)) {
+        out::error_line("vt: " + name + ": creation argument " + error);
+        return USAGE;
     }
     host::set_output_sink({nullptr, print_float, print_int});
+    host::set_console_sink(console, nullptr);
     Object* instance = host::create(*cls, atoms, error);
     if (!instance) {
-        std::fprintf(stderr, "vt: %s\n", error.c_str());
+        out::error_line("vt: " + error);
         return USAGE;
     }
     const bool interactive = isatty(STDIN_FILENO);
+    const bool to_terminal = isatty(STDOUT_FILENO);
     if (interactive)
         std::fprintf(stderr, "%s: one message a line (bang, set 1 2, om 1, ...); Ctrl-D ends\n", name.c_str());
     int status = OK;
-    std::string line;
+    LineReader input(STDIN_FILENO);
     host::Message message;
+    std::string_view line;
     for (long number = 1;; ++number) {
-        if (interactive) std::fprintf(stderr, "%s> ", name.c_str());
-        if (!std::getline(std::cin, line)) break;
-        if (!host::parse_line(line, message, error) || !host::deliver(instance, message, error)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "vt: line %ld: %s\n", number, error.c_str());
+        // Whatever was answered goes out before vt waits for more input.
+        if (!input.line_waiting()) {
+            if (!out::flush()) break;
+            if (interactive) std::fprintf(stderr, "%s> ", name.c_str());
+        }
+        const LineReader::Result r = input.next(line);
+        if (r == LineReader::end) break;
+        if (r == LineReader::error) {
+            out::error_line(std::string("vt: read error: ") + std::strerror(input.error_number()));
+            status = IO;
+            break;
+        }
+        if (r == LineReader::too_long) {
+            out::error_line("vt: line " + std::to_string(number) + ": longer than " +
+                            std::to_string(LineReader::max_line) + " bytes, not read: \"" + std::string(line) + "...\"");
+            status = REFUSED;
+        } else if (!host::parse_line(line, message, error) || !host::deliver(instance, message, error)) {
+            out::error_line("vt: line " + std::to_string(number) + ": " + error);
             status = REFUSED;
         }
-        std::fflush(stdout);
+        if (to_terminal) out::flush();
+        if (out::failed()) break;
     }
     if (interactive) std::fputc('\n', stderr);
     host::destroy(instance);
-    return status;
+    return out::finish(status);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "output.h"
 #include "explore/search.h"
 
 namespace vt::cli {
@@ -66,7 +67,7 @@ int search(const Args& a, const host::SearchPath& path) {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
         return USAGE;
     }
-    for (std::size_t k = 0; k < finds.size(); ++k) {
+    for (std::size_t k = 0; k < finds.size() && !out::failed(); ++k) {
         const explore::Find& f = finds[k];
         std::string what = explore::kind_name(f.kind);
         if (f.kind == explore::Find::periodic)
@@ -82,7 +83,7 @@ int search(const Args& a, const host::SearchPath& path) {
             else
                 std::snprintf(exponent, sizeof exponent, "%.4f (%.4f per unit time)", f.exponent, f.per_time);
         }
-        std::printf("%-4zu %-22s %-30s %s\n", k + 1, what.c_str(), exponent, messages.c_str());
+        out::print("%-4zu %-22s %-30s %s\n", k + 1, what.c_str(), exponent, messages.c_str());
         if (!a.render.empty() && f.kind == explore::Find::chaotic) {
             explore::Setup s = setup;
             s.messages.insert(s.messages.end(), f.messages.begin(), f.messages.end());
@@ -93,11 +94,7 @@ int search(const Args& a, const host::SearchPath& path) {
             }
         }
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "vt: write error: %s\n", std::strerror(errno ? errno : EIO));
-        return IO;
-    }
-    return OK;
+    return out::finish(OK);
 }
 
 }  // namespace

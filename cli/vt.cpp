@@ -3,12 +3,18 @@
 #include "check.h"
 #include "command.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
 namespace vt::cli {
 
 Command add_check(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "check", "validate plug-ins: registration and banner, 10000 create/free, bad and extreme input to every "
-                 "message, help texts, repeatable traces; one line per class, non-zero exit on any failure");
+                 "message, help texts, repeatable traces; each class in a child process (a crash is reported with "
+                 "its signal and step); one line per class, non-zero exit on any failure");
     auto names = std::make_shared<std::vector<std::string>>();
     auto trace = std::make_shared<bool>(false);
     cmd->add_option("CLASS", *names, "the classes (default: all on the plug-in path)");
@@ -38,7 +44,15 @@ int main(int argc, char** argv) {
         add_search(app),
     };
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and usage errors print through std::cout and std::cerr.
+        const int status = app.exit(e);
+        if (std::cout.flush() && std::fflush(stdout) == 0 && std::fclose(stdout) == 0) return status;
+        std::fprintf(stderr, "vt: write error: %s\n", std::strerror(errno));
+        return IO;
+    }
     const vt::host::SearchPath path = search_path(dirs);
     for (const Command& c : commands)
         if (*c.app) return c.run(path);

@@ -51,6 +51,8 @@ Instance::Instance(host::ClassDef& cls, Object* o) : cls_(&cls), object_(o) {
 
 Instance::~Instance() { host::destroy(object_); }
 
+void Instance::prepare() { Sink::install(); }
+
 void Instance::clear() {
     for (double& v : values_) v = std::numeric_limits<double>::quiet_NaN();
 }

@@ -66,8 +66,7 @@ struct Result {
 // Why a class's exponent cannot be had from its state data ("" when it can).
 std::string unsupported(const classdata::Facts& f);
 
-// Two instances of one setting. Make on the calling thread; run() touches
-// only these instances and may run on any thread.
+// Two instances of one setting, made and run on any thread (one at a time).
 class Estimator {
 public:
     static std::unique_ptr<Estimator> make(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup,

@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "explore/pipeline.h"
+#include "explore/parallel.h"
 
 namespace vt::explore {
 namespace {
@@ -29,27 +29,27 @@ std::string shortest(double v) {
     return buf;
 }
 
-// A few pixels per job: enough work to outweigh handing it over.
-constexpr std::size_t kPixelsPerJob = 64;
-
-struct Batch {
-    std::vector<std::unique_ptr<Estimator>> pixels;
-};
+// A few pixels per job: enough work to outweigh taking it.
+constexpr std::size_t kPixelsPerJob = 8;
 
 }  // namespace
 
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error) {
     out.assign(static_cast<std::size_t>(spec.points), {});
-    return pipeline<Estimator>(
+    Instance::prepare();
+    return parallel_for(
         out.size(), threads,
-        [&](std::size_t k) {
+        [&](std::size_t k, std::string& why) {
             Options o = options;
             out[k].value = spec.at(static_cast<int>(k));
             o.fixed.push_back({spec.selector, out[k].value});
-            return Estimator::make(cls, f, setup, o, error);
+            std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, why);
+            if (!e) return false;
+            out[k].result = e->run();
+            return true;
         },
-        [&](std::size_t k, Estimator& e) { out[k].result = e.run(); });
+        error);
 }
 
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
@@ -72,10 +72,10 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     const std::size_t pixels = width * static_cast<std::size_t>(last - first);
     out.assign(pixels, 0.0);
     const std::size_t jobs = (pixels + kPixelsPerJob - 1) / kPixelsPerJob;
-    return pipeline<Batch>(
+    Instance::prepare();
+    return parallel_for(
         jobs, threads,
-        [&](std::size_t job) {
-            auto batch = std::make_unique<Batch>();
+        [&](std::size_t job, std::string& why) {
             for (std::size_t p = job * kPixelsPerJob; p < std::min(pixels, (job + 1) * kPixelsPerJob); ++p) {
                 const double x = spec.x_at(static_cast<int>(p % width));
                 const double y = spec.y_at(first + static_cast<int>(p / width));
@@ -87,14 +87,13 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
                     for (char c : spec.sequence)
                         o.sequence.push_back(c == 'A' ? Drive{spec.x_selector, x} : Drive{spec.y_selector, y});
                 }
-                batch->pixels.push_back(Estimator::make(cls, f, setup, o, error));
-                if (!batch->pixels.back()) return std::unique_ptr<Batch>();
+                std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, why);
+                if (!e) return false;
+                out[p] = outcome(e->run());
             }
-            return batch;
+            return true;
         },
-        [&](std::size_t job, Batch& b) {
-            for (std::size_t k = 0; k < b.pixels.size(); ++k) out[job * kPixelsPerJob + k] = outcome(b.pixels[k]->run());
-        });
+        error);
 }
 
 std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {

@@ -1,8 +1,9 @@
 // Message dispatch by argument code, and creation from creation atoms.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "host.h"
+#include "internal.h"
 
 namespace vt::host {
 namespace {
@@ -51,17 +52,22 @@ bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out) {
 
 std::string why_not(const Atom* atoms, short count, int index) {
     if (index >= count) return "needs a number as argument " + std::to_string(index + 1);
-    return "argument " + std::to_string(index + 1) + " must be a number, not " + atom_text(atoms[index]);
+    return "argument " + std::to_string(index + 1) + " must be a number, not " + clipped(atom_text(atoms[index]));
 }
 
 ClassDef* def(const Object* o) { return reinterpret_cast<ClassDef*>(o->cls); }
 
+// The message of a refusal, each text clipped and the whole cut at about 200 bytes.
 std::string quoted(Symbol* selector, const Atom* atoms, short count) {
     std::string s = "\"";
-    if (selector) s += selector->name;
+    if (selector) s += clipped(selector->name);
     for (short k = 0; k < count; ++k) {
         if (k > 0 || selector) s += ' ';
-        s += atom_text(atoms[k]);
+        if (s.size() > 200) {
+            s += "... (" + std::to_string(count) + " atoms)";
+            break;
+        }
+        s += clipped(atom_text(atoms[k]));
     }
     return s + "\"";
 }
@@ -89,7 +95,7 @@ VT_COLD bool no_float(const ClassDef* cls, double f, std::string& error) {
     return no_number(cls, atom_text(a), error);
 }
 VT_COLD bool no_method(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
-    return refuse_message(cls, selector, atoms, count, "no method for \"" + selector->name + "\"", error);
+    return refuse_message(cls, selector, atoms, count, "no method for \"" + clipped(selector->name) + "\"", error);
 }
 VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
     return refuse_message(cls, selector, atoms, count, why_not(atoms, count, 0), error);
@@ -110,13 +116,7 @@ VT_COLD bool no_list(const Object* o, const Message& m, std::string& error) {
 
 }  // namespace
 
-bool send_bang(Object* o, std::string& error) {
-    const ClassDef* cls = def(o);
-    if (!cls->bang) [[unlikely]]
-        return no_bang(cls, error);
-    reinterpret_cast<BangFn>(cls->bang)(o);
-    return true;
-}
+bool refuse_bang(Object* o, std::string& error) { return no_bang(def(o), error); }
 
 bool send_int(Object* o, std::int32_t n, std::string& error) {
     const ClassDef* cls = def(o);
@@ -177,7 +177,7 @@ bool send_value(Object* o, Symbol* selector, double value, std::string& error) {
     return true;
 }
 
-bool deliver(Object* o, const Message& m, std::string& error) {
+bool deliver_any(Object* o, const Message& m, std::string& error) {
     // A handler gets a 16-bit count: a longer message is refused, not cut.
     if (m.atoms.size() > 32767) [[unlikely]]
         return too_long(o, m.atoms.size(), error);
@@ -196,11 +196,9 @@ Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error
         error = cls.name + ": the class has no creation function";
         return nullptr;
     }
-    if (atoms.size() > 32767) {
-        error = cls.name + ": too many creation arguments";
-        return nullptr;
-    }
-    const short count = static_cast<short>(atoms.size());
+    // The codes read what they read; the atoms past them are ignored, however
+    // many, and a list takes what a 16-bit count holds.
+    const short count = static_cast<short>(std::min<std::size_t>(atoms.size(), 32767));
     const std::vector<Code>& codes = cls.creation_codes;
     Object* o = nullptr;
     if (codes.size() == 1 && codes[0] == LIST) {

@@ -5,8 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace vt {
@@ -28,13 +31,47 @@ struct InstanceData {
 
 InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
 
-struct Symbols {
-    std::unordered_map<std::string, std::unique_ptr<Symbol>> by_name;
+// Heterogeneous lookup: a string_view finds a key without making a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameMap = std::unordered_map<std::string_view, Symbol*, NameHash, std::equal_to<>>;
+
+// The permanent symbols: what classes bind and what the host names. Readers
+// on any thread see an immutable table through one atomic pointer; intern()
+// publishes a new table under a lock. The old tables stay, as the symbols do:
+// they are few, since input makes no permanent symbols.
+struct Table {
+    NameMap by_name;
     std::vector<Symbol*> by_id;
+};
+struct Symbols {
+    std::mutex writing;
+    std::deque<Symbol> storage;
+    std::deque<Table> tables{1};
+    std::atomic<const Table*> current{&tables.front()};
 };
 Symbols& symbols() {
     static Symbols s;
     return s;
+}
+const Table& table() { return *symbols().current.load(std::memory_order_acquire); }
+
+// The transient symbols of the last parse on this thread: texts no one interned. Their ids
+// have the top bit set and count on from parse to parse, so that a stale id
+// resolves to nothing; the pool is emptied at the start of each parse and
+// keeps its storage, so memory stays at the largest line's.
+constexpr std::uint32_t transient_bit = 0x80000000u;
+struct Transients {
+    std::deque<Symbol> pool;
+    std::size_t used = 0;
+    std::uint32_t first = 0;  // the counter of pool[0], without the top bit
+    std::unordered_map<std::string_view, Symbol*> by_name;
+};
+Transients& transients() {
+    thread_local Transients t;
+    return t;
 }
 
 void stderr_console(void*, const char* line) { std::fprintf(stderr, "%s\n", line); }
@@ -43,7 +80,7 @@ OutputSink output_sink;
 ConsoleSink console_sink = stderr_console;
 void* console_context = nullptr;
 
-std::size_t live = 0;
+std::atomic<std::size_t> live{0};
 
 // The class whose main is running, and the one that add*() binds to.
 ClassDef* loading = nullptr;
@@ -118,20 +155,60 @@ ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& 
 }
 
 Symbol* intern(std::string_view name) {
+    if (Symbol* found = find_symbol(name)) return found;
     Symbols& s = symbols();
-    std::string key(name);
-    auto it = s.by_name.find(key);
-    if (it != s.by_name.end()) return it->second.get();
-    auto sym = std::make_unique<Symbol>(Symbol{key, static_cast<std::uint32_t>(s.by_id.size())});
-    Symbol* raw = sym.get();
-    s.by_id.push_back(raw);
-    s.by_name.emplace(std::move(key), std::move(sym));
-    return raw;
+    std::lock_guard<std::mutex> lock(s.writing);
+    const Table& now = *s.current.load(std::memory_order_relaxed);
+    if (auto it = now.by_name.find(name); it != now.by_name.end()) return it->second;
+    Symbol& sym = s.storage.emplace_back(Symbol{std::string(name), static_cast<std::uint32_t>(now.by_id.size())});
+    Table& next = s.tables.emplace_back(now);
+    next.by_id.push_back(&sym);
+    next.by_name.emplace(sym.name, &sym);
+    s.current.store(&next, std::memory_order_release);
+    return &sym;
+}
+
+Symbol* find_symbol(std::string_view name) {
+    const Table& t = table();
+    auto it = t.by_name.find(name);
+    return it == t.by_name.end() ? nullptr : it->second;
+}
+
+std::size_t symbol_count() { return table().by_id.size(); }
+
+void begin_transients() {
+    Transients& t = transients();
+    t.first = (t.first + static_cast<std::uint32_t>(t.used)) & ~transient_bit;
+    t.used = 0;
+    // clear() costs the bucket count: a map grown by one long line is
+    // dropped rather than cleared on every later line.
+    if (t.by_name.bucket_count() > 1024)
+        t.by_name = {};
+    else if (!t.by_name.empty())
+        t.by_name.clear();
+}
+
+Symbol* transient(std::string_view name) {
+    if (Symbol* s = find_symbol(name)) return s;
+    Transients& t = transients();
+    if (auto it = t.by_name.find(name); it != t.by_name.end()) return it->second;
+    if (t.used == t.pool.size()) t.pool.emplace_back();
+    Symbol& sym = t.pool[t.used];
+    sym.name.assign(name);
+    sym.id = transient_bit | ((t.first + static_cast<std::uint32_t>(t.used)) & ~transient_bit);
+    ++t.used;
+    t.by_name.emplace(sym.name, &sym);
+    return &sym;
 }
 
 Symbol* symbol_by_id(std::uint32_t id) {
-    Symbols& s = symbols();
-    return id < s.by_id.size() ? s.by_id[id] : nullptr;
+    if (id & transient_bit) {
+        Transients& t = transients();
+        const std::uint32_t k = ((id & ~transient_bit) - t.first) & ~transient_bit;
+        return k < t.used ? &t.pool[k] : nullptr;
+    }
+    const Table& t = table();
+    return id < t.by_id.size() ? t.by_id[id] : nullptr;
 }
 
 ClassDef* class_of(const Object* o) { return data(o)->cls; }

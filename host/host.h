@@ -1,6 +1,11 @@
 // The host library: class registry, instances, outlets, dispatch by argument
 // code, text-to-atom parsing, console and plug-in loading. Programs and tests
 // drive plug-ins through this; plug-ins see only frame/host.h.
+//
+// Threads: classes are loaded, and the sinks set, by one thread while no
+// other uses the host. Once loaded, any thread may create, drive and destroy
+// instances and parse text, each instance on one thread at a time; a
+// message's transient symbols belong to the thread that parsed it.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +25,18 @@ struct Symbol {
 
 namespace host {
 
+// The permanent symbol of a text, made on first use. Classes intern the
+// selectors they bind; the table holds nothing else that input could add.
 Symbol* intern(std::string_view name);
-Symbol* symbol_by_id(std::uint32_t id);  // nullptr for an unknown id
+Symbol* find_symbol(std::string_view name);  // the permanent symbol, or nullptr
+std::size_t symbol_count();                  // permanent symbols so far
+// Texts that no one interned parse to transient symbols (ids with the top
+// bit set), equal texts to one symbol. They stay valid until the next call to
+// a parse function, which starts a new set: memory stays bounded by the
+// longest line parsed, whatever the input.
+void begin_transients();
+Symbol* transient(std::string_view name);  // the permanent symbol if there is one
+Symbol* symbol_by_id(std::uint32_t id);      // nullptr for an unknown or stale id
 
 // ---- classes ---------------------------------------------------------------
 
@@ -139,8 +154,22 @@ std::string message_text(const Message& m);
 
 // Delivers a message to the instance's inlet. Returns false and sets error
 // (one line naming the object and the message) when nothing was delivered.
-bool deliver(Object* instance, const Message& m, std::string& error);
-bool send_bang(Object* instance, std::string& error);
+bool deliver_any(Object* instance, const Message& m, std::string& error);
+bool refuse_bang(Object* instance, std::string& error);
+
+// A bang is the common message: its dispatch is inline in the caller, one
+// test and one call.
+inline bool send_bang(Object* instance, std::string& error) {
+    const ClassDef* cls = reinterpret_cast<const ClassDef*>(instance->cls);
+    if (!cls->bang) [[unlikely]]
+        return refuse_bang(instance, error);
+    reinterpret_cast<void (*)(Object*)>(cls->bang)(instance);
+    return true;
+}
+inline bool deliver(Object* instance, const Message& m, std::string& error) {
+    if (m.kind == Message::Kind::bang && m.atoms.empty()) return send_bang(instance, error);
+    return deliver_any(instance, m, error);
+}
 bool send_int(Object* instance, std::int32_t n, std::string& error);
 bool send_float(Object* instance, double f, std::string& error);
 bool send_message(Object* instance, Symbol* selector, const Atom* atoms, short count, std::string& error);

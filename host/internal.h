@@ -14,4 +14,8 @@ std::map<std::string, std::unique_ptr<ClassDef>, std::less<>>& registry();
 ClassDef* begin_loading(std::string_view name, const std::string& file);
 ClassDef* finish_loading(ClassDef* def, std::string& error);
 
+// Input quoted in an error: at most 40 bytes of a text, then "...", so that
+// an error stays one short line whatever the input.
+std::string clipped(std::string_view text);
+
 }  // namespace vt::host

@@ -3,8 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
-#include "host.h"
+#include "internal.h"
 
 namespace vt::host {
 namespace {
@@ -45,16 +46,50 @@ bool looks_float(std::string_view t) {
     return k == n && (point || exponent);
 }
 
-std::vector<std::string_view> tokens(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t k = 0;
-    while (k < line.size()) {
-        while (k < line.size() && is_space(line[k])) ++k;
-        std::size_t start = k;
-        while (k < line.size() && !is_space(line[k])) ++k;
-        if (k > start) out.push_back(line.substr(start, k - start));
+// The next white-space separated token from k on; empty at the end.
+std::string_view next_token(std::string_view line, std::size_t& k) {
+    const std::size_t n = line.size();
+    while (k < n && is_space(line[k])) ++k;
+    const std::size_t start = k;
+    while (k < n && !is_space(line[k])) ++k;
+    return line.substr(start, k - start);
+}
+
+bool read_atom(std::string_view t, Atom& out, std::string& error) {
+    if (looks_int(t)) {
+        std::string_view digits = t[0] == '+' ? t.substr(1) : t;
+        std::int32_t v = 0;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+            error = clipped(t) + " is outside the 32-bit integer range";
+            return false;
+        }
+        atom_set_int(&out, v);
+        return true;
     }
-    return out;
+    if (looks_float(t)) {
+        // strtof wants a terminated string: short tokens go through the stack.
+        char small[64];
+        std::string big;
+        const char* text = small;
+        if (t.size() < sizeof small) {
+            std::memcpy(small, t.data(), t.size());
+            small[t.size()] = 0;
+        } else {
+            big.assign(t);
+            text = big.c_str();
+        }
+        errno = 0;
+        float v = std::strtof(text, nullptr);
+        if (errno == ERANGE && std::isinf(v)) {
+            error = clipped(t) + " is outside the single-precision range";
+            return false;
+        }
+        atom_set_float(&out, v);
+        return true;
+    }
+    atom_set_symbol(&out, transient(t)->id);
+    return true;
 }
 
 // Shortest text that reads back to the same float.
@@ -68,72 +103,64 @@ std::string format_float(float v) {
 
 }  // namespace
 
+std::string clipped(std::string_view t) {
+    constexpr std::size_t most = 40;
+    return t.size() <= most ? std::string(t) : std::string(t.substr(0, most)) + "...";
+}
+
 bool parse_atom(std::string_view t, Atom& out, std::string& error) {
-    if (looks_int(t)) {
-        std::string_view digits = t[0] == '+' ? t.substr(1) : t;
-        std::int32_t v = 0;
-        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
-            error = std::string(t) + " is outside the 32-bit integer range";
-            return false;
-        }
-        atom_set_int(&out, v);
-        return true;
-    }
-    if (looks_float(t)) {
-        std::string text(t);
-        errno = 0;
-        float v = std::strtof(text.c_str(), nullptr);
-        if (errno == ERANGE && std::isinf(v)) {
-            error = text + " is outside the single-precision range";
-            return false;
-        }
-        atom_set_float(&out, v);
-        return true;
-    }
-    atom_set_symbol(&out, intern(t)->id);
-    return true;
+    begin_transients();
+    return read_atom(t, out, error);
 }
 
 bool parse_atoms(std::string_view text, std::vector<Atom>& out, std::string& error) {
+    begin_transients();
     out.clear();
-    for (std::string_view t : tokens(text)) {
+    std::size_t k = 0;
+    for (std::string_view t = next_token(text, k); !t.empty(); t = next_token(text, k)) {
         Atom a;
-        if (!parse_atom(t, a, error)) return false;
+        if (!read_atom(t, a, error)) return false;
         out.push_back(a);
     }
     return true;
 }
 
+// One pass over the line, the atoms straight into the message's own vector:
+// a line of known selectors and numbers allocates nothing once the vector
+// has grown to its size.
 bool parse_line(std::string_view line, Message& m, std::string& error) {
+    static Symbol* const bang = intern("bang");
+    begin_transients();
     m.kind = Message::Kind::none;
     m.selector = nullptr;
     m.atoms.clear();
-    std::vector<std::string_view> toks = tokens(line);
-    if (toks.empty() || toks[0][0] == '#') return true;
-    std::vector<Atom> atoms;
-    atoms.reserve(toks.size());
-    for (std::string_view t : toks) {
+    std::size_t k = 0;
+    const std::string_view head = next_token(line, k);
+    if (head.empty() || head[0] == '#') return true;
+    Atom first;
+    if (!read_atom(head, first, error)) return false;
+    const short type = atom_type(&first);
+    if (type != ATOM_SYMBOL) m.atoms.push_back(first);
+    for (std::string_view t = next_token(line, k); !t.empty(); t = next_token(line, k)) {
         Atom a;
-        if (!parse_atom(t, a, error)) return false;
-        atoms.push_back(a);
+        if (!read_atom(t, a, error)) return false;
+        m.atoms.push_back(a);
     }
-    const Atom& first = atoms[0];
-    short type = atom_type(&first);
     if (type == ATOM_SYMBOL) {
         Symbol* sel = symbol_by_id(atom_symbol(&first));
-        m.kind = sel->name == "bang" ? Message::Kind::bang : Message::Kind::message;
+        m.kind = sel == bang ? Message::Kind::bang : Message::Kind::message;
         m.selector = sel;
-        m.atoms.assign(atoms.begin() + 1, atoms.end());
-    } else if (atoms.size() > 1) {
+    } else if (m.atoms.size() > 1) {
         m.kind = Message::Kind::list;
-        m.atoms = std::move(atoms);
-    } else if (type == ATOM_INT) {
-        m.kind = Message::Kind::int_;
-        m.i = atom_int(&first);
     } else {
-        m.kind = Message::Kind::float_;
-        m.f = atom_float(&first);
+        m.atoms.clear();
+        if (type == ATOM_INT) {
+            m.kind = Message::Kind::int_;
+            m.i = atom_int(&first);
+        } else {
+            m.kind = Message::Kind::float_;
+            m.f = atom_float(&first);
+        }
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "../frame/host.h"
@@ -83,13 +84,11 @@ t_float to_pd(double v) {
     return static_cast<t_float>(v);
 }
 
-// Symbols in our atoms carry a number; this table gives each Pd symbol one.
+// Symbols in our atoms carry a number; this table gives each Pd symbol one,
+// in the order they are first seen.
 std::uint32_t symbol_number(t_symbol* s) {
-    static std::vector<t_symbol*> seen;
-    for (std::size_t k = 0; k < seen.size(); ++k)
-        if (seen[k] == s) return static_cast<std::uint32_t>(k);
-    seen.push_back(s);
-    return static_cast<std::uint32_t>(seen.size() - 1);
+    static std::unordered_map<t_symbol*, std::uint32_t> numbers;
+    return numbers.try_emplace(s, static_cast<std::uint32_t>(numbers.size())).first->second;
 }
 
 // Pd atoms as ours: whole numbers as ints, other numbers as floats, symbols
@@ -273,6 +272,20 @@ void* box_new(t_symbol* s, int argc, t_atom* argv) {
     return b;
 }
 
+// A Pd class for the class registered so far, under its name; Pd also
+// files it under the name it is being loaded by (such as vt/<class>).
+t_class* new_pd_class() {
+    const Class& c = the_class;
+    t_class* pd = class_new(gensym(c.name), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(box_new)),
+                            reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+    class_addlist(pd, box_list);
+    if (c.bang) class_addbang(pd, box_bang);
+    if (c.int_ || c.float_) class_addfloat(pd, box_float);
+    for (const Class::Message& m : c.messages)
+        class_addmethod(pd, reinterpret_cast<t_method>(box_message), m.selector, A_GIMME, A_NULL);
+    return pd;
+}
+
 bool registering(const char* what) {
     if (the_class.pd) return true;
     ::post("vt: %s before setup is ignored", what);
@@ -297,9 +310,7 @@ void setup(Class** slot, Method create_fn, Method free_fn, std::size_t size, std
         if (k == END) break;
         c.creation_codes.push_back(k);
     }
-    c.pd = class_new(gensym(c.name), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(box_new)), reinterpret_cast<t_method>(box_free),
-                     sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
-    class_addlist(c.pd, box_list);
+    c.pd = new_pd_class();
     if (slot) *slot = &c;
 }
 
@@ -369,7 +380,14 @@ void post(const char* format, ...) {
 // Pd releases the box itself once the free function has returned.
 void notify_free(Object*) {}
 
+// Pd calls the setup function again when the external is loaded under
+// another name ([vt/<class>] after [<class>], say): the class is made again
+// from what main registered, without running main a second time.
 void pd::load(const char* name, int (*plugin_main)()) {
+    if (the_class.pd) {
+        the_class.pd = new_pd_class();
+        return;
+    }
     loading_name = name;
     plugin_main();
     loading_name = nullptr;

@@ -106,9 +106,11 @@ Session::~Session() {
     if (pid_ > 0) finish();
 }
 
-void Session::write_line(const std::string& line) {
-    std::string l = line + "\n";
-    if (write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) throw std::runtime_error("write");
+void Session::write_line(const std::string& line) { write(line + "\n"); }
+
+void Session::write(const std::string& bytes) {
+    if (::write(in_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("write");
 }
 
 bool Session::read_line(std::string& line, int timeout_ms) {

@@ -34,6 +34,7 @@ public:
     explicit Session(const std::vector<std::string>& args);
     ~Session();
     void write_line(const std::string& line);
+    void write(const std::string& bytes);  // as they are, in one write
     // Reads one line of standard output; empty optional-like "" and false on timeout.
     bool read_line(std::string& line, int timeout_ms = 5000);
     int finish();  // closes standard input and waits; the exit status

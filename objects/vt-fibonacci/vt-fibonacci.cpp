@@ -37,8 +37,9 @@ constexpr const char* outlet_texts[] = {"(int)fibo out"};
 constexpr vt::HelpTexts help{"(int), tavle, bang", outlet_texts, true};
 
 // fib(k) = F(k + 1) for k >= 0, where F(0) = 0, F(1) = 1. Fast doubling over
-// the bits of k + 1 keeps (F(m), F(m + 1)) modulo 2^32:
-// F(2m) = F(m) (2 F(m + 1) - F(m)), F(2m + 1) = F(m)^2 + F(m + 1)^2.
+// the bits of k + 1 keeps (F(m), F(m + 1)) modulo 2^32: F(2m) = F(m) (2 F(m + 1)
+// - F(m)), F(2m + 1) = F(m)^2 + F(m + 1)^2, F(2m + 2) = F(m + 1) (2 F(m) + F(m + 1)).
+// Each bit picks its pair by a mask, so the loop has no branch on k's bits.
 std::int32_t fib(std::int32_t k) {
     if (k < 0) return k;
     const std::uint32_t n = static_cast<std::uint32_t>(k) + 1u;
@@ -46,13 +47,10 @@ std::int32_t fib(std::int32_t k) {
     for (int bit = std::bit_width(n); bit-- > 0;) {
         const std::uint32_t even = a * (2u * b - a);
         const std::uint32_t odd = a * a + b * b;
-        if ((n >> bit) & 1u) {
-            a = odd;
-            b = even + odd;
-        } else {
-            a = even;
-            b = odd;
-        }
+        const std::uint32_t next = b * (2u * a + b);
+        const std::uint32_t set = 0u - ((n >> bit) & 1u);  // all ones when the bit is 1
+        a = (even & ~set) | (odd & set);
+        b = (odd & ~set) | (next & set);
     }
     return static_cast<std::int32_t>(a);
 }

@@ -1,8 +1,10 @@
 // Every object in real headless Pd, compared with our own host's trace of
 // the same messages, each value rounded to a Pd float and printed as Pd does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +45,7 @@ struct Instance {
     std::string name, args;
     std::vector<std::string> lines;
     std::size_t outlets;
+    std::string box = "";  // the object's text in the patch when it is not the name
 };
 
 Instance from_facts(const std::string& name, bool with_args) {
@@ -132,7 +135,7 @@ std::string patch(const std::vector<Instance>& instances) {
         const int x = 10 + 200 * static_cast<int>(k % 4), y = 80 + 120 * static_cast<int>(k / 4);
         const Instance& in = instances[k];
         boxes << "#X obj " << x << ' ' << y << " r r" << k << ";\n";
-        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << in.name << (in.args.empty() ? "" : " " + in.args) << ";\n";
+        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << (in.box.empty() ? in.name : in.box) << (in.args.empty() ? "" : " " + in.args) << ";\n";
         wires << "#X connect " << box << " 0 " << box + 1 << " 0;\n";
         for (std::size_t j = 0; j < in.outlets; ++j) {
             boxes << "#X obj " << x + 40 * static_cast<int>(j) << ' ' << y + 50 << " print p" << k << '_' << j
@@ -184,8 +187,7 @@ std::vector<std::string> console(const Output& r, bool marks = false) {
 // prints and its posts in order, with its own trace in our host. Anything
 // before the first line is sent ("couldn't create", an error) fails, and so
 // does a print of one instance while another receives its line.
-void compare(const std::vector<Instance>& instances, const std::string& stem) {
-    const Output r = run_pd(temp_file(stem, patch(instances)));
+void compare_console(const std::vector<Instance>& instances, const Output& r) {
     std::vector<Shown> got(instances.size());
     std::size_t to = instances.size();  // the instance receiving, none yet
     for (const std::string& line : console(r, true)) {
@@ -210,6 +212,10 @@ void compare(const std::vector<Instance>& instances, const std::string& stem) {
         EXPECT_EQ(got[k].prints, want.prints) << what;
         EXPECT_EQ(got[k].posts, want.posts) << what;
     }
+}
+
+void compare(const std::vector<Instance>& instances, const std::string& stem) {
+    compare_console(instances, run_pd(temp_file(stem, patch(instances))));
 }
 
 // True when a banner on Pd's console names the class. A banner may write
@@ -365,6 +371,87 @@ bool exists(const std::string& name) {
     for (const std::string& c : classes)
         if (c == name) return true;
     return false;
+}
+
+// An external loaded under its name after [declare -path vt] and then as
+// vt/<name>, or the other way round, makes both boxes, which send what our
+// host sends. The patch sits beside a link vt to the externals' folder.
+TEST(PdLibrary, LoadsUnderEitherName) {
+    if (!exists("vt-logistic")) GTEST_SKIP() << "needs vt-logistic";
+    const std::string dir = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_names";
+    mkdir(dir.c_str(), 0755);
+    unlink((dir + "/vt").c_str());
+    ASSERT_EQ(symlink(VT_PD_DIR, (dir + "/vt").c_str()), 0) << dir;
+    const std::vector<std::string> lines{"bang", "lambda 3.5", "bang", "bang"};
+    for (const bool plain_first : {true, false}) {
+        std::vector<Instance> boxes{{"vt-logistic", "", lines, 1, "vt-logistic"},
+                                    {"vt-logistic", "0.25", lines, 1, "vt/vt-logistic"}};
+        if (!plain_first) std::swap(boxes[0], boxes[1]);
+        std::string text = patch(boxes);
+        text.insert(text.find('\n') + 1, "#X declare -path vt;\n");
+        const std::string file = dir + (plain_first ? "/plain_first.pd" : "/path_first.pd");
+        std::ofstream(file) << text;
+        SCOPED_TRACE(boxes[0].box + " before " + boxes[1].box);
+        compare_console(boxes, run_pd(file));
+    }
+}
+
+// Symbols reach the objects through a table that takes constant time: 160000
+// distinct symbols (`set s<n>`) cost about twice 80000 (a search through the
+// symbols seen so far makes it about 8 times). [qlist] reads the messages
+// before the timing, so that Pd makes its symbols then, and plays a batch at
+// once; each timing is of five plays, new symbols to the object in the first
+// play of the first round and known ones after, so that both sizes run long
+// enough to share the processor alike on a loaded machine. The median of
+// seven rounds' ratios is taken.
+TEST(PdLibrary, SymbolsCostInProportion) {
+    if (!exists("vt-logistic")) GTEST_SKIP() << "needs vt-logistic";
+    const std::string stem = ::testing::TempDir() + "vt_pd_" + std::to_string(getpid()) + "_symbols";
+    constexpr int batches = 14, outlets = 2 + 3 * batches;
+    std::ostringstream boxes, wires;
+    boxes << "#N canvas 0 50 600 400 10;\n#X obj 10 10 loadbang;\n#X obj 10 30 t";
+    for (int k = 0; k < outlets; ++k) boxes << " b";
+    boxes << ";\n#X obj 10 60 r vtsym;\n#X obj 10 80 vt-logistic;\n#X msg 10 100 \\; pd quit;\n";
+    wires << "#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n#X connect 1 0 4 0;\n";
+    const std::string files[2] = {stem + "_80000.txt", stem + "_160000.txt"};
+    {
+        std::ofstream small(files[0]), large(files[1]);
+        for (long n = 0; n < 240000; ++n) (n < 80000 ? small : large) << "vtsym set s" << n << ";\n";
+    }
+    for (int i = 0; i < batches; ++i) {
+        const std::string& file = files[i % 2];
+        const int box = 5 + 5 * i, step = 1 + 3 * i;  // steps fire from the rightmost outlet
+        boxes << "#X msg 200 " << 20 * i << " read " << file << ";\n#X obj 300 " << 20 * i << " qlist;\n"
+              << "#X obj 400 " << 20 * i << " realtime;\n#X obj 500 " << 20 * i << " print t" << i << ";\n"
+              << "#X msg 600 " << 20 * i << " bang \\, bang \\, bang \\, bang \\, bang;\n";
+        wires << "#X connect 1 " << outlets - 1 << ' ' << box << " 0;\n#X connect " << box << " 0 " << box + 1 << " 0;\n"
+              << "#X connect 1 " << outlets - 1 - step << ' ' << box + 2 << " 0;\n"
+              << "#X connect 1 " << outlets - 2 - step << ' ' << box + 4 << " 0;\n"
+              << "#X connect " << box + 4 << " 0 " << box + 1 << " 0;\n"
+              << "#X connect 1 " << outlets - 3 - step << ' ' << box + 2 << " 1;\n"
+              << "#X connect " << box + 2 << " 0 " << box + 3 << " 0;\n";
+    }
+    const Output r = run_pd(temp_file("symbols", boxes.str() + wires.str()));
+    std::vector<double> ms(batches, -1);
+    for (const std::string& line : console(r)) {
+        int i;
+        double t;
+        if (std::sscanf(line.c_str(), "t%d: %lf", &i, &t) == 2 && i >= 0 && i < batches)
+            ms[static_cast<std::size_t>(i)] = t;
+        else
+            ADD_FAILURE() << "Pd said: " << line;
+    }
+    std::vector<double> ratios;
+    std::string times;
+    for (std::size_t i = 0; i + 1 < ms.size(); i += 2) {
+        ASSERT_GT(ms[i], 0) << "batch " << i << " gave no time\n" << r.err;
+        ASSERT_GT(ms[i + 1], 0) << "batch " << i + 1 << " gave no time\n" << r.err;
+        ratios.push_back(ms[i + 1] / ms[i]);
+        times += " " + std::to_string(ms[i]) + "/" + std::to_string(ms[i + 1]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_LT(ratios[ratios.size() / 2], 3.0) << "ms for five plays of 80000/160000 symbols in each round:" << times;
+    for (const std::string& file : files) unlink(file.c_str());
 }
 
 // Where Pd's floats meet our ints and doubles: whole floats at an int

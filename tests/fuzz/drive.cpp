@@ -53,6 +53,26 @@ std::string_view next_line(std::string_view& rest) {
     return line;
 }
 
+// A line that starts with the byte 1 and a 16-bit count n (low byte first)
+// stands for the rest of it with the part after its first '|' repeated n
+// times, up to 128 KB (past 65536 atoms of one digit): "\x01\x10\x80set| 1" is
+// "set" and 32784 times " 1". Short inputs reach the checks of long messages
+// this way; only the first such line of an input is expanded, so that long
+// lines do not take up the whole run.
+std::string_view expand(std::string_view line, std::string& storage) {
+    if (line.size() < 3 || line[0] != '\x01' || !storage.empty()) return line;
+    const std::size_t n = static_cast<unsigned char>(line[1]) | static_cast<std::size_t>(static_cast<unsigned char>(line[2])) << 8;
+    std::string_view rest = line.substr(3), head, tail = rest;
+    if (const std::size_t bar = rest.find('|'); bar != std::string_view::npos) {
+        head = rest.substr(0, bar);
+        tail = rest.substr(bar + 1);
+    }
+    constexpr std::size_t limit = 1 << 17;
+    storage.assign(head);
+    for (std::size_t k = 0; k < n && storage.size() + tail.size() <= limit; ++k) storage += tail;
+    return storage;
+}
+
 }  // namespace
 
 bool init(const host::SearchPath& path) {
@@ -80,8 +100,9 @@ void run(const std::uint8_t* data, std::size_t size) {
     if (!o) return;
     target = o;
     host::Message m;
+    std::string long_line;
     while (!rest.empty())
-        if (host::parse_line(next_line(rest), m, error)) deliver(o, m);
+        if (host::parse_line(expand(next_line(rest), long_line), m, error)) deliver(o, m);
     host::destroy(o);
 }
 

@@ -3,7 +3,9 @@
 // the test that replays the regression corpus.
 //
 // Input: the first line names the class (any other text picks one by its
-// hash), the second holds the creation atoms, each further line is a message.
+// hash), the second holds the creation atoms, each further line is a message;
+// a message line that starts with the byte 1 is repeated into a long one
+// (see expand() in drive.cpp).
 #pragma once
 
 #include <cstddef>

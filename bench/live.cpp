@@ -1,0 +1,65 @@
+#include "live.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vt::bench {
+namespace {
+
+struct Sent {
+    int outlet;
+    double value;
+};
+std::vector<Sent> recorded;
+void record_float(void*, Object*, int outlet, double v) { recorded.push_back({outlet, v}); }
+void record_int(void*, Object*, int outlet, std::int32_t v) { recorded.push_back({outlet, static_cast<double>(v)}); }
+
+}  // namespace
+
+bool send(Object* o, const char* line, std::string& error) {
+    host::Message m;
+    return host::parse_line(line, m, error) && host::deliver(o, m, error);
+}
+
+Object* make_live(host::ClassDef* cls, const Orbit*& orbit, std::string& error) {
+    orbit = orbit_of(cls->name);
+    if (!orbit) {
+        error = "no orbit for " + cls->name + " in bench/orbits.h";
+        return nullptr;
+    }
+    Object* o = host::create(*cls, {}, error);
+    if (!o) return nullptr;
+    for (const char* line : orbit->setup)
+        if (!send(o, line, error)) {
+            host::destroy(o);
+            return nullptr;
+        }
+    return o;
+}
+
+std::string check_alive(Object* o, const Orbit& orbit, const host::OutputSink& after) {
+    recorded.clear();
+    host::set_output_sink({nullptr, record_float, record_int});
+    std::string error;
+    for (int k = 1; k <= 64; ++k) {
+        host::send_bang(o, error);
+        if (orbit.every && k % orbit.every == 0) send(o, orbit.renew, error);
+    }
+    host::set_output_sink(after);
+    if (recorded.empty()) return "it sends nothing";
+    std::vector<std::vector<double>> by_outlet(static_cast<std::size_t>(host::outlet_count(o)));
+    for (const Sent& s : recorded) {
+        if (!std::isfinite(s.value)) return "it sends " + std::to_string(s.value) + " at the end of the run";
+        by_outlet.at(static_cast<std::size_t>(s.outlet)).push_back(s.value);
+    }
+    if (!orbit.steps) return "";
+    for (std::size_t k = 0; k < by_outlet.size(); ++k) {
+        const std::vector<double>& v = by_outlet[k];
+        if (v.empty() || std::all_of(v.begin(), v.end(), [&](double x) { return x == v[0]; }))
+            return "outlet " + std::to_string(k) + " stands still at the end of the run";
+    }
+    return "";
+}
+
+}  // namespace vt::bench
