@@ -27,15 +27,7 @@ struct Args {
     bool steps_given = false;
 };
 
-std::string shortest(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
-    return buf;
-}
-
-std::string json_number(double v) { return std::isfinite(v) ? shortest(v) : "null"; }
+std::string json_number(double v) { return std::isfinite(v) ? explore::number_text(v) : "null"; }
 
 bool number(const std::string& text, double& v) {
     const char* end = text.data() + text.size();
@@ -46,14 +38,6 @@ bool number(const std::string& text, double& v) {
 int usage(const std::string& why) {
     std::fprintf(stderr, "vt lyapunov: %s\n", why.c_str());
     return USAGE;
-}
-
-// A float message of the class, or the reason it is not one.
-bool float_message(const host::ClassDef& cls, const std::string& selector, std::string& error) {
-    const host::Handler* h = host::find_message(cls, host::intern(selector));
-    if (h && (h->code == FLOAT || h->code == OPT_FLOAT)) return true;
-    error = cls.name + ": \"" + selector + "\" is not a message that takes one float";
-    return false;
 }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
@@ -79,7 +63,7 @@ void print_result(const Args& a, const explore::Result& r) {
     }
     out::print("exponent  %.6g per step, standard error %.2g\n", r.exponent, r.error);
     if (r.timed) out::print("per time  %.6g per unit of time (dt %s), standard error %.2g\n", r.per_time(),
-                             shortest(r.dt).c_str(), r.error / r.dt);
+                             explore::number_text(r.dt).c_str(), r.error / r.dt);
     out::print("steps     %ld after a transient of %ld\n", r.steps, a.transient);
 }
 
@@ -117,7 +101,7 @@ int run(const Args& a, const host::SearchPath& path) {
         if (space == std::string::npos || !number(e.substr(space + 1), d.value))
             return usage("--exact needs \"MSG NUMBER\", e.g. \"c 2.6666666666666665\"");
         d.selector = e.substr(0, space);
-        if (!float_message(*cls, d.selector, error)) return failed();
+        if (!explore::takes_float(*cls, d.selector, error)) return failed();
         options.fixed.push_back(d);
     }
 
@@ -126,7 +110,7 @@ int run(const Args& a, const host::SearchPath& path) {
         if (!number(a.sweep[1], spec.from) || !number(a.sweep[2], spec.to))
             return usage("--sweep needs MSG FROM TO, FROM and TO numbers");
         if (a.points < 1) return usage("--points needs at least 1");
-        if (!float_message(*cls, spec.selector, error)) return failed();
+        if (!explore::takes_float(*cls, spec.selector, error)) return failed();
         options.steps = a.steps_given ? a.steps : 100000;
         std::vector<explore::SweepPoint> points;
         if (!explore::sweep(*cls, facts, setup, options, spec, threads, points, error)) return failed();
@@ -172,7 +156,7 @@ int run(const Args& a, const host::SearchPath& path) {
             if (shards > spec.height) return usage("--shard: more shards than rows");
         }
         if (a.output.empty()) return usage("--plane needs -o FILE");
-        if (!float_message(*cls, spec.x_selector, error) || !float_message(*cls, spec.y_selector, error))
+        if (!explore::takes_float(*cls, spec.x_selector, error) || !explore::takes_float(*cls, spec.y_selector, error))
             return failed();
         options.steps = a.steps_given ? a.steps : 2000;
         std::vector<double> values;
@@ -182,10 +166,10 @@ int run(const Args& a, const host::SearchPath& path) {
             s.command = a.cls;
             for (const std::string& arg : a.args) s.command += " " + arg;
             for (const std::string& m : a.messages) s.command += " -m " + quoted(m);
-            for (const explore::Drive& d : options.fixed) s.command += " --exact " + quoted(d.selector + " " + shortest(d.value));
+            for (const explore::Drive& d : options.fixed) s.command += " --exact " + quoted(d.selector + " " + explore::number_text(d.value));
             s.command += " --steps " + std::to_string(options.steps) + " --transient " + std::to_string(a.transient) +
-                         " --plane " + spec.x_selector + " " + shortest(spec.x0) + " " + shortest(spec.x1) + " " +
-                         spec.y_selector + " " + shortest(spec.y0) + " " + shortest(spec.y1) + " --size " + a.size;
+                         " --plane " + spec.x_selector + " " + explore::number_text(spec.x0) + " " + explore::number_text(spec.x1) + " " +
+                         spec.y_selector + " " + explore::number_text(spec.y0) + " " + explore::number_text(spec.y1) + " --size " + a.size;
             if (!spec.sequence.empty()) s.command += " --sequence " + spec.sequence;
             s.index = shard;
             s.count = shards;

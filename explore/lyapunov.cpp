@@ -1,6 +1,7 @@
 #include "lyapunov.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vt::explore {
@@ -27,14 +28,27 @@ bool number_of(const Atom& a, double& v) {
     return false;
 }
 
-bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
-
-const host::Handler* float_message(const host::ClassDef& cls, const std::string& selector) {
-    const host::Handler* h = host::find_message(cls, host::intern(selector));
-    return h && is_float_code(h->code) ? h : nullptr;
+bool float_message(const host::ClassDef& cls, const std::string& selector) {
+    std::string ignored;
+    return takes_float(cls, selector, ignored);
 }
 
 }  // namespace
+
+bool takes_float(const host::ClassDef& cls, const std::string& selector, std::string& error) {
+    const host::Handler* h = host::find_message(cls, host::intern(selector));
+    if (h && (h->code == FLOAT || h->code == OPT_FLOAT)) return true;
+    error = cls.name + ": \"" + selector + "\" is not a message that takes one float";
+    return false;
+}
+
+std::string number_text(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
+    return buf;
+}
 
 Tracker::Tracker(const classdata::Facts& f) {
     for (std::size_t k = 0; k < f.positions.size(); ++k)
@@ -139,10 +153,7 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
         tracker.value(d.selector, d.value);
     }
     for (const Drive& d : options.sequence) {
-        if (!float_message(cls, d.selector)) {
-            error = cls.name + ": \"" + d.selector + "\" is not a message that takes one float";
-            return nullptr;
-        }
+        if (!takes_float(cls, d.selector, error)) return nullptr;
         e->sequence_.push_back({host::intern(d.selector), d.value});
     }
     if (f.time.given) {
@@ -246,12 +257,14 @@ Result Estimator::run() {
         ref.bang();
         sh.bang();
         ++bang;
-        double probe = 0;  // NaN once some value is not finite
         for (std::size_t k = 0; k < dims; ++k) {
             a[k] = sent_a[outlets[k]];
             b[k] = sent_b[outlets[k]];
-            probe += (a[k] - a[k]) + (b[k] - b[k]);
         }
+    };
+    auto finite = [&] {
+        double probe = 0;  // NaN once some value is not finite
+        for (std::size_t k = 0; k < dims; ++k) probe += (a[k] - a[k]) + (b[k] - b[k]);
         return probe == 0;
     };
     auto squared = [&](const std::vector<double>& to) {
@@ -266,9 +279,10 @@ Result Estimator::run() {
         return r;
     };
 
-    for (long k = 0; k < options_.transient; ++k)
-        if (!step()) return stop(Result::blowup);
-    if (!step()) return stop(Result::blowup);
+    for (long k = 0; k <= options_.transient; ++k) {
+        step();
+        if (!finite()) return stop(Result::blowup);
+    }
     double scale = 0;
     for (double v : a) scale = std::max(scale, std::fabs(v));
     if (scale == 0) scale = 1;
@@ -287,11 +301,13 @@ Result Estimator::run() {
     double sum = 0;
     long since = 0;
     for (long k = 1; k <= n; ++k) {
-        if (!step()) return stop(Result::blowup);
+        step();
+        // A separation within the bounds is finite, and so is every value.
         const double d2 = squared(b);
-        if (d2 == 0) return stop(Result::collapse);
         ++since;
         if (k < n && d2 < high && d2 > low && since < kLongest) continue;
+        if (!finite()) return stop(Result::blowup);
+        if (d2 == 0) return stop(Result::collapse);
         const double d = std::sqrt(d2);
         const double growth = std::log(d / start);
         sum += growth;

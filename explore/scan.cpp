@@ -21,14 +21,6 @@ double outcome(const Result& r) {
     return r.exponent;
 }
 
-std::string shortest(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
-    return buf;
-}
-
 // A few pixels per job: enough work to outweigh taking it.
 constexpr std::size_t kPixelsPerJob = 8;
 
@@ -55,7 +47,7 @@ bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
     std::string s = "value,exponent,error\n";
     for (const SweepPoint& p : points)
-        s += shortest(p.value) + "," + shortest(outcome(p.result)) + "," + shortest(p.result.error) + "\n";
+        s += number_text(p.value) + "," + number_text(outcome(p.result)) + "," + number_text(p.result.error) + "\n";
     return s;
 }
 
