@@ -1,17 +1,17 @@
 #include "voice.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 namespace vt::audio {
 
 float sample_of(double v) {
-    // A finite double past the float range rounds to an infinity or to the
-    // largest float, as IEEE rounding does; the cast alone would be undefined.
-    if (!std::isfinite(v) || std::fabs(v) >= 0x1.ffffffp127) return 0.0f;
-    const float f = std::fabs(v) > FLT_MAX ? std::copysign(FLT_MAX, static_cast<float>(v)) : static_cast<float>(v);
-    return std::fpclassify(f) == FP_SUBNORMAL ? 0.0f : f;
+    // Pd's signal objects treat a float as garbage, and its recorders store
+    // 0, when its magnitude is at least 2^65 or below 2^-63 (denormals
+    // included); the samples follow the same rule.
+    if (!(std::fabs(v) < 0x1p65)) return 0.0f;  // NaN and infinities too
+    const float f = static_cast<float>(v);
+    return std::fabs(f) < 0x1p-63f || std::fabs(f) >= 0x1p65f ? 0.0f : f;
 }
 
 namespace {

@@ -26,8 +26,9 @@ struct Driver {
     void (*post)(void* context, const char* line) = nullptr;
 };
 
-// The sample of a value: rounded once to single precision; NaN, infinities,
-// values past the float range and denormals give 0.
+// The sample of a value: rounded once to single precision; 0 for NaN,
+// infinities and any float of magnitude 2^65 or more or below 2^-63
+// (denormals included), which Pd's own signal objects treat as garbage.
 float sample_of(double v);
 
 class Voice {
