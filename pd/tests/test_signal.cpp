@@ -324,4 +324,35 @@ TEST(Signal, BlownUpOrbitSendsZerosAndPostsOnce) {
     EXPECT_TRUE(same_bits(pd[0].frames, want.frames)) << first_difference(pd[0], want);
 }
 
+// Every help patch opens and runs a few hundred blocks with DSP on without
+// a word on the console but the banner.
+TEST(Signal, HelpPatchesOpenAndRunCleanly) {
+    for (const std::string& name : classes) {
+        std::ifstream in(std::string(VT_PD_DIR) + "/" + name + "~-help.pd");
+        ASSERT_TRUE(in) << name;
+        std::string text, line;
+        int boxes = 0;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string kind, type;
+            words >> kind >> type;
+            if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
+                ++boxes;
+            text += line + "\n";
+        }
+        text += "#X obj 900 10 loadbang;\n#X msg 900 30 \\; pd dsp 1;\n#X obj 900 50 delay 200;\n#X msg 900 70 \\; pd quit;\n";
+        text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 1) + " 0;\n";
+        text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 2) + " 0;\n";
+        text += "#X connect " + std::to_string(boxes + 2) + " 0 " + std::to_string(boxes + 3) + " 0;\n";
+        const std::string file = scratch("help.pd");
+        std::ofstream(file) << text;
+        const Output r = run_pd(file);
+        std::vector<std::string> said;
+        for (const std::string& l : split(r.err, '\n'))
+            if (l.rfind("Vantrel Lib :: ", 0) != 0) said.push_back(l);
+        EXPECT_EQ(said, std::vector<std::string>{}) << name << "~-help.pd";
+        EXPECT_NE(r.err.find("Vantrel Lib :: "), std::string::npos) << name << "~ never loaded";
+    }
+}
+
 }  // namespace
