@@ -39,7 +39,8 @@ help:
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json"
+	@echo "make bench        benchmarks into build/bench.json (and build/bench_audio.json)"
+	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -78,3 +79,12 @@ bench:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	@$(MAKE) bench-audio
+
+# The objects at audio rate (vt render, Pd's batch mode), as ratios to a bang.
+.PHONY: bench-audio
+bench-audio:
+	@scripts/setup base pd bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_audio
+	@$(BUILD)/bin/vt_bench_audio --benchmark_out=$(BUILD)/bench_audio.json --benchmark_out_format=json

@@ -77,6 +77,7 @@ bool Writer::open(const std::string& path, int format, int channels, int sampler
         return false;
     }
     if (clips(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     path_ = path;
     temp_ = temp;
     return true;

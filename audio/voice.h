@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,11 @@ struct Driver {
 // The sample of a value: rounded once to single precision; 0 for NaN,
 // infinities and any float of magnitude 2^65 or more or below 2^-63
 // (denormals included), which Pd's own signal objects treat as garbage.
-float sample_of(double v);
+inline float sample_of(double v) {
+    if (!(std::fabs(v) < 0x1p65)) return 0.0f;  // NaN and infinities too
+    const float f = static_cast<float>(v);
+    return std::fabs(f) < 0x1p-63f || std::fabs(f) >= 0x1p65f ? 0.0f : f;
+}
 
 class Voice {
 public:
@@ -41,9 +46,9 @@ public:
     // the signal and is left out.
     void receive(int outlet, double value);
 
-    void set_interp(Interp i) { interp_ = i; }
+    void set_interp(Interp i);
     Interp interp() const { return interp_; }
-    int outlets() const { return static_cast<int>(history_.size()); }
+    int outlets() const { return static_cast<int>(outlets_.size()); }
 
     // n samples at the given rate. freq[k] is the iteration frequency at
     // sample k (freq == nullptr: the constant freq_value). out[j] receives
@@ -51,16 +56,24 @@ public:
     void process(int n, const float* freq, float freq_value, double samplerate, float* const* out);
 
 private:
+    // An outlet's last four values, oldest first, and the coefficients of
+    // the current interpolation over them.
+    struct Track {
+        std::array<double, 4> h{};
+        double c1 = 0, c2 = 0, c3 = 0;
+    };
     void step();
-    double value(const std::array<double, 4>& h, double t) const;
+    void coefficients(Track& t) const;
+    template <Interp I>
+    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out);
 
     Driver driver_;
     std::string name_;
     Interp interp_ = Interp::none;
     double phase_ = 1;
     bool stepping_ = false, started_ = false, blown_ = false;
-    std::vector<std::array<double, 4>> history_;  // per outlet, oldest first
-    std::vector<double> sent_;                    // this bang's values
+    std::vector<Track> outlets_;
+    std::vector<double> sent_;  // this bang's values
 };
 
 }  // namespace vt::audio

@@ -145,7 +145,7 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
         if (r.instance) host::destroy(r.instance);
         return false;
     }
-    constexpr int block = 64;
+    constexpr int block = 4096;  // any size gives the same samples
     const int outlets = r.voice->outlets();
     std::vector<float> channels(static_cast<std::size_t>(outlets) * block), frames;
     std::vector<float*> out(static_cast<std::size_t>(outlets));
@@ -167,10 +167,12 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
             f = freq.data();
         }
         r.voice->process(n, f, r.freq, plan.samplerate, out.data());
-        frames.resize(static_cast<std::size_t>(n) * plan.outlets.size());
-        for (int k = 0; k < n; ++k)
-            for (std::size_t c = 0; c < plan.outlets.size(); ++c)
-                frames[static_cast<std::size_t>(k) * plan.outlets.size() + c] = out[static_cast<std::size_t>(plan.outlets[c])][k];
+        const std::size_t channels = plan.outlets.size();
+        frames.resize(static_cast<std::size_t>(n) * channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
+            for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
+        }
         ok = sink(frames.data(), n);
         at = end;
     }
@@ -293,6 +295,7 @@ int run(const Options& o, const host::SearchPath& path) {
     audio::Writer file;
     if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) return fail(error, USAGE);
     float peak = 0;
+    const bool clipping = audio::clips(p.format);
     std::vector<float> scaled;
     std::string write_error;
     const bool ok = render(p, [&](const float* f, int n) {
@@ -302,7 +305,8 @@ int run(const Options& o, const host::SearchPath& path) {
             for (float& s : scaled) s = static_cast<float>(s * p.gain);
             f = scaled.data();
         }
-        for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
+        if (clipping)
+            for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
         return file.write(f, n, write_error);
     }, error);
     if (!ok && write_error.empty()) return fail(error, USAGE);
@@ -311,7 +315,7 @@ int run(const Options& o, const host::SearchPath& path) {
         return fail("write error: " + write_error, IO);
     }
     if (!file.commit(error)) return fail("write error: " + error, IO);
-    if (audio::clips(p.format) && peak > 1)
+    if (clipping && peak > 1)
         std::fprintf(stderr, "vt render: %s: the samples reach %g and this format clips at 1: try --normalize or --gain\n",
                      o.out.c_str(), static_cast<double>(peak));
     return OK;
