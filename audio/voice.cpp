@@ -25,7 +25,7 @@ void Voice::set_interp(Interp i) {
 
 // What the sample formulas (value() below) need beyond the history,
 // computed once a step.
-void Voice::coefficients(Track& t) const {
+inline void Voice::coefficients(Track& t) const {
     const std::array<double, 4>& h = t.h;
     if (interp_ == Interp::linear) {
         t.c1 = h[3] - h[2];
@@ -35,11 +35,6 @@ void Voice::coefficients(Track& t) const {
         t.c2 = ((2.0 * h[0] - 5.0 * h[1]) + 4.0 * h[2]) - h[3];
         t.c3 = 3.0 * (h[1] - h[2]) + (h[3] - h[0]);
     }
-}
-
-void Voice::receive(int outlet, double value) {
-    if (stepping_ && outlet >= 0 && static_cast<std::size_t>(outlet) < sent_.size())
-        sent_[static_cast<std::size_t>(outlet)] = value;
 }
 
 // One bang: the values it sends become the latest of each outlet's history.

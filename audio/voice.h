@@ -44,7 +44,9 @@ public:
     // A value the instance sends. Only values sent during a stepping bang
     // count; what a message makes it send (with `om` on) is not a step of
     // the signal and is left out.
-    void receive(int outlet, double value);
+    void receive(int outlet, double value) {
+        if (stepping_ && static_cast<unsigned>(outlet) < sent_.size()) sent_[static_cast<std::size_t>(outlet)] = value;
+    }
 
     void set_interp(Interp i);
     Interp interp() const { return interp_; }
