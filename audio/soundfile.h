@@ -32,6 +32,8 @@ public:
     bool commit(std::string& error);
     // Closes and removes the temporary file.
     void abort();
+    // The temporary name while the file is open ("" otherwise).
+    const std::string& temp_path() const { return temp_; }
 
 private:
     sf_private_tag* file_ = nullptr;

@@ -1,6 +1,10 @@
 // vt render: one instance at audio rate into a sound file, through the
 // shared stepping and interpolation of audio/voice.h.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -181,6 +185,18 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
     return ok;
 }
 
+// An interrupted render leaves no temporary file behind.
+const char* interrupted_temp = nullptr;
+void on_signal(int sig) {
+    if (interrupted_temp) unlink(interrupted_temp);
+    _exit(128 + sig);
+}
+
+// A double as Pd's float: past the float range it is an infinity.
+float to_float(double v) {
+    return std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(INFINITY, static_cast<float>(v)) : static_cast<float>(v);
+}
+
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "vt render: %s\n", message.c_str());
     return status;
@@ -206,7 +222,7 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
     if (!o.freq.empty()) {
         double f;
         if (!number(o.freq, f)) return fail("--freq " + o.freq + ": not a number", USAGE);
-        p.freq = static_cast<float>(f);
+        p.freq = to_float(f);
     }
     if (!o.freq_file.empty()) {
         audio::Sound s;
@@ -294,6 +310,8 @@ int run(const Options& o, const host::SearchPath& path) {
     }
     audio::Writer file;
     if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) return fail(error, USAGE);
+    interrupted_temp = file.temp_path().c_str();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
     float peak = 0;
     const bool clipping = audio::clips(p.format);
     std::vector<float> scaled;
@@ -314,6 +332,8 @@ int run(const Options& o, const host::SearchPath& path) {
         file.abort();
         return fail("write error: " + write_error, IO);
     }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    interrupted_temp = nullptr;
     if (!file.commit(error)) return fail("write error: " + error, IO);
     if (clipping && peak > 1)
         std::fprintf(stderr, "vt render: %s: the samples reach %g and this format clips at 1: try --normalize or --gain\n",
