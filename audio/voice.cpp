@@ -1,7 +1,6 @@
 #include "voice.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace vt::audio {
 
@@ -23,7 +22,7 @@ void Voice::set_interp(Interp i) {
     for (Track& t : outlets_) coefficients(t);
 }
 
-// What the sample formulas (value() below) need beyond the history,
+// What the sample formulas (see run() below) need beyond the history,
 // computed once a step.
 inline void Voice::coefficients(Track& t) const {
     const std::array<double, 4>& h = t.h;

@@ -77,12 +77,14 @@ bool is_signal_message(const host::Message& m) {
 }
 
 bool signal_message(const host::Message& m, float& freq, audio::Interp& interp, std::string& error) {
+    // As in Pd, a left-out number is 0.
     double v = 0;
-    if (!m.atoms.empty() && atom_type(&m.atoms[0]) != ATOM_SYMBOL) {
+    if (!m.atoms.empty()) {
+        if (atom_type(&m.atoms[0]) == ATOM_SYMBOL) {
+            error = m.selector->name + " takes a number, not a symbol";
+            return false;
+        }
         v = atom_type(&m.atoms[0]) == ATOM_INT ? atom_int(&m.atoms[0]) : atom_float(&m.atoms[0]);
-    } else {
-        error = m.selector->name + " needs a number";
-        return false;
     }
     if (m.selector->name == "freq") {
         freq = static_cast<float>(v);
@@ -106,10 +108,10 @@ struct Render {
     std::string error;
 };
 
-void to_voice_float(void* context, Object*, int outlet, double v) { static_cast<Render*>(context)->voice->receive(outlet, v); }
-void to_voice_int(void* context, Object*, int outlet, std::int32_t v) {
-    static_cast<Render*>(context)->voice->receive(outlet, static_cast<double>(v));
+void to_voice_float(void* context, Object*, int outlet, double v) {
+    if (audio::Voice* voice = static_cast<Render*>(context)->voice.get()) voice->receive(outlet, v);
 }
+void to_voice_int(void* context, Object*, int outlet, std::int32_t v) { to_voice_float(context, nullptr, outlet, v); }
 void bang(void* context) {
     Render* r = static_cast<Render*>(context);
     host::send_bang(r->instance, r->error);
@@ -346,13 +348,13 @@ int run(const Options& o, const host::SearchPath& path) {
 Command add_render(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "render", "run one instance of CLASS at audio rate and write its outlets to a sound file, one channel per "
-                  "outlet, the samples the Pd object vt-CLASS~ sends for the same settings");
+                  "outlet, the samples the Pd object CLASS~ sends for the same settings");
     auto o = std::make_shared<Options>();
     cmd->add_option("CLASS", o->name, "the class, e.g. vt-lorenz")->required();
     cmd->add_option("ARG", o->args, "creation arguments (numbers or symbols)");
     cmd->add_option("-m", o->messages, "a message sent before rendering, as typed in vt run (repeatable); "
-                                       "'freq HZ' and 'interp N' set the signal")->type_name("MSG");
-    cmd->add_option("--at", o->at, "'SAMPLE MSG': a message sent before that sample (repeatable)")->type_name("'N MSG'");
+                                       "'freq HZ' and 'interp N' set the signal")->type_name("MSG")->allow_extra_args(false);
+    cmd->add_option("--at", o->at, "'SAMPLE MSG': a message sent before that sample (repeatable)")->type_name("'N MSG'")->allow_extra_args(false);
     cmd->add_option("--freq", o->freq, "the iteration frequency in Hz (default: half the sample rate); "
                                        "0, negative or nan holds the output")->type_name("HZ");
     cmd->add_option("--freq-file", o->freq_file, "the iteration frequency per sample from the first channel of a "
