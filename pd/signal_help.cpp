@@ -183,8 +183,8 @@ std::string write(const Facts& f) {
         scaling += ". ";
     }
     y += 190;
-    y += p.text(20, y, scaling + "The left channel plays outlet 0, the right one outlet " +
-                           std::string(f.outlets.size() > 1 ? "1" : "0") + ".", 90);
+    y += p.text(20, y, scaling + "Left channel: outlet 0, right channel: outlet " +
+                           std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above)", 90);
 
     // The scope: outlet 0 into an array, every 50 ms.
     const int gx = 680, gy = 140;
