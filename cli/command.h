@@ -37,5 +37,6 @@ Command add_run(CLI::App& app);
 Command add_info(CLI::App& app);
 Command add_list(CLI::App& app);
 Command add_check(CLI::App& app);
+Command add_render(CLI::App& app);
 
 }  // namespace vt::cli
