@@ -41,6 +41,7 @@ help:
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
 	@echo "make bench        benchmarks into build/bench.json"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
+	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -79,6 +80,7 @@ bench:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	@$(MAKE) bench-audio
 
 .PHONY: bench-pd
 bench-pd:
@@ -86,3 +88,11 @@ bench-pd:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_pd_bench
 	@$(BUILD)/bin/vt_pd_bench
+
+# The objects at audio rate (vt render, Pd's batch mode), as ratios to a bang.
+.PHONY: bench-audio
+bench-audio:
+	@scripts/setup base pd bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_audio
+	@$(BUILD)/bin/vt_bench_audio --benchmark_out=$(BUILD)/bench_audio.json --benchmark_out_format=json

@@ -37,6 +37,7 @@ Command add_run(CLI::App& app);
 Command add_info(CLI::App& app);
 Command add_list(CLI::App& app);
 Command add_check(CLI::App& app);
+Command add_render(CLI::App& app);
 Command add_lyapunov(CLI::App& app);
 Command add_merge(CLI::App& app);
 Command add_search(CLI::App& app);

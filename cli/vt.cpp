@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         add_info(app),
         add_list(app),
         add_check(app),
+        add_render(app),
         add_lyapunov(app),
         add_merge(app),
         add_search(app),

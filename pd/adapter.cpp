@@ -14,6 +14,7 @@
 
 #include "../frame/host.h"
 #include "entry.h"
+#include "signal.h"
 
 static_assert(sizeof(t_float) == 4, "the adapter is built for Pd's 32-bit floats");
 
@@ -22,6 +23,8 @@ namespace vt {
 struct Outlet {
     t_outlet* pd;      // made once the creation function has returned
     Outlet* previous;  // the outlet asked for before this one
+    void* box;         // the Box it belongs to
+    int index;         // 0 for the leftmost
 };
 
 struct Class {
@@ -50,11 +53,13 @@ struct Box {
     t_object ob;
     Object* record;
     Outlet* last;  // the outlet asked for last: Pd's leftmost
+    void* signal;  // a signal external's state
 };
 
 Class the_class;             // the one class of this external
 const char* loading_name;    // set while the plug-in's main runs
 Box* creating;               // the box whose creation function runs
+const pd::Signal* signal;    // set in a signal external
 
 // ---- numbers ------------------------------------------------------------------
 
@@ -245,6 +250,7 @@ Object* create(t_symbol* s, int argc, t_atom* argv) {
 }
 
 void box_free(Box* b) {
+    if (signal && b->signal) signal->free(b->signal);
     if (b->record) {
         if (the_class.free) reinterpret_cast<BangFn>(the_class.free)(b->record);
         std::free(b->record);
@@ -268,7 +274,15 @@ void* box_new(t_symbol* s, int argc, t_atom* argv) {
         pd_free(&b->ob.ob_pd);
         return nullptr;
     }
-    for (Outlet* k = b->last; k; k = k->previous) k->pd = outlet_new(&b->ob, &s_float);
+    int count = 0;
+    for (Outlet* k = b->last; k; k = k->previous) {
+        k->index = count++;
+        if (!signal) k->pd = outlet_new(&b->ob, &s_float);
+    }
+    if (signal && !(b->signal = signal->made(&b->ob, count))) {
+        pd_free(&b->ob.ob_pd);
+        return nullptr;
+    }
     return b;
 }
 
@@ -279,6 +293,7 @@ t_class* new_pd_class() {
     t_class* pd = class_new(gensym(c.name), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(box_new)),
                             reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
     class_addlist(pd, box_list);
+    if (signal) signal->setup(pd);
     if (c.bang) class_addbang(pd, box_bang);
     if (c.int_ || c.float_) class_addfloat(pd, box_float);
     for (const Class::Message& m : c.messages)
@@ -354,7 +369,7 @@ Object* newobject(Class* cls) {
 
 static Outlet* add_outlet(Object* owner) {
     auto* b = static_cast<Box*>(owner->host);
-    auto* k = new Outlet{nullptr, b->last};
+    auto* k = new Outlet{nullptr, b->last, b, 0};
     b->last = k;
     return k;
 }
@@ -362,10 +377,16 @@ Outlet* floatout(Object* owner) { return add_outlet(owner); }
 Outlet* intout(Object* owner) { return add_outlet(owner); }
 
 void outlet_float(Outlet* o, double v) {
-    if (o->pd) ::outlet_float(o->pd, to_pd(v));
+    if (signal)
+        signal->value(static_cast<Box*>(o->box)->signal, o->index, v);
+    else if (o->pd)
+        ::outlet_float(o->pd, to_pd(v));
 }
 void outlet_int(Outlet* o, std::int32_t v) {
-    if (o->pd) ::outlet_float(o->pd, static_cast<t_float>(v));
+    if (signal)
+        signal->value(static_cast<Box*>(o->box)->signal, o->index, static_cast<double>(v));
+    else if (o->pd)
+        ::outlet_float(o->pd, static_cast<t_float>(v));
 }
 
 void post(const char* format, ...) {
@@ -393,5 +414,12 @@ void pd::load(const char* name, int (*plugin_main)()) {
     loading_name = nullptr;
     if (!the_class.pd) ::post("vt: %s registered no class", name);
 }
+
+void pd::load(const char* name, int (*plugin_main)(), const Signal& s) {
+    signal = &s;
+    load(name, plugin_main);
+}
+void* pd::signal_state(t_object* box) { return reinterpret_cast<Box*>(box)->signal; }
+void pd::bang(t_object* box) { box_bang(reinterpret_cast<Box*>(box)); }
 
 }  // namespace vt

@@ -6,5 +6,7 @@ namespace vt::pd {
 
 // Runs the plug-in's main, which registers the class `name` with Pd.
 void load(const char* name, int (*plugin_main)());
+// The same for the signal external `name` (ending in ~): see signal.cpp.
+void load_signal(const char* name, int (*plugin_main)());
 
 }  // namespace vt::pd

@@ -15,30 +15,18 @@
 #include <sstream>
 
 #include "../../tests/process.h"
+#include "common.h"
 #include "classdata/classdata.h"
 
 namespace {
 
 using Output = vt::test::Run;
 
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    std::string item;
-    std::istringstream in(s);
-    while (std::getline(in, item, sep))
-        if (!item.empty()) out.push_back(item);
-    return out;
-}
+using vt::pdtest::split;
 
 const std::vector<std::string> classes = split(VT_PD_CLASSES, ',');
 
-vt::classdata::Facts facts_of(const std::string& name) {
-    vt::classdata::Facts f;
-    std::string error, file = std::string(VT_PD_FACTS_DIR) + "/" + name + ".facts";
-    if (access(file.c_str(), R_OK) != 0) file.clear();
-    if (!vt::classdata::read_facts(name, VT_PLUGIN_DIR, file, f, error)) ADD_FAILURE() << error;
-    return f;
-}
+using vt::pdtest::facts_of;
 
 // One instance in a test patch and the messages it receives.
 struct Instance {

@@ -1,0 +1,81 @@
+// An object at audio rate: a phase accumulator bangs the instance at an
+// iteration frequency, and each sample sends the values the bangs sent,
+// held or interpolated, as single-precision samples. Shared by the Pd signal
+// objects and `vt render`, so that both send the same samples to the bit.
+// It knows nothing of hosts: the driver bangs the instance and hands each
+// value the instance sends to receive().
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace vt::audio {
+
+enum class Interp { none = 0, linear = 1, cubic = 2 };
+
+// At most this many steps in one sample: a frequency above
+// max_steps × samplerate steps as max_steps × samplerate.
+constexpr int max_steps = 64;
+
+struct Driver {
+    void* context = nullptr;
+    // Bangs the instance once; it sends its values (through receive), then steps.
+    void (*bang)(void* context) = nullptr;
+    // One console line.
+    void (*post)(void* context, const char* line) = nullptr;
+};
+
+// The sample of a value: rounded once to single precision; 0 for NaN,
+// infinities and any float of magnitude 2^65 or more or below 2^-63
+// (denormals included), which Pd's own signal objects treat as garbage.
+inline float sample_of(double v) {
+    if (!(std::fabs(v) < 0x1p65)) return 0.0f;  // NaN and infinities too
+    const float f = static_cast<float>(v);
+    return std::fabs(f) < 0x1p-63f || std::fabs(f) >= 0x1p65f ? 0.0f : f;
+}
+
+class Voice {
+public:
+    // name: what console lines begin with ("vt-lorenz~").
+    Voice(int outlets, Driver driver, std::string name);
+
+    // A value the instance sends. Only values sent during a stepping bang
+    // count; what a message makes it send (with `om` on) is not a step of
+    // the signal and is left out.
+    void receive(int outlet, double value) {
+        if (stepping_ && static_cast<unsigned>(outlet) < sent_.size()) sent_[static_cast<std::size_t>(outlet)] = value;
+    }
+
+    void set_interp(Interp i);
+    Interp interp() const { return interp_; }
+    int outlets() const { return static_cast<int>(outlets_.size()); }
+
+    // n samples at the given rate. freq[k] is the iteration frequency at
+    // sample k (freq == nullptr: the constant freq_value). out[j] receives
+    // outlet j's samples; the outputs may share memory with freq.
+    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out);
+
+private:
+    // An outlet's last four values, oldest first, and the coefficients of
+    // the current interpolation over them.
+    struct Track {
+        std::array<double, 4> h{};
+        double c1 = 0, c2 = 0, c3 = 0;
+    };
+    void step();
+    void coefficients(Track& t) const;
+    template <Interp I>
+    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out);
+
+    Driver driver_;
+    std::string name_;
+    Interp interp_ = Interp::none;
+    double phase_ = 1;
+    bool stepping_ = false, started_ = false, blown_ = false;
+    std::vector<Track> outlets_;
+    std::vector<double> sent_;  // this bang's values
+};
+
+}  // namespace vt::audio

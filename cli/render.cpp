@@ -1,0 +1,378 @@
+// vt render: one instance at audio rate into a sound file, through the
+// shared stepping and interpolation of audio/voice.h.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "audio/soundfile.h"
+#include "audio/voice.h"
+#include "command.h"
+
+namespace vt::cli {
+namespace {
+
+struct Options {
+    std::string name, out;
+    std::vector<std::string> args, messages, at;
+    std::string freq, freq_file, interp = "none", samplerate = "48000", seconds, samples, outlets, gain;
+    bool normalize = false;
+};
+
+// A message at a sample: delivered before that sample is made. Messages are
+// kept as text and parsed when delivered: a parsed message's transient
+// symbols last only until the next parse.
+struct Timed {
+    long long sample;
+    std::string text;
+};
+
+// Everything checked and read before a file is opened.
+struct Plan {
+    host::ClassDef* cls = nullptr;
+    std::vector<Atom> atoms;
+    std::vector<std::string> messages;
+    std::vector<Timed> timed;
+    float freq = 0;
+    std::vector<float> freq_signal;  // per sample; the last value holds past its end
+    audio::Interp interp = audio::Interp::none;
+    int samplerate = 48000;
+    long long samples = 0;
+    std::vector<int> outlets;
+    int format = 0;
+    double gain = 1;
+    bool normalize = false;
+};
+
+bool number(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+bool whole(const std::string& text, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+bool interp_of(const std::string& s, audio::Interp& out) {
+    static const char* const names[] = {"none", "linear", "cubic"};
+    for (int k = 0; k < 3; ++k)
+        if (s == names[k] || s == std::to_string(k)) {
+            out = static_cast<audio::Interp>(k);
+            return true;
+        }
+    return false;
+}
+
+// `freq f` and `interp n` belong to the signal, as on the Pd object's inlet.
+bool is_signal_message(const host::Message& m) {
+    return m.kind == host::Message::Kind::message && (m.selector->name == "freq" || m.selector->name == "interp");
+}
+
+bool signal_message(const host::Message& m, float& freq, audio::Interp& interp, std::string& error) {
+    // As in Pd, a left-out number is 0.
+    double v = 0;
+    if (!m.atoms.empty()) {
+        if (atom_type(&m.atoms[0]) == ATOM_SYMBOL) {
+            error = m.selector->name + " takes a number, not a symbol";
+            return false;
+        }
+        v = atom_type(&m.atoms[0]) == ATOM_INT ? atom_int(&m.atoms[0]) : atom_float(&m.atoms[0]);
+    }
+    if (m.selector->name == "freq") {
+        freq = static_cast<float>(v);
+    } else {
+        const long long n = static_cast<long long>(v);
+        if (n < 0 || n > 2 || n != v) {
+            error = "interp takes 0 (none), 1 (linear) or 2 (cubic)";
+            return false;
+        }
+        interp = static_cast<audio::Interp>(n);
+    }
+    return true;
+}
+
+struct Render {
+    const Plan& plan;
+    Object* instance = nullptr;
+    std::unique_ptr<audio::Voice> voice;
+    float freq;
+    audio::Interp interp;
+    std::string error;
+};
+
+void to_voice_float(void* context, Object*, int outlet, double v) {
+    if (audio::Voice* voice = static_cast<Render*>(context)->voice.get()) voice->receive(outlet, v);
+}
+void to_voice_int(void* context, Object*, int outlet, std::int32_t v) { to_voice_float(context, nullptr, outlet, v); }
+void bang(void* context) {
+    Render* r = static_cast<Render*>(context);
+    host::send_bang(r->instance, r->error);
+}
+void post(void*, const char* line) { std::fprintf(stderr, "vt: %s\n", line); }
+
+bool deliver(Render& r, const std::string& text, std::string& error) {
+    host::Message m;
+    if (!host::parse_line(text, m, error)) return false;
+    if (!is_signal_message(m)) return host::deliver(r.instance, m, error);
+    audio::Interp interp = r.interp;
+    if (!signal_message(m, r.freq, interp, error)) return false;
+    r.interp = interp;
+    r.voice->set_interp(interp);
+    return true;
+}
+
+// Makes the instance and sends the messages; false with a message when one is refused.
+bool start(Render& r, std::string& error) {
+    host::set_output_sink({&r, to_voice_float, to_voice_int});
+    r.instance = host::create(*r.plan.cls, r.plan.atoms, error);
+    if (!r.instance) return false;
+    r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post}, r.plan.cls->name);
+    r.freq = r.plan.freq;
+    r.interp = r.plan.interp;
+    r.voice->set_interp(r.interp);
+    for (const std::string& m : r.plan.messages)
+        if (!deliver(r, m, error)) return false;
+    return true;
+}
+
+// Renders the whole file, block by block, into `sink` (interleaved frames
+// of the chosen outlets); false when the sink fails.
+template <class Sink>
+bool render(const Plan& plan, Sink&& sink, std::string& error) {
+    Render r{plan, nullptr, nullptr, 0, audio::Interp::none, {}};
+    const bool started = start(r, error);
+    if (!started) {
+        if (r.instance) host::destroy(r.instance);
+        return false;
+    }
+    constexpr int block = 4096;  // any size gives the same samples
+    const int outlets = r.voice->outlets();
+    std::vector<float> channels(static_cast<std::size_t>(outlets) * block), frames;
+    std::vector<float*> out(static_cast<std::size_t>(outlets));
+    for (int j = 0; j < outlets; ++j) out[static_cast<std::size_t>(j)] = channels.data() + j * block;
+    std::vector<float> freq(block);
+    std::size_t next = 0;
+    bool ok = true;
+    for (long long at = 0; at < plan.samples && ok;) {
+        while (ok && next < plan.timed.size() && plan.timed[next].sample <= at)
+            ok = deliver(r, plan.timed[next++].text, error);
+        if (!ok) break;
+        long long end = std::min(plan.samples, at + block);
+        if (next < plan.timed.size()) end = std::min(end, plan.timed[next].sample);
+        const int n = static_cast<int>(end - at);
+        const float* f = nullptr;
+        if (!plan.freq_signal.empty()) {
+            const long long size = static_cast<long long>(plan.freq_signal.size());
+            for (int k = 0; k < n; ++k) freq[static_cast<std::size_t>(k)] = plan.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
+            f = freq.data();
+        }
+        r.voice->process(n, f, r.freq, plan.samplerate, out.data());
+        const std::size_t channels = plan.outlets.size();
+        frames.resize(static_cast<std::size_t>(n) * channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
+            for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
+        }
+        ok = sink(frames.data(), n);
+        at = end;
+    }
+    host::destroy(r.instance);
+    host::set_output_sink({});
+    return ok;
+}
+
+// An interrupted render leaves no temporary file behind.
+const char* interrupted_temp = nullptr;
+void on_signal(int sig) {
+    if (interrupted_temp) unlink(interrupted_temp);
+    _exit(128 + sig);
+}
+
+// A double as Pd's float: past the float range it is an infinity.
+float to_float(double v) {
+    return std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(INFINITY, static_cast<float>(v)) : static_cast<float>(v);
+}
+
+int fail(const std::string& message, int status) {
+    std::fprintf(stderr, "vt render: %s\n", message.c_str());
+    return status;
+}
+
+// Checks every option, loads the class and tries every message on a scratch
+// instance, so that nothing is written when anything is wrong.
+int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
+    p.cls = load_or_report(o.name, path);
+    if (!p.cls) return USAGE;
+    std::string error;
+    for (const std::string& arg : o.args) {
+        std::vector<Atom> some;
+        if (!host::parse_atoms(arg, some, error)) return fail(o.name + ": creation argument " + error, USAGE);
+        p.atoms.insert(p.atoms.end(), some.begin(), some.end());
+    }
+    long long rate;
+    if (!whole(o.samplerate, rate) || rate < 1 || rate > 1000000)
+        return fail("--samplerate " + o.samplerate + ": not a whole number of Hz from 1 to 1000000", USAGE);
+    p.samplerate = static_cast<int>(rate);
+    p.freq = static_cast<float>(p.samplerate) / 2;
+    if (!o.freq.empty() && !o.freq_file.empty()) return fail("--freq and --freq-file exclude each other", USAGE);
+    if (!o.freq.empty()) {
+        double f;
+        if (!number(o.freq, f)) return fail("--freq " + o.freq + ": not a number", USAGE);
+        p.freq = to_float(f);
+    }
+    if (!o.freq_file.empty()) {
+        audio::Sound s;
+        if (!audio::read(o.freq_file, s, error)) return fail("--freq-file " + error, USAGE);
+        if (s.length() == 0) return fail("--freq-file " + o.freq_file + ": no samples", USAGE);
+        for (std::int64_t k = 0; k < s.length(); ++k) p.freq_signal.push_back(s.frames[static_cast<std::size_t>(k * s.channels)]);
+    }
+    if (!interp_of(o.interp, p.interp)) return fail("--interp " + o.interp + ": none, linear or cubic", USAGE);
+    if (!o.seconds.empty() && !o.samples.empty()) return fail("--seconds and --samples exclude each other", USAGE);
+    if (!o.samples.empty()) {
+        if (!whole(o.samples, p.samples) || p.samples < 0) return fail("--samples " + o.samples + ": not a count", USAGE);
+    } else {
+        double s = 10;
+        if (!o.seconds.empty() && (!number(o.seconds, s) || !(s >= 0) || s > 86400))
+            return fail("--seconds " + o.seconds + ": not a duration from 0 to 86400", USAGE);
+        p.samples = std::llround(s * p.samplerate);
+    }
+    if (o.normalize && !o.gain.empty()) return fail("--normalize and --gain exclude each other", USAGE);
+    p.normalize = o.normalize;
+    if (!o.gain.empty() && (!number(o.gain, p.gain) || !std::isfinite(p.gain)))
+        return fail("--gain " + o.gain + ": not a finite number", USAGE);
+    if (!audio::format_of(o.out, p.format, error)) return fail(error, USAGE);
+
+    for (const std::string& text : o.messages) {
+        host::Message m;
+        if (!host::parse_line(text, m, error)) return fail("-m " + text + ": " + error, USAGE);
+        if (m.kind != host::Message::Kind::none) p.messages.push_back(text);
+    }
+    for (const std::string& text : o.at) {
+        const std::size_t space = text.find(' ');
+        Timed t;
+        if (space == std::string::npos || !whole(text.substr(0, space), t.sample) || t.sample < 0)
+            return fail("--at " + text + ": give the sample, then the message: --at '4800 reset'", USAGE);
+        t.text = text.substr(space + 1);
+        host::Message m;
+        if (!host::parse_line(t.text, m, error)) return fail("--at " + text + ": " + error, USAGE);
+        if (m.kind != host::Message::Kind::none) p.timed.push_back(t);
+    }
+    std::stable_sort(p.timed.begin(), p.timed.end(), [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+
+    // A scratch instance takes every message once, with the console quiet.
+    host::set_console_sink([](void*, const char*) {}, nullptr);
+    Render scratch{p, nullptr, nullptr, 0, audio::Interp::none, {}};
+    bool ok = start(scratch, error);
+    for (const Timed& t : p.timed) {
+        if (!ok) break;
+        ok = deliver(scratch, t.text, error);
+        if (!ok) error = "--at " + std::to_string(t.sample) + " " + t.text + ": " + error;
+    }
+    host::set_console_sink(nullptr, nullptr);
+    const int outlets = scratch.instance ? host::outlet_count(scratch.instance) : 0;
+    if (scratch.instance) host::destroy(scratch.instance);
+    host::set_output_sink({});
+    if (!ok) return fail(error, USAGE);
+    if (outlets == 0) return fail(o.name + " has no outlets to render", USAGE);
+
+    if (o.outlets.empty()) {
+        for (int j = 0; j < outlets; ++j) p.outlets.push_back(j);
+    } else {
+        std::istringstream in(o.outlets);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            long long j;
+            if (!whole(item, j) || j < 0 || j >= outlets)
+                return fail("--outlets " + o.outlets + ": " + o.name + " has outlets 0 to " + std::to_string(outlets - 1),
+                            USAGE);
+            p.outlets.push_back(static_cast<int>(j));
+        }
+        if (p.outlets.empty()) return fail("--outlets: name at least one outlet", USAGE);
+    }
+    return OK;
+}
+
+int run(const Options& o, const host::SearchPath& path) {
+    Plan p;
+    if (const int status = plan_of(o, path, p); status != OK) return status;
+    std::string error;
+    if (p.normalize) {
+        float peak = 0;
+        const bool ok = render(p, [&](const float* f, int n) {
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n) * p.outlets.size(); ++k) peak = std::max(peak, std::fabs(f[k]));
+            return true;
+        }, error);
+        if (!ok) return fail(error, USAGE);
+        p.gain = peak > 0 ? std::pow(10.0, -1.0 / 20) / peak : 1.0;
+    }
+    audio::Writer file;
+    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) return fail(error, USAGE);
+    interrupted_temp = file.temp_path().c_str();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
+    float peak = 0;
+    const bool clipping = audio::clips(p.format);
+    std::vector<float> scaled;
+    std::string write_error;
+    const bool ok = render(p, [&](const float* f, int n) {
+        const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
+        if (p.gain != 1) {
+            scaled.assign(f, f + count);
+            for (float& s : scaled) s = static_cast<float>(s * p.gain);
+            f = scaled.data();
+        }
+        if (clipping)
+            for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
+        return file.write(f, n, write_error);
+    }, error);
+    if (!ok && write_error.empty()) return fail(error, USAGE);
+    if (!ok) {
+        file.abort();
+        return fail("write error: " + write_error, IO);
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    interrupted_temp = nullptr;
+    if (!file.commit(error)) return fail("write error: " + error, IO);
+    if (clipping && peak > 1)
+        std::fprintf(stderr, "vt render: %s: the samples reach %g and this format clips at 1: try --normalize or --gain\n",
+                     o.out.c_str(), static_cast<double>(peak));
+    return OK;
+}
+
+}  // namespace
+
+Command add_render(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "render", "run one instance of CLASS at audio rate and write its outlets to a sound file, one channel per "
+                  "outlet, the samples the Pd object CLASS~ sends for the same settings");
+    auto o = std::make_shared<Options>();
+    cmd->add_option("CLASS", o->name, "the class, e.g. vt-lorenz")->required();
+    cmd->add_option("ARG", o->args, "creation arguments (numbers or symbols)");
+    cmd->add_option("-m", o->messages, "a message sent before rendering, as typed in vt run (repeatable); "
+                                       "'freq HZ' and 'interp N' set the signal")->type_name("MSG")->allow_extra_args(false);
+    cmd->add_option("--at", o->at, "'SAMPLE MSG': a message sent before that sample (repeatable)")->type_name("'N MSG'")->allow_extra_args(false);
+    cmd->add_option("--freq", o->freq, "the iteration frequency in Hz (default: half the sample rate); "
+                                       "0, negative or nan holds the output")->type_name("HZ");
+    cmd->add_option("--freq-file", o->freq_file, "the iteration frequency per sample from the first channel of a "
+                                                 "sound file; its last sample holds past its end")->type_name("FILE");
+    cmd->add_option("--interp", o->interp, "none (hold, default), linear or cubic")->type_name("MODE");
+    cmd->add_option("--samplerate", o->samplerate, "samples per second (default 48000)")->type_name("N");
+    cmd->add_option("--seconds", o->seconds, "the length (default 10)")->type_name("S");
+    cmd->add_option("--samples", o->samples, "the length in samples")->type_name("N");
+    cmd->add_option("--outlets", o->outlets, "the outlets to write, one channel each (default all)")->type_name("0,1,...");
+    cmd->add_flag("--normalize", o->normalize, "scale the peak of the whole file to -1 dBFS");
+    cmd->add_option("--gain", o->gain, "multiply every sample by G")->type_name("G");
+    cmd->add_option("-o", o->out, ".wav (32-bit float), .flac (24-bit) or .ogg (Vorbis)")->type_name("FILE")->required();
+    cmd->fallthrough();
+    return {cmd, [=](const host::SearchPath& path) { return run(*o, path); }};
+}
+
+}  // namespace vt::cli

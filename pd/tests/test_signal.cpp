@@ -1,0 +1,346 @@
+// The signal objects vt-<class>~ in real headless Pd with DSP on, recorded
+// with tabwrite~ and written by soundfiler as 32-bit float, against
+// `vt render` and against the control object through our host.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "../../tests/process.h"
+#include "common.h"
+#include "audio/soundfile.h"
+#include "audio/voice.h"
+#include "classdata/classdata.h"
+
+namespace {
+
+using Output = vt::test::Run;
+
+constexpr int block = 64, blocks = 100, samples = block * blocks, rate = 48000;
+
+using vt::pdtest::split;
+
+const std::vector<std::string> classes = split(VT_SIGNAL_CLASSES, ',');
+
+using vt::pdtest::facts_of;
+
+std::string scratch(const std::string& stem) {
+    return ::testing::TempDir() + "vt_signal_" + std::to_string(getpid()) + "_" + stem;
+}
+
+// One signal object in a test patch. Messages at block b reach it after
+// block b - 1 and before block b, that is before sample 64 b; those at
+// block 0 before DSP starts.
+struct Instance {
+    std::string name, args;
+    std::size_t outlets;
+    bool freq_signal;  // the right inlet gets the patch's frequency signal
+    std::map<int, std::vector<std::string>> at;
+};
+
+std::string file_of(const std::string& stem, std::size_t k) { return scratch(stem + "_" + std::to_string(k) + ".wav"); }
+
+// The patch: each instance behind [r o<k>], its outlets into arrays s<k>_<j>;
+// a shared frequency signal, 30000 + 40000 sin(2π 2.3 t) Hz, through its
+// own array; [bang~] counts the blocks, sends each block's messages, and
+// after the last one writes every array and quits.
+std::string patch(const std::vector<Instance>& instances, const std::string& stem) {
+    std::ostringstream boxes, wires;
+    int box = 0;
+    const auto add = [&](const std::string& line) {
+        boxes << line << ";\n";
+        return box++;
+    };
+    const auto wire = [&](int from, int outlet, int to, int inlet) {
+        wires << "#X connect " << from << ' ' << outlet << ' ' << to << ' ' << inlet << ";\n";
+    };
+    boxes << "#N canvas 0 50 900 600 10;\n";
+    std::map<int, std::string> sends;
+    for (std::size_t k = 0; k < instances.size(); ++k)
+        for (const auto& [b, lines] : instances[k].at)
+            for (const std::string& l : lines) sends[b] += " \\; o" + std::to_string(k) + " " + l;
+    const int load = add("#X obj 10 10 loadbang");
+    const int start = add("#X msg 10 30" + sends[0] + " \\; pd dsp 1 \\; rec bang");
+    wire(load, 0, start, 0);
+    const int rec = add("#X obj 10 60 r rec");
+    const int osc = add("#X obj 200 60 osc~ 2.3");
+    const int times = add("#X obj 200 80 *~ 40000");
+    const int plus = add("#X obj 200 100 +~ 30000");
+    wire(osc, 0, times, 0);
+    wire(times, 0, plus, 0);
+    add("#X obj 400 60 table fq " + std::to_string(samples));
+    const int fq = add("#X obj 200 120 tabwrite~ fq");
+    wire(plus, 0, fq, 0);
+    wire(rec, 0, fq, 0);
+    std::string write = " \\; sf write -bytes 4 " + scratch(stem + "_fq.wav") + " fq";
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        const Instance& in = instances[k];
+        const int y = 150 + 60 * static_cast<int>(k);
+        const int r = add("#X obj 10 " + std::to_string(y) + " r o" + std::to_string(k));
+        const int obj = add("#X obj 10 " + std::to_string(y + 20) + " " + in.name + "~" + (in.args.empty() ? "" : " " + in.args));
+        wire(r, 0, obj, 0);
+        if (in.freq_signal) wire(plus, 0, obj, 1);
+        write += " \\; sf write -bytes 4 " + file_of(stem, k);
+        for (std::size_t j = 0; j < in.outlets; ++j) {
+            const std::string array = "s" + std::to_string(k) + "_" + std::to_string(j);
+            add("#X obj 600 " + std::to_string(y) + " table " + array + " " + std::to_string(samples));
+            const int tw = add("#X obj " + std::to_string(200 + 90 * j) + " " + std::to_string(y + 40) + " tabwrite~ " + array);
+            wire(obj, static_cast<int>(j), tw, 0);
+            wire(rec, 0, tw, 0);
+            write += " " + array;
+        }
+    }
+    const int tick = add("#X obj 400 10 bang~");
+    const int count = add("#X obj 400 30 f");
+    const int next = add("#X obj 440 30 + 1");
+    wire(tick, 0, count, 0);
+    wire(count, 0, next, 0);
+    wire(next, 0, count, 1);
+    std::string routes = "#X obj 400 50 route";
+    std::vector<int> at_blocks;
+    for (const auto& [b, text] : sends)
+        if (b > 0) at_blocks.push_back(b);
+    for (int b : at_blocks) routes += " " + std::to_string(b - 1);
+    routes += " " + std::to_string(blocks - 1);
+    const int route = add(routes);
+    wire(count, 0, route, 0);
+    for (std::size_t n = 0; n < at_blocks.size(); ++n) {
+        const int m = add("#X msg " + std::to_string(400 + 60 * n) + " 80" + sends[at_blocks[n]]);
+        wire(route, static_cast<int>(n), m, 0);
+    }
+    const int end = add("#X msg 400 110" + write + " \\; pd quit");
+    wire(route, static_cast<int>(at_blocks.size()), end, 0);
+    const int sf = add("#X obj 400 140 r sf");
+    const int filer = add("#X obj 400 160 soundfiler");
+    wire(sf, 0, filer, 0);
+    return boxes.str() + wires.str();
+}
+
+Output run_pd(const std::string& file) {
+    std::vector<std::string> args{"60",      VT_PD_PROGRAM, "-nrt",     "-nogui", "-noaudio", "-nomidi", "-batch",
+                                  "-stderr", "-noprefs",    "-r",       std::to_string(rate), "-path", VT_PD_DIR,
+                                  "-open",   file};
+    std::vector<std::string> env;
+    if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
+    Output r = vt::test::run_program("timeout", args, "", env);
+    EXPECT_EQ(r.status, 0) << "pd did not finish (124: timed out)\n" << r.err;
+    return r;
+}
+
+// Runs the patch; each instance's recording.
+std::vector<vt::audio::Sound> record(const std::vector<Instance>& instances, const std::string& stem, Output* shown = nullptr) {
+    const std::string file = scratch(stem + ".pd");
+    std::ofstream(file) << patch(instances, stem);
+    const Output r = run_pd(file);
+    if (shown) *shown = r;
+    std::vector<vt::audio::Sound> out(instances.size());
+    for (std::size_t k = 0; k < instances.size(); ++k) {
+        std::string error;
+        EXPECT_TRUE(vt::audio::read(file_of(stem, k), out[k], error)) << error << "\n" << r.err;
+    }
+    return out;
+}
+
+// Pd's console less the banners, the lines blown-up orbits post and
+// soundfiler's notes on the peaks of what it writes.
+std::vector<std::string> complaints(const Output& r) {
+    std::vector<std::string> out;
+    for (const std::string& line : split(r.err, '\n'))
+        if (line.rfind("Vantrel Lib :: ", 0) != 0 && line.find("the orbit blew up") == std::string::npos &&
+            line.find(": biggest amplitude = ") == std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The first sample where two recordings differ, for the failure message.
+std::string first_difference(const vt::audio::Sound& a, const vt::audio::Sound& b) {
+    for (std::size_t k = 0; k < std::min(a.frames.size(), b.frames.size()); ++k)
+        if (std::memcmp(&a.frames[k], &b.frames[k], sizeof(float)) != 0)
+            return "frame " + std::to_string(k / a.channels) + " channel " + std::to_string(k % a.channels) + ": Pd " +
+                   std::to_string(a.frames[k]) + ", render " + std::to_string(b.frames[k]);
+    return "lengths " + std::to_string(a.frames.size()) + " and " + std::to_string(b.frames.size());
+}
+
+bool takes(const vt::classdata::Facts& f, const std::string& selector) {
+    for (const vt::classdata::Entry& e : f.entries)
+        if (e.kind == vt::classdata::Entry::message && e.selector == selector) return true;
+    return false;
+}
+
+// The mid-run change of a class: its last preset (a change from its
+// creation arguments), or else the example of its first message.
+std::vector<std::string> change_of(const vt::classdata::Facts& f) {
+    if (!f.presets.empty()) return f.presets.back().messages;
+    for (const vt::classdata::Entry& e : f.entries)
+        if (e.kind == vt::classdata::Entry::message) return {e.example};
+    return {"bang"};
+}
+
+// Back to the start, where the class has reset.
+std::vector<std::string> restart(const vt::classdata::Facts& f, std::vector<std::string> lines) {
+    if (takes(f, "reset")) lines.push_back("reset");
+    return lines;
+}
+
+// Every signal object twice: with the frequency signal, and with frequencies
+// by message (a hold, a step above the sample rate, one past the cap); the
+// interpolations in turn, parameters and reset mid-run.
+std::vector<Instance> comparison_rows() {
+    std::vector<Instance> rows;
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        const vt::classdata::Facts f = facts_of(classes[k]);
+        const std::string i0 = std::to_string(k % 3), i1 = std::to_string((k + 1) % 3), i2 = std::to_string((k + 2) % 3);
+        Instance by_signal{classes[k], f.args, f.outlets.size(), true, {}};
+        by_signal.at[0] = {"interp " + i0};
+        by_signal.at[30] = change_of(f);
+        by_signal.at[60] = restart(f, {"interp " + i1});
+        rows.push_back(by_signal);
+        Instance by_message{classes[k], "", f.outlets.size(), false, {}};
+        by_message.at[0] = {"interp " + i2, "freq 9000"};
+        by_message.at[20] = {"freq 0"};
+        by_message.at[30] = change_of(f);
+        by_message.at[45] = {"freq 1e+07"};
+        by_message.at[50] = {"freq 130000"};
+        by_message.at[60] = restart(f, {"freq 700", "interp " + i0});
+        rows.push_back(by_message);
+    }
+    return rows;
+}
+
+vt::audio::Sound render(const Instance& in, const std::string& freq_file, const std::string& out) {
+    std::vector<std::string> args{"render", in.name, "--samples", std::to_string(samples), "--samplerate",
+                                  std::to_string(rate), "-o", out};
+    for (const std::string& a : split(in.args, ' ')) args.push_back(a);
+    if (in.freq_signal) args.insert(args.end(), {"--freq-file", freq_file});
+    for (const auto& [b, lines] : in.at)
+        for (const std::string& l : lines) {
+            if (b == 0)
+                args.insert(args.end(), {"-m", l});
+            else
+                args.insert(args.end(), {"--at", std::to_string(block * b) + " " + l});
+        }
+    const Output r = vt::test::run_vt(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    vt::audio::Sound s;
+    std::string error;
+    EXPECT_TRUE(vt::audio::read(out, s, error)) << error;
+    return s;
+}
+
+TEST(Signal, EveryObjectSendsWhatRenderWrites) {
+    const std::vector<Instance> rows = comparison_rows();
+    Output shown;
+    const std::vector<vt::audio::Sound> pd = record(rows, "compare", &shown);
+    EXPECT_EQ(complaints(shown), std::vector<std::string>{});
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const vt::audio::Sound want = render(rows[k], scratch("compare_fq.wav"), scratch("render.wav"));
+        EXPECT_EQ(pd[k].channels, static_cast<int>(rows[k].outlets)) << rows[k].name;
+        EXPECT_EQ(pd[k].length(), samples) << rows[k].name;
+        EXPECT_TRUE(same_bits(pd[k].frames, want.frames))
+            << rows[k].name << "~ " << rows[k].args << (rows[k].freq_signal ? " (frequency signal)" : " (freq messages)")
+            << ": " << first_difference(pd[k], want);
+    }
+}
+
+// With interpolation none and freq = samplerate / 4, each value a bang of
+// the control object sends holds four samples, from sample 0 on.
+TEST(Signal, FourSamplesPerStepAtAQuarterOfTheRate) {
+    std::vector<Instance> rows;
+    for (const std::string& name : classes) {
+        const vt::classdata::Facts f = facts_of(name);
+        rows.push_back({name, f.args, f.outlets.size(), false, {{0, {"freq " + std::to_string(rate / 4)}}}});
+    }
+    const std::vector<vt::audio::Sound> pd = record(rows, "quarter");
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::vector<std::string> args{"run", rows[k].name};
+        if (!rows[k].args.empty()) args.push_back(rows[k].args);
+        std::string bangs;
+        for (int n = 0; n < samples / 4; ++n) bangs += "bang\n";
+        const Output r = vt::test::run_vt(args, bangs);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Each bang sends every outlet, outlet 0 last.
+        std::vector<std::vector<float>> steps(1, std::vector<float>(rows[k].outlets));
+        for (const std::string& line : split(r.out, '\n')) {
+            const int outlet = std::stoi(line);
+            steps.back()[static_cast<std::size_t>(outlet)] = vt::audio::sample_of(std::strtod(line.c_str() + line.find(' '), nullptr));
+            if (outlet == 0) steps.emplace_back(rows[k].outlets);
+        }
+        ASSERT_EQ(steps.size(), samples / 4 + 1u) << rows[k].name;
+        std::vector<float> want;
+        for (int s = 0; s < samples; ++s) want.insert(want.end(), steps[static_cast<std::size_t>(s / 4)].begin(), steps[static_cast<std::size_t>(s / 4)].end());
+        vt::audio::Sound expected{static_cast<int>(rows[k].outlets), rate, want};
+        EXPECT_TRUE(same_bits(pd[k].frames, want)) << rows[k].name << "~: " << first_difference(pd[k], expected);
+    }
+}
+
+// vt-lyapunov at its defaults blows up within a dozen steps: zeros, one
+// line; a finite set brings values back; blown up again by x, it posts
+// again, and reset returns to the finite start that set recorded.
+TEST(Signal, BlownUpOrbitSendsZerosAndPostsOnce) {
+    const std::string finite = "set -0.6 -0.1 1.1 0.2 -0.8 0.6 -0.7 0.7 0.7 0.3 0.6 0.9 0.05 0.05";
+    const Instance in{"vt-lyapunov", "", 2, false, {{0, {"freq 48000"}}, {30, {finite}}, {50, {"x 1e+30"}}, {70, {"reset"}}}};
+    Output shown;
+    const std::vector<vt::audio::Sound> pd = record({in}, "blowup", &shown);
+    int posts = 0;
+    for (const std::string& line : split(shown.err, '\n')) posts += line.find("the orbit blew up") != std::string::npos;
+    EXPECT_EQ(posts, 2) << shown.err;
+    const auto frame_at = [&](int s) { return std::vector<float>(pd[0].frames.begin() + 2 * s, pd[0].frames.begin() + 2 * s + 2); };
+    const auto all_zero = [&](int from, int to) {
+        for (int s = from; s < to; ++s)
+            if (frame_at(s) != std::vector<float>{0, 0}) return false;
+        return true;
+    };
+    const auto none_zero = [&](int from, int to) {
+        for (int s = from; s < to; ++s)
+            if (frame_at(s)[0] == 0 || frame_at(s)[1] == 0) return false;
+        return true;
+    };
+    EXPECT_NE(frame_at(1), frame_at(0)) << "the first steps are finite and move";
+    EXPECT_TRUE(all_zero(12, 30 * block));
+    EXPECT_TRUE(none_zero(30 * block, 50 * block));
+    EXPECT_TRUE(all_zero(50 * block + 2, 70 * block));
+    EXPECT_TRUE(none_zero(70 * block, samples));
+    EXPECT_EQ(frame_at(70 * block), frame_at(30 * block)) << "reset returns to the start set recorded";
+    const vt::audio::Sound want = render(in, "", scratch("blowup_render.wav"));
+    EXPECT_TRUE(same_bits(pd[0].frames, want.frames)) << first_difference(pd[0], want);
+}
+
+// Every help patch opens and runs a few hundred blocks with DSP on without
+// a word on the console but the banner.
+TEST(Signal, HelpPatchesOpenAndRunCleanly) {
+    for (const std::string& name : classes) {
+        std::ifstream in(std::string(VT_PD_DIR) + "/" + name + "~-help.pd");
+        ASSERT_TRUE(in) << name;
+        std::string text, line;
+        int boxes = 0;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string kind, type;
+            words >> kind >> type;
+            if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
+                ++boxes;
+            text += line + "\n";
+        }
+        text += "#X obj 900 10 loadbang;\n#X msg 900 30 \\; pd dsp 1;\n#X obj 900 50 delay 200;\n#X msg 900 70 \\; pd quit;\n";
+        text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 1) + " 0;\n";
+        text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 2) + " 0;\n";
+        text += "#X connect " + std::to_string(boxes + 2) + " 0 " + std::to_string(boxes + 3) + " 0;\n";
+        const std::string file = scratch("help.pd");
+        std::ofstream(file) << text;
+        const Output r = run_pd(file);
+        std::vector<std::string> said;
+        for (const std::string& l : split(r.err, '\n'))
+            if (l.rfind("Vantrel Lib :: ", 0) != 0) said.push_back(l);
+        EXPECT_EQ(said, std::vector<std::string>{}) << name << "~-help.pd";
+        EXPECT_NE(r.err.find("Vantrel Lib :: "), std::string::npos) << name << "~ never loaded";
+    }
+}
+
+}  // namespace

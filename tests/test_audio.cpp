@@ -1,0 +1,205 @@
+// The voice's stepping, interpolation and sample rule on a source that
+// sends 0, 1, 2, ... (one value a bang), and vt render's files and errors.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "audio/soundfile.h"
+#include "audio/voice.h"
+#include "process.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bang k sends values[k] (the last one once past the end), or k itself.
+struct Counter {
+    std::vector<double> values;
+    int bangs = 0;
+    std::vector<std::string> posts;
+    audio::Voice* voice = nullptr;
+    static void bang(void* c) {
+        auto* s = static_cast<Counter*>(c);
+        const std::size_t k = static_cast<std::size_t>(s->bangs++);
+        s->voice->receive(0, s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
+    }
+    static void post(void* c, const char* line) { static_cast<Counter*>(c)->posts.push_back(line); }
+};
+
+// n samples of the counter at freq / samplerate = ratio, through blocks of 64.
+std::vector<float> run(audio::Interp interp, double ratio, int n, Counter& c) {
+    audio::Voice v(1, {&c, Counter::bang, Counter::post}, "test~");
+    c.voice = &v;
+    v.set_interp(interp);
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (int at = 0; at < n; at += 64) {
+        float* o = out.data() + at;
+        v.process(std::min(64, n - at), nullptr, static_cast<float>(ratio * 48000), 48000, &o);
+    }
+    return out;
+}
+
+TEST(Voice, SteppingAndInterpolationOnARamp) {
+    struct Case {
+        audio::Interp interp;
+        double ratio;
+        std::vector<float> first;  // the first samples
+    } cases[] = {
+        // Sample 0 sends what the first bang sends; a step every 4 samples.
+        {audio::Interp::none, 0.25, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}},
+        // Linear lags one step: from the previous value to the latest.
+        {audio::Interp::linear, 0.25, {0, 0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2}},
+        // Catmull-Rom lags two steps; from a flat start its first segments dip.
+        {audio::Interp::cubic, 0.25, {0, 0, 0, 0, 0, -0.0234375, -0.0625, -0.0703125, 0, 0.1796875, 0.4375, 0.7265625, 1, 1.25}},
+        {audio::Interp::none, 1, {0, 1, 2, 3, 4}},
+        // Two steps a sample, and the cap: at most 64 steps in one sample.
+        {audio::Interp::none, 2, {0, 2, 4, 6}},
+        {audio::Interp::none, 1e9, {0, 64, 128, 192}},
+        {audio::Interp::none, std::numeric_limits<double>::infinity(), {0, 64, 128}},
+        // Zero, negative and NaN frequencies hold after the first bang.
+        {audio::Interp::linear, 0, {0, 0, 0, 0}},
+        {audio::Interp::none, -1, {0, 0, 0}},
+        {audio::Interp::cubic, std::nan(""), {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Counter source;
+        const std::vector<float> got = run(c.interp, c.ratio, 200, source);
+        EXPECT_EQ(std::vector<float>(got.begin(), got.begin() + static_cast<long>(c.first.size())), c.first)
+            << "interp " << static_cast<int>(c.interp) << " at " << c.ratio;
+    }
+    // Once the ramp is under way the cubic reproduces it exactly, two steps late.
+    Counter source;
+    const std::vector<float> cubic = run(audio::Interp::cubic, 0.25, 200, source);
+    for (int s = 16; s < 200; ++s) EXPECT_EQ(cubic[static_cast<std::size_t>(s)], s / 4 - 2 + (s % 4) / 4.0f) << s;
+    Counter held;
+    run(audio::Interp::none, 0, 200, held);
+    EXPECT_EQ(held.bangs, 1);
+}
+
+TEST(Voice, UnsafeValuesSendZeroAndPostOncePerBlowUp) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    Counter c{{1, nan, inf, nan, 2, -inf, 1e300, 3, 5}};
+    const std::vector<float> got = run(audio::Interp::none, 1, 9, c);
+    EXPECT_EQ(got, (std::vector<float>{1, 0, 0, 0, 2, 0, 0, 3, 5}));
+    EXPECT_EQ(c.posts.size(), 2u);
+    // The first finite value after a blow-up starts the interpolation afresh.
+    Counter d{{1, nan, 4, 6}};
+    EXPECT_EQ(run(audio::Interp::linear, 0.5, 8, d), (std::vector<float>{1, 1, 0, 0, 4, 4, 4, 5}));
+}
+
+TEST(Voice, SampleRule) {
+    struct Case {
+        double value;
+        float sample;
+    } cases[] = {
+        {0.1, 0.1f}, {-3e19, -3e19f}, {0x1p64, 0x1p64f}, {0x1p65, 0}, {1e300, 0}, {-1e40, 0},
+        {0x1p-63, 0x1p-63f}, {0x1p-64, 0}, {1e-40, 0}, {-0.0, 0}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases) {
+        const float s = audio::sample_of(c.value);
+        EXPECT_EQ(std::memcmp(&s, &c.sample, sizeof s), 0) << c.value << " gave " << s;
+    }
+}
+
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        char tmpl[] = "/tmp/vt-render-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+    std::size_t files() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+};
+
+TEST(Render, WritesTheRateChannelsAndLengthAsked) {
+    Scratch s;
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;
+        int channels, rate;
+        std::int64_t length;
+    } cases[] = {
+        {{"vt-lorenz", "--samples", "1000"}, "a.wav", 3, 48000, 1000},
+        {{"vt-lorenz", "--outlets", "2,0", "--seconds", "0.5", "--samplerate", "44100", "--normalize"}, "b.flac", 2, 44100, 22050},
+        {{"vt-henon", "--seconds", "0.25", "--gain", "0.5", "--interp", "cubic"}, "c.ogg", 2, 48000, 12000},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"render"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", s / c.file});
+        const RunResult r = run_vt(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        audio::Sound got;
+        std::string error;
+        ASSERT_TRUE(audio::read(s / c.file, got, error)) << error;
+        EXPECT_EQ(got.channels, c.channels) << c.file;
+        EXPECT_EQ(got.samplerate, c.rate) << c.file;
+        EXPECT_EQ(got.length(), c.length) << c.file;
+    }
+    // Normalized: the peak at -1 dBFS, within FLAC's 24-bit step.
+    audio::Sound b;
+    std::string error;
+    ASSERT_TRUE(audio::read(s / "b.flac", b, error));
+    float peak = 0;
+    for (float f : b.frames) peak = std::max(peak, std::fabs(f));
+    EXPECT_NEAR(peak, std::pow(10.0, -1.0 / 20), 1.0 / (1 << 23));
+    EXPECT_EQ(s.files(), 3u) << "no temporary file is left";
+}
+
+TEST(Render, BadOptionsExitTwoAndWriteNothing) {
+    Scratch s;
+    const std::string out = s / "x.wav";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"vt-lorenz", "--outlets", "3"}, "has outlets 0 to 2"},
+        {{"vt-lorenz", "--outlets", "0,x"}, "has outlets 0 to 2"},
+        {{"vt-lorenz", "--freq", "fast"}, "--freq fast: not a number"},
+        {{"vt-lorenz", "--interp", "spline"}, "none, linear or cubic"},
+        {{"vt-lorenz", "--samples", "-4"}, "not a count"},
+        {{"vt-lorenz", "--seconds", "1", "--samples", "4"}, "exclude each other"},
+        {{"vt-lorenz", "--gain", "2", "--normalize"}, "exclude each other"},
+        {{"vt-lorenz", "--samplerate", "0"}, "--samplerate 0"},
+        {{"vt-lorenz", "-m", "nosuch 1"}, "no method"},
+        {{"vt-lorenz", "--at", "100 nosuch"}, "--at 100 nosuch: "},
+        {{"vt-lorenz", "--at", "reset"}, "give the sample, then the message"},
+        {{"vt-lorenz", "-m", "interp 3"}, "interp takes 0"},
+        {{"vt-nosuch"}, "no vt-nosuch.so"},
+        {{"vt-lorenz", "--freq-file", s / "none.wav"}, "none.wav"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"render"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", out});
+        const RunResult r = run_vt(args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    for (const std::string& file : {s / "x.mp3", s / "x", s / "no/such/dir/x.wav"}) {
+        const RunResult r = run_vt({"render", "vt-lorenz", "-o", file});
+        EXPECT_EQ(r.status, 2) << file;
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(s.files(), 0u);
+}
+
+// A file that cannot grow (the file size limit) is a write error: exit 3,
+// one line, and neither the file nor its temporary name remains.
+TEST(Render, WriteErrorExitsThree) {
+    Scratch s;
+    const RunResult r = run_program("sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" render vt-lorenz --seconds 2 -o \"$1\"",
+                                     VT_PROGRAM, s / "big.wav"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("vt render: write error: "), std::string::npos) << r.err;
+    EXPECT_EQ(s.files(), 0u);
+}
+
+}  // namespace
+}  // namespace vt::test
