@@ -209,10 +209,14 @@ Command add_lyapunov(CLI::App& app) {
     auto a = std::make_shared<Args>();
     cmd->add_option("CLASS", a->cls, "the class, e.g. vt-logistic")->required();
     cmd->add_option("ARG", a->args, "creation arguments");
-    cmd->add_option("-m,--message", a->messages, "a message sent after creation, as typed in vt run (repeatable)");
+    cmd->add_option("-m,--message", a->messages, "a message sent after creation, as typed in vt run (repeatable)")
+        ->type_name("MSG")
+        ->allow_extra_args(false);
     cmd->add_option("--exact", a->exact,
                     "\"MSG NUMBER\": a float message whose number reaches the class as the full double, not a "
-                    "single-precision atom; sent after the -m messages (repeatable)");
+                    "single-precision atom; sent after the -m messages (repeatable)")
+        ->type_name("'MSG NUMBER'")
+        ->allow_extra_args(false);
     auto* steps = cmd->add_option("--steps", a->steps,
                                   "steps measured (default 1000000; 100000 a point with --sweep, 2000 a pixel with --plane)");
     cmd->add_option("--transient", a->transient, "steps run first and not measured")->default_val(1000);

@@ -107,8 +107,12 @@ Command add_search(CLI::App& app) {
     auto a = std::make_shared<Args>();
     cmd->add_option("CLASS", a->cls, "the class, e.g. vt-lyapunov")->required();
     cmd->add_option("ARG", a->args, "creation arguments");
-    cmd->add_option("-m,--message", a->messages, "a message sent after creation, before the varied ones (repeatable)");
+    cmd->add_option("-m,--message", a->messages, "a message sent after creation, before the varied ones (repeatable)")
+        ->type_name("MSG")
+        ->allow_extra_args(false);
     cmd->add_option("--vary", a->vary, "MSG[,MSG...]: the messages varied; a list message has every number varied")
+        ->type_name("MSG[,MSG...]")
+        ->allow_extra_args(false)
         ->required();
     cmd->add_option("--range", a->range, "LO HI: each number is drawn from LO to HI, to 3 decimals")
         ->expected(2)

@@ -239,7 +239,9 @@ TEST(Lyapunov, JsonAndBlowUpOnTheCommandLine) {
     r = run_vt({"lyapunov", "vt-lyapunov"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("blows up (NaN or infinite) at step "), std::string::npos) << r.out;
-    EXPECT_EQ(run_vt({"lyapunov", "vt-logistic", "--steps", "1000"}, "", {}).status, 0);
+    // A message, then creation arguments.
+    r = run_vt({"lyapunov", "vt-henon", "-m", "a 1.4", "0.5", "0.2", "--steps", "1000"});
+    EXPECT_EQ(r.status, 0) << r.err;
     if (std::filesystem::exists("/dev/full")) {
         r = vt::test::run_program("sh", {"-c", std::string(VT_PROGRAM) + " lyapunov vt-logistic --steps 100 >/dev/full"});
         EXPECT_EQ(r.status, 3);
