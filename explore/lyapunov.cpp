@@ -105,7 +105,7 @@ bool Tracker::at(int position, double& v) const {
 std::string unsupported(const classdata::Facts& f) {
     const std::string& n = f.name;
     if (f.generic) return n + ": no class data beside the plug-in, so its state is unknown";
-    if (!f.stateless.empty()) return n + ": its state cannot be read or set: " + f.stateless;
+    if (!f.stateless.empty()) return n + ": no state to read and set through its messages: " + f.stateless;
     if (f.state.empty()) return n + ": the class data names no state";
     int last = -1;
     for (const classdata::Coordinate& c : f.state) {

@@ -209,8 +209,8 @@ TEST(Lyapunov, RefusesClassesWhoseStateCannotBeHad) {
     };
     const std::vector<Case> cases = {
         {{"lyapunov", "vt-henon-heilles"}, "no message sets the state sent on outlet 2 (x')"},
-        {{"lyapunov", "vt-collatz"}, "its state cannot be read or set"},
-        {{"lyapunov", "vt-henonf"}, "its state cannot be read or set"},
+        {{"lyapunov", "vt-collatz"}, "no state to read and set through its messages"},
+        {{"lyapunov", "vt-henonf"}, "no state to read and set through its messages"},
         {{"lyapunov", "vt-logistic", "--sweep", "colour", "1", "2"}, "\"colour\" is not a message that takes one float"},
         {{"lyapunov", "vt-logistic", "--sweep", "lambda", "1", "x"}, "FROM and TO numbers"},
         {{"lyapunov", "vt-logistic", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence", "AC", "-o", "x"},
