@@ -81,7 +81,8 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
                 }
                 std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, why);
                 if (!e) return false;
-                out[p] = outcome(e->run());
+                const Result r = e->run();
+                out[p] = r.kind == Result::ok && r.timed ? r.per_time() : outcome(r);
             }
             return true;
         },

@@ -44,8 +44,9 @@ struct PlaneSpec {
 // The rows of shard `index` of `count`: [first, last).
 void shard_rows(int height, int index, int count, int& first, int& last);
 
-// The exponent of every pixel in the rows of one shard, row by row; NaN for a
-// blow-up, -inf for a collapse.
+// The exponent of every pixel in the rows of one shard, row by row, per step
+// (per unit of time for a class with a time step); NaN for a blow-up, -inf
+// for a collapse.
 bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const PlaneSpec& spec, int shard, int shards, int threads, std::vector<double>& out, std::string& error);
 
