@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // Help and usage errors print through std::cout and std::cerr.
-        const int status = app.exit(e);
+        // Help and usage errors print through std::cout and std::cerr; a
+        // usage error exits 2, whatever CLI11's code for it.
+        const int status = app.exit(e) == 0 ? OK : USAGE;
         if (std::cout.flush() && std::fflush(stdout) == 0 && std::fclose(stdout) == 0) return status;
         std::fprintf(stderr, "vt: write error: %s\n", std::strerror(errno));
         return IO;

@@ -226,6 +226,9 @@ TEST(Lyapunov, RefusesClassesWhoseStateCannotBeHad) {
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // What the option parser refuses is a usage error too.
+    EXPECT_EQ(run_vt({"merge", "-o", "x.png"}).status, 2);
+    EXPECT_EQ(run_vt({"lyapunov", "vt-logistic", "--sweep", "lambda", "1"}).status, 2);
 }
 
 TEST(Lyapunov, JsonAndBlowUpOnTheCommandLine) {
