@@ -8,7 +8,7 @@ PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
 .PHONY: all setup configure test demo install-pd clean help
 
 all: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
 setup:
 	@scripts/setup base pd

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "command.h"
+#include "editline.h"
 
 namespace vt::cli {
 namespace {
@@ -45,14 +46,13 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         return USAGE;
     }
     const bool interactive = isatty(STDIN_FILENO);
-    if (interactive)
-        std::fprintf(stderr, "%s: one message a line (bang, set 1 2, om 1, ...); Ctrl-D ends\n", name.c_str());
+    if (interactive) edit_begin(*cls);
+    const std::string prompt = name + "> ";
     int status = OK;
     std::string line;
     host::Message message;
     for (long number = 1;; ++number) {
-        if (interactive) std::fprintf(stderr, "%s> ", name.c_str());
-        if (!std::getline(std::cin, line)) break;
+        if (interactive ? !edit_line(prompt.c_str(), line) : !std::getline(std::cin, line)) break;
         if (!host::parse_line(line, message, error) || !host::deliver(instance, message, error)) {
             std::fflush(stdout);
             std::fprintf(stderr, "vt: line %ld: %s\n", number, error.c_str());
@@ -60,7 +60,10 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         }
         std::fflush(stdout);
     }
-    if (interactive) std::fputc('\n', stderr);
+    if (interactive) {
+        std::fputc('\n', stderr);
+        edit_end();
+    }
     host::destroy(instance);
     return status;
 }
