@@ -3,6 +3,7 @@
 // means for all of them (usage errors, --version, --path, --, options after
 // the class) is settled here, once.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -25,14 +26,10 @@ Command add_check(CLI::App& app) {
 
 namespace {
 
-bool is_number(const std::string& s) {
-    char* end = nullptr;
-    std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == 0;
+// An option: -x or --name. A word such as -3, -.5 or "-1 2" is arguments.
+bool is_option(const std::string& s) {
+    return s.size() > 1 && s[0] == '-' && (s[1] == '-' || std::isalpha(static_cast<unsigned char>(s[1])));
 }
-
-// An option: a word that begins with '-' and is no number.
-bool is_option(const std::string& s) { return s.size() > 1 && s[0] == '-' && !is_number(s); }
 
 const CLI::Option* find_option(const CLI::App& app, const std::string& word) {
     const std::string name = word.substr(0, word.find('='));
