@@ -117,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, gallery.
+// live, gallery, see.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest, const std::string& where,
                    Facts& f, std::string& error, bool& known) {
     known = true;
@@ -179,6 +179,12 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         f.stateless = rest;
     } else if (key == "gallery") {
         f.gallery = rest;
+    } else if (key == "see") {
+        for (std::string name; words >> name;) {
+            if (!host::valid_class_name(name) || name == f.name) return fail("see names " + name + ", no other class");
+            f.see.push_back(name);
+        }
+        if (f.see.empty()) return fail("see needs the names of related classes");
     } else {
         known = false;
     }

@@ -83,6 +83,7 @@ struct Facts {
     TimeStep time;
     std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
     std::string gallery;            // `vt plot` options of the class's gallery picture
+    std::vector<std::string> see;   // related classes, for "see also"
 };
 
 // Loads the class from our host's plug-in directory and joins the facts file

@@ -156,6 +156,11 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
     std::printf("\noutlets, left to right\n");
     for (std::size_t k = 0; k < f.outlets.size(); ++k)
         std::printf("  %zu  %-8s %s\n", k, f.outlets[k].label.c_str(), f.outlets[k].is_int ? "int" : "float");
+    if (!f.see.empty()) {
+        std::printf("\nsee also\n ");
+        for (const std::string& s : f.see) std::printf(" %s", s.c_str());
+        std::printf("\n");
+    }
 }
 
 int info(const std::string& name, const host::SearchPath& path) {

@@ -2,7 +2,6 @@
 # installed tree is relative, so the prefix can be chosen at install time and
 # the tree moved afterwards.
 include(CMakePackageConfigHelpers)
-set(CMAKE_INSTALL_MESSAGE NEVER)
 
 install(TARGETS vt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vthost EXPORT vtTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
