@@ -45,9 +45,18 @@ bool takes_value(const CLI::Option* o, const std::string& word) {
 bool every(const CLI::App*) { return true; }
 
 int usage_error(const CLI::App& where, const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", where.get_parent() ? ("vt " + where.get_name()).c_str() : "vt", what.c_str());
-    std::fputs(where.help().c_str(), stderr);
+    const bool sub = where.get_parent() != nullptr;
+    std::fprintf(stderr, "%s: %s\n", sub ? ("vt " + where.get_name()).c_str() : "vt", what.c_str());
+    std::fputs(where.help(sub ? "vt" : "").c_str(), stderr);
     return USAGE;
+}
+
+CLI::Option* add_path_option(CLI::App& app, std::vector<std::string>& dirs) {
+    return app.add_option("--path", dirs, "a directory to search for plug-ins first (one per --path; repeatable)")
+        ->type_name("DIR")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 // What CLI11 does not check: the command exists (by name), and no option
@@ -94,9 +103,13 @@ int check_words(CLI::App& app, std::vector<std::string>& words) {
     return -1;
 }
 
-// Parses the command line and runs the command chosen.
-int run_command(CLI::App& app, std::span<const Command> commands, const std::vector<std::string>& dirs, int argc,
-                char** argv) {
+// Gives every command --path, parses the command line and runs the command
+// chosen. The directories of a --path before the command come first.
+int run_command(CLI::App& app, std::span<const Command> commands, int argc, char** argv) {
+    std::vector<std::string> dirs;
+    add_path_option(app, dirs);
+    std::vector<std::vector<std::string>> command_dirs(commands.size());
+    for (std::size_t k = 0; k < commands.size(); ++k) add_path_option(*commands[k].app, command_dirs[k]);
     if (argc < 2) {
         std::fputs(app.help().c_str(), stderr);
         return USAGE;
@@ -118,9 +131,11 @@ int run_command(CLI::App& app, std::span<const Command> commands, const std::vec
         for (const CLI::App* sub : app.get_subcommands()) where = sub;
         return usage_error(*where, e.what());
     }
-    const host::SearchPath path = search_path(dirs);
-    for (const Command& c : commands)
-        if (*c.app) return c.run(path);
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        if (!*commands[k].app) continue;
+        dirs.insert(dirs.end(), command_dirs[k].begin(), command_dirs[k].end());
+        return commands[k].run(search_path(dirs));
+    }
     return usage_error(app, "no command given");
 }
 
@@ -135,11 +150,6 @@ int main(int argc, char** argv) {
                  "vt"};
     app.set_version_flag("--version", "vt " VT_VERSION);
     app.require_subcommand(1);
-    std::vector<std::string> dirs;
-    app.add_option("--path", dirs, "a directory to search for plug-ins first (one per --path; repeatable)")
-        ->type_name("DIR")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
     const Command commands[] = {
         add_run(app),
@@ -147,6 +157,5 @@ int main(int argc, char** argv) {
         add_list(app),
         add_check(app),
     };
-    for (const Command& c : commands) c.app->fallthrough();
-    return run_command(app, commands, dirs, argc, argv);
+    return run_command(app, commands, argc, argv);
 }

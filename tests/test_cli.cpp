@@ -156,5 +156,77 @@ TEST(Help, EveryCommandHasIt) {
     EXPECT_NE(none.status, 0);
 }
 
+// The command line's conventions, the same for every command: usage errors
+// exit 2 with the usage on standard error, --version, --path once per use,
+// -- before arguments, no option after the class, the nearest class names,
+// vt list -l and broken plug-ins, vt info from the class data.
+TEST(CommandLine, BehavesAsAUnixTool) {
+    ScratchDir other, junk;
+    other.copy(fs::path(VT_PLUGIN_DIR) / "vt-henon.so", "vt-other.so");
+    junk.text("vt-junk.so", "not a library\n");
+    const std::string dir = other.dir.string(), junk_dir = junk.dir.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::vector<std::string> out, err;  // each must appear, in its stream
+    };
+    const Case cases[] = {
+        {{}, "", 2, {}, {"Usage: vt", "Subcommands:", "run", "list"}},
+        {{"frob"}, "", 2, {}, {"vt: unknown command 'frob'", "run, info, list, check"}},
+        {{"--path", dir, "frob", "vt-henon"}, "", 2, {}, {"unknown command 'frob'"}},
+        {{"--version"}, "", 0, {"vt " VT_VERSION "\n"}, {}},
+        {{"run", "--bogus", "vt-henon"}, "", 2, {}, {"--bogus", "Usage: vt run"}},
+        {{"run"}, "", 2, {}, {"CLASS is required", "Usage: vt run"}},
+        {{"run", "--help"}, "", 0, {"Usage: vt run"}, {}},
+        // --path takes one directory a use, before or after the command, and never the class.
+        {{"--path", dir, "--path", junk_dir, "run", "vt-other"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
+        {{"run", "--path", dir, "vt-other", "2", "3"}, "bang\n", 0, {"1 3\n0 2\n"}, {}},
+        {{"--path", dir, junk_dir, "run", "vt-other"}, "", 2, {}, {"unknown command '" + junk_dir + "'"}},
+        // No option after the class unless after --; negative numbers are no options.
+        {{"run", "vt-henon", "--path", dir}, "", 2, {}, {"the option --path comes after vt-henon", "Usage: vt run"}},
+        {{"check", "vt-henon", "--trace"}, "", 2, {}, {"the option --trace comes after vt-henon"}},
+        {{"run", "vt-collatz", "--", "-3", "100"}, "bang\n", 0, {"0 97\n"}, {}},
+        {{"run", "vt-collatz", "-3", "100"}, "bang\n", 0, {"0 97\n"}, {}},
+        {{"run", "vt-henon", "--", "--path", "-x"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
+        {{"run", "vt-collatz", "--", "-x"}, "", 2, {}, {"creation argument 1"}},
+        // The nearest names, for every command that takes a class.
+        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, vt-lorenz.e?"}},
+        {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
+        // list: descriptions, broken plug-ins beside the others.
+        {{"list", "-l"}, "", 0, {"vt-lorenz           the Lorenz flow\n", "vt-collatz          Collatz sequences\n"}, {}},
+        {{"--path", junk_dir, "list"}, "", 0, {"vt-junk             broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"}, {}},
+        {{"--path", junk_dir, "run", "vt-junk"}, "", 2, {}, {"vt-junk.so is not a plug-in"}},
+        // info: the class data first, then the class as loaded and its own help texts.
+        {{"info", "vt-henon"},
+         "",
+         0,
+         {"vt-henon: the Henon map\n", "equations\n  x <- 1 - a x^2 + y\n  y <- b x\n", "  x            starting x (default 1)",
+          "  set x y a b  no output ", "  a <float>    outputs with om on  a 1.3: a := the argument",
+          "  bang         outputs ", "outlets, left to right\n  0  x        float\n  1  y        float\n",
+          "see also\n  vt-henon-phase vt-henonf vt-henon-heilles\n", "help texts (the class's own"},
+         {}},
+        {{"info", "vt-clifford"},
+         "",
+         0,
+         {"note: outlet 0 sends y, but its help text names x, which outlet 1 sends",
+          "note: outlet 1 sends x, but its help text names y, which outlet 0 sends"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::string what = "vt";
+        for (const std::string& a : c.args) what += " " + a;
+        RunResult r = run_vt(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << what << ": " << part << "\n" << r.out;
+        for (const std::string& part : c.err) EXPECT_NE(r.err.find(part), std::string::npos) << what << ": " << part << "\n" << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "") << what;
+        }
+    }
+    // A class that is not broken prints no note about the outlets.
+    EXPECT_EQ(run_vt({"info", "vt-torus"}).out.find("note:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vt::test
