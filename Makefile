@@ -48,7 +48,8 @@ install: all
 
 # The archive for Pd's package manager, in $(BUILD).
 dist-pd: all
-	@cmake --build $(BUILD) --target dist-pd | sed -n 's/^-- wrote /wrote /p'
+	@cmake --build $(BUILD) --target dist-pd
+	@ls $(BUILD)/vt*.dek
 
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
