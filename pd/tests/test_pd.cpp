@@ -246,6 +246,31 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     const Output r = run_pd(help, {"-send", "pd quit"});
     EXPECT_TRUE(banner_names(r, GetParam())) << "the class never loaded\n" << r.err;
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
+
+    // Pd's conventions: the object at the top left, [pd reference], see also
+    // with the related objects, the version, and a height that fits a laptop.
+    std::ifstream in(help);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u);
+    std::istringstream canvas(lines[0]);
+    std::string n, c;
+    int x, y, width = 0, height = 0;
+    canvas >> n >> c >> x >> y >> width >> height;
+    EXPECT_LE(height, 700) << help;
+    EXPECT_EQ(lines[1], "#X obj 20 12 " + GetParam() + ";");
+    const auto has = [&](const std::string& part) {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(" pd reference;")) << help;
+    EXPECT_TRUE(has("cnv 5 590 5 empty empty INLET:") && has("ARGUMENTS:")) << help;
+    EXPECT_TRUE(has(" see also:;")) << help;
+    EXPECT_TRUE(has(" updated for vt " VT_VERSION ";")) << help;
+    const vt::classdata::Facts f = facts_of(GetParam());
+    EXPECT_FALSE(f.see.empty()) << GetParam() << " names no related objects";
+    for (const std::string& other : f.see) EXPECT_TRUE(has(" " + other + ";")) << other << " in " << help;
 }
 
 // The help patch's demonstration, run: its toggle becomes a [loadbang], a
@@ -257,20 +282,23 @@ TEST_P(EachObject, HelpPatchDemonstrationRuns) {
     ASSERT_TRUE(in) << name;
     std::string patch_text, line;
     int boxes = 0, object = -1;
+    int depth = 0;  // 1 in the patch itself, more in its subpatches, whose boxes count apart
     bool toggle = false;
     while (std::getline(in, line)) {
         const std::size_t tgl = line.find(" tgl ");
-        if (line.rfind("#X obj ", 0) == 0 && tgl != std::string::npos && !toggle) {
+        if (line.rfind("#X obj ", 0) == 0 && tgl != std::string::npos && !toggle && depth == 1) {
             line = line.substr(0, tgl) + " loadbang;";
             toggle = true;
         }
         std::istringstream words(line);
         std::string kind, type, x, y, what;
         words >> kind >> type >> x >> y >> what;
-        if (kind == "#X" && type == "obj" && (what == name || what == name + ";")) object = boxes;
-        if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
-            ++boxes;
         patch_text += line + "\n";
+        if (kind == "#N" && type == "canvas") ++depth;
+        if (kind == "#X" && type == "restore") --depth;
+        if (depth != 1 || kind != "#X") continue;
+        if (type == "obj" && (what == name || what == name + ";")) object = boxes;
+        if (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore") ++boxes;
     }
     ASSERT_TRUE(toggle && object >= 0) << "no toggle or no " << name << " in its help patch";
     patch_text += "#X obj 700 10 loadbang;\n#X obj 700 30 delay 450;\n#X msg 700 50 \\; pd quit;\n#X obj 700 80 print demo;\n";
