@@ -201,6 +201,30 @@ Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
 
 bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
 
+std::string argument_form(const Facts& f, const Entry& e, bool pd_floats) {
+    const std::string int_name = pd_floats ? "<float>" : "<int>";
+    switch (e.kind) {
+    case Entry::bang: return "bang";
+    case Entry::int_: return pd_floats ? "float (a whole number)" : "<int>";
+    case Entry::float_: return pd_floats ? "float" : "<float>";
+    case Entry::message: break;
+    }
+    switch (e.code) {
+    case INT: return e.selector + " " + int_name;
+    case FLOAT: return e.selector + " <float>";
+    case OPT_INT: return e.selector + " [" + int_name + "]";
+    case OPT_FLOAT: return e.selector + " [<float>]";
+    case LIST:
+        if (e.selector == "set" && !f.arguments.empty()) {
+            std::string names;
+            for (const Argument& a : f.arguments) names += " " + a.name;
+            return e.selector + names;
+        }
+        return e.selector + (e.example.find(' ') == std::string::npos ? "" : " <number> ...");
+    default: return e.selector;
+    }
+}
+
 const Preset* find_preset(const Facts& f, const std::string& name) {
     if (name.empty()) return f.presets.empty() ? nullptr : &f.presets.front();
     for (const Preset& p : f.presets)

@@ -105,4 +105,9 @@ std::vector<std::string> test_sequence(const Facts& f);
 
 bool is_int_code(Code c);
 
+// A way into the inlet as typed, with its arguments: "bang", "a <float>",
+// "om [<int>]", "set x y a b" (the arguments' names), "<int>". For Pd, where
+// every number is a float, pd_floats names ints as floats.
+std::string argument_form(const Facts& f, const Entry& e, bool pd_floats = false);
+
 }  // namespace vt::classdata

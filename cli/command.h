@@ -29,6 +29,9 @@ std::string own_plugin_dir();
 // names on the path for a class that is not there) and returns nullptr.
 // The class's load-time posts are kept off the console when quiet.
 host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& path, bool quiet = false);
+// Loads the class with its load-time posts kept off the console; nullptr
+// and the reason when it cannot be had.
+host::ClassDef* load_quietly(const std::string& name, const host::SearchPath& path, std::string& error);
 // The classes on the path nearest to a name that is not there, best first.
 std::vector<std::string> nearest_classes(const std::string& name, const host::SearchPath& path);
 

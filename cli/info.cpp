@@ -55,30 +55,6 @@ void print_wrapped(const std::string& text, std::size_t width, const char* inden
     if (!line.empty()) std::printf("%s%s\n", indent, line.c_str());
 }
 
-std::string argument_form(const classdata::Facts& f, const classdata::Entry& e) {
-    switch (e.kind) {
-    case classdata::Entry::bang: return "bang";
-    case classdata::Entry::int_: return "<int>";
-    case classdata::Entry::float_: return "<float>";
-    case classdata::Entry::message: break;
-    }
-    switch (e.code) {
-    case INT: return e.selector + " <int>";
-    case FLOAT: return e.selector + " <float>";
-    case OPT_INT: return e.selector + " [<int>]";
-    case OPT_FLOAT: return e.selector + " [<float>]";
-    case LIST: {
-        if (e.selector == "set" && !f.arguments.empty()) {
-            std::string names;
-            for (const classdata::Argument& a : f.arguments) names += " " + a.name;
-            return e.selector + names;
-        }
-        return e.selector + (e.example.find(' ') == std::string::npos ? "" : " <number> ...");
-    }
-    default: return e.selector;
-    }
-}
-
 int counted = 0;
 void count_float(void*, Object*, int, double) { ++counted; }
 void count_int(void*, Object*, int, std::int32_t) { ++counted; }
@@ -143,7 +119,7 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
     std::vector<std::string> forms;
     std::size_t width = 0;
     for (const classdata::Entry& e : f.entries) {
-        forms.push_back(argument_form(f, e));
+        forms.push_back(classdata::argument_form(f, e));
         width = std::max(width, forms.back().size());
     }
     std::string previous;

@@ -8,8 +8,6 @@
 namespace vt::cli {
 namespace {
 
-void quiet(void*, const char*) {}
-
 int list(const host::SearchPath& path, bool long_form) {
     const std::vector<std::string> names = host::list_classes(path);
     if (names.empty()) {
@@ -23,10 +21,7 @@ int list(const host::SearchPath& path, bool long_form) {
     for (const std::string& n : names) width = std::max(width, n.size());
     for (const std::string& name : names) {
         std::string error, about;
-        host::set_console_sink(quiet, nullptr);
-        host::ClassDef* cls = host::load_class(name, path, error);
-        host::set_console_sink(nullptr, nullptr);
-        if (!cls) {
+        if (!load_quietly(name, path, error)) {
             about = "broken: " + error;
         } else if (long_form) {
             classdata::Facts f;

@@ -82,11 +82,16 @@ std::vector<std::string> nearest_classes(const std::string& name, const host::Se
     return out;
 }
 
+host::ClassDef* load_quietly(const std::string& name, const host::SearchPath& path, std::string& error) {
+    host::set_console_sink(quiet_console, nullptr);
+    host::ClassDef* cls = host::load_class(name, path, error);
+    host::set_console_sink(nullptr, nullptr);
+    return cls;
+}
+
 host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& path, bool quiet) {
     std::string error;
-    if (quiet) host::set_console_sink(quiet_console, nullptr);
-    host::ClassDef* cls = host::load_class(name, path, error);
-    if (quiet) host::set_console_sink(nullptr, nullptr);
+    host::ClassDef* cls = quiet ? load_quietly(name, path, error) : host::load_class(name, path, error);
     if (cls) return cls;
     std::string hint;
     if (host::valid_class_name(name) && error.rfind("no class ", 0) == 0) {

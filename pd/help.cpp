@@ -187,29 +187,6 @@ std::string ordinal(std::size_t k) {
     return k < 3 ? names[k] : std::to_string(k + 1) + "th";
 }
 
-std::string form_of(const Facts& f, const Entry& e) {
-    switch (e.kind) {
-    case Entry::bang: return "bang";
-    case Entry::int_: return "float (a whole number)";
-    case Entry::float_: return "float";
-    case Entry::message: break;
-    }
-    switch (e.code) {
-    case vt::INT: return e.selector + " <float>";
-    case vt::FLOAT: return e.selector + " <float>";
-    case vt::OPT_INT:
-    case vt::OPT_FLOAT: return e.selector + " [<float>]";
-    case vt::LIST:
-        if (e.selector == "set" && !f.arguments.empty()) {
-            std::string names;
-            for (const vt::classdata::Argument& a : f.arguments) names += " " + a.name;
-            return e.selector + names;
-        }
-        return e.selector + (e.example.find(' ') == std::string::npos ? "" : " <list>");
-    default: return e.selector;
-    }
-}
-
 // [pd reference]: the inlet's messages, the outlets and the creation arguments.
 Patch reference(const Facts& f, int& height) {
     Patch p;
@@ -217,7 +194,7 @@ Patch reference(const Facts& f, int& height) {
     p.comment(20 + 7 * static_cast<int>(f.name.size()) + 24, 12, "- " + (f.generic ? "one of the vt objects" : f.title));
     std::vector<Row> messages;
     for (const Entry& e : f.entries) {
-        const std::string form = form_of(f, e);
+        const std::string form = vt::classdata::argument_form(f, e, true);
         if (!messages.empty() && messages.back().form == form) {
             messages.back().text += "; " + e.example + ": " + entry_about(e);
             continue;
