@@ -195,7 +195,9 @@ int info(const std::string& name, const host::SearchPath& path) {
 }  // namespace
 
 Command add_info(CLI::App& app) {
-    auto* cmd = app.add_subcommand("info", "show a class's banner, messages, outlets and help texts");
+    auto* cmd = app.add_subcommand(
+        "info", "what a class is: its description, equations, creation arguments, messages (and whether they output) "
+                "and outlets from its class data; then what it binds, its banner and its own help texts");
     auto name = std::make_shared<std::string>();
     cmd->add_option("CLASS", *name, "the class")->required();
     cmd->fallthrough();

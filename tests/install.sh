@@ -44,6 +44,9 @@ moved)
   err=$("$vt" run vt-junk </dev/null 2>&1); status=$?
   expect "vt run vt-junk: status" 2 $status
   expect "vt run vt-junk: one line" 1 "$(wc -l <<<"$err")"
+  # Staged under DESTDIR, the tree is complete, and runs from there too.
+  DESTDIR=$tmp/stage cmake --install "$build" --prefix /opt/vt >/dev/null || fail "cmake --install with DESTDIR"
+  expect "vt run, staged" "0 0.7770000100135803" "$(echo bang | "$tmp/stage/opt/vt/bin/vt" run vt-logistic 2>/dev/null)"
   # No plug-ins at all: vt list names the directory it searched.
   mv "$prefix/lib/vt/plugins" "$tmp/away"
   err=$("$vt" list 2>&1 >/dev/null); status=$?
