@@ -147,7 +147,7 @@ constexpr int laptop_height = 700;  // the tallest a help window may be
 // at the top right; the rule under them. Returns the y below.
 int header(Patch& p, const std::string& name, const std::string& title, const Patch& reference, int reference_height) {
     p.obj(20, 12, name);
-    p.comment(20 + 7 * static_cast<int>(name.size()) + 24, 12, "- " + title);
+    p.comment(20 + 7 * static_cast<int>(name.size()) + 24, 12, "- " + title, 80);
     p.subpatch(patch_width - 200, 12, "reference", reference, 620, std::min(reference_height, laptop_height));
     p.comment(patch_width - 105, 12, "<= click");
     p.rule(8, 44, patch_width - 16, 1);
@@ -272,7 +272,8 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
     const int run = p.obj(20, y, "tgl 19 0 empty empty empty 17 7 0 10 #dfdfdf #000000 #000000 0 1");
     const std::string last = std::to_string(f.count - 1);
     p.comment(46, y, f.count ? "click to run: every 100 ms the next number of 0 to " + last + " goes to the inlet"
-                             : "click to run: a bang every 100 ms");
+                             : "click to run: a bang every 100 ms",
+              80);
     const int metro = p.obj(20, y + 28, "metro 100");
     p.connect(run, 0, metro, 0);
     int driver = metro;
@@ -341,7 +342,7 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
     }
 
     p.subpatch(20, y, "numbers-in-Pd", numbers_in_pd(f), 700, 260);
-    p.comment(150, y, "<= how Pd's floats meet " + f.name + "'s ints and doubles");
+    p.comment(150, y, "<= how Pd's floats meet " + f.name + "'s ints and doubles", 80);
     y += 34;
     footer(p, y, f.see);
     height = y + 46;
