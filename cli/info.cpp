@@ -114,7 +114,10 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
     std::printf("\n");
     if (f.arguments.empty() && f.creation_codes.empty()) std::printf("  none\n");
     for (const classdata::Argument& a : f.arguments) std::printf("  %-12s %s\n", a.name.c_str(), a.about.c_str());
-    if (!f.args.empty()) std::printf("  e.g. vt run %s %s\n", f.name.c_str(), f.args.c_str());
+    if (f.generic)
+        for (Code c : f.creation_codes) std::printf("  %s\n", code_name(c));
+    else if (!f.args.empty())
+        std::printf("  e.g. vt run %s %s\n", f.name.c_str(), f.args.c_str());
     std::printf("\nmessages\n");
     std::vector<std::string> forms;
     std::size_t width = 0;
