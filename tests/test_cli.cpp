@@ -1,5 +1,11 @@
 // The vt program: the run contract, info, list, the plug-in path and help.
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +160,78 @@ TEST(Help, EveryCommandHasIt) {
     }
     RunResult none = run_vt({});
     EXPECT_NE(none.status, 0);
+}
+
+// At a terminal vt run edits lines: Tab completes a message the class takes
+// ("o" to "om "), the up arrow brings back the line before, and the history
+// is kept in ~/.vt_history.
+TEST(Run, EditsLinesAtATerminal) {
+    ScratchDir home;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("HOME", home.dir.c_str(), 1);
+        execl(VT_PROGRAM, VT_PROGRAM, "run", "vt-henon", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // However the test ends, the child does not outlive it.
+    struct Reap {
+        pid_t pid;
+        int master;
+        int status = -1;
+        bool wait(int tries) {
+            for (int k = 0; k < tries; ++k, usleep(10000))
+                if (waitpid(pid, &status, WNOHANG) == pid) return true;
+            return false;
+        }
+        ~Reap() {
+            if (status == -1 && !wait(1)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            close(master);
+        }
+    } reap{pid, master};
+    std::string shown;
+    const auto prompts = [&] {
+        std::size_t n = 0;
+        for (std::size_t at = shown.find("vt-henon> "); at != std::string::npos; at = shown.find("vt-henon> ", at + 1)) ++n;
+        return n;
+    };
+    // Reads what the terminal shows until the n-th prompt, for 5 s at most.
+    const auto read_to_prompt = [&](std::size_t n) {
+        for (int waits = 0; prompts() < n && waits < 500;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) {
+                ++waits;
+                continue;
+            }
+            char buf[4096];
+            const ssize_t got = read(master, buf, sizeof buf);
+            if (got <= 0) break;
+            shown.append(buf, static_cast<std::size_t>(got));
+        }
+        return prompts() >= n;
+    };
+    // Keys go in once libedit shows the prompt, so that none arrives while
+    // the terminal is between two lines.
+    const std::vector<std::string> keys = {"bang\r", "o\t1\r", "x 0.5\r", "\x1b[A\r", "\x04"};
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_TRUE(read_to_prompt(k + 1)) << shown;
+        ASSERT_EQ(write(master, keys[k].data(), keys[k].size()), static_cast<ssize_t>(keys[k].size()));
+    }
+    ASSERT_TRUE(reap.wait(500)) << "Ctrl-D did not end vt run\n" << shown;
+    EXPECT_TRUE(WIFEXITED(reap.status) && WEXITSTATUS(reap.status) == 0) << shown;
+    EXPECT_NE(shown.find("vt-henon takes bang, set, reset, a, b, x, y, om;"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("bang\r\n1 1\r\n0 1\r\n"), std::string::npos) << shown;
+    // om 1 came from "o" and Tab, so x 0.5 sends; the up arrow sends it again.
+    const std::size_t first = shown.find("0 0.5\r\n");
+    EXPECT_NE(first, std::string::npos) << "o and Tab did not give om\n" << shown;
+    EXPECT_NE(shown.find("0 0.5\r\n", first + 1), std::string::npos) << "the up arrow brought back nothing\n" << shown;
+    std::ifstream history(home.dir / ".vt_history");
+    const std::string saved((std::istreambuf_iterator<char>(history)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("om\\0401"), std::string::npos) << saved;
 }
 
 // The command line's conventions, the same for every command: usage errors
