@@ -304,11 +304,13 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
         y_object += 30;
     }
     y_object += 12;
-    const int object = p.obj(20, y_object, f.name + (f.args.empty() ? "" : " " + f.args));
+    const std::string object_text = f.name + (f.args.empty() ? "" : " " + f.args);
+    const int object = p.obj(20, y_object, object_text);
     if (!f.plot) p.connect(driver, 0, object, 0);
     for (int m : messages) p.connect(m, 0, object, 0);
 
-    const int y_numbers = y_object + 40;
+    // Pd wraps a box at 60 characters.
+    const int y_numbers = y_object + 20 + 20 * ((static_cast<int>(object_text.size()) + 59) / 60);
     int label_height = 0;
     for (std::size_t k = 0; k < f.outlets.size(); ++k) {
         const int x = 20 + 150 * static_cast<int>(k);
