@@ -1,0 +1,72 @@
+// A 2-D histogram of integer counts over points and its log tone mapping.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "draw.h"
+
+namespace vt::explore {
+
+// Where points fall: w x h bins over [x0, x1) x [y0, y1], y upwards, so
+// that row 0 is the top.
+class Histogram {
+public:
+    Histogram(int w, int h, double x0, double x1, double y0, double y1);
+
+    void add(double x, double y) {
+        const double fx = (x - x0_) * sx_, fy = (y1_ - y) * sy_;
+        if (fx >= 0 && fx < w_ && fy >= 0 && fy < h_) [[likely]] {
+            ++counts_[static_cast<std::size_t>(static_cast<int>(fy)) * static_cast<std::size_t>(w_) +
+                      static_cast<std::size_t>(static_cast<int>(fx))];
+        } else if (std::isfinite(x) && std::isfinite(y)) {
+            ++outside_;
+        } else {
+            ++invalid_;
+        }
+    }
+    // Counts of the same bins added: the order does not matter.
+    void merge(const Histogram& other);
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+    const std::vector<std::uint32_t>& counts() const { return counts_; }
+    std::uint32_t at(int col, int row) const { return counts_[static_cast<std::size_t>(row) * w_ + col]; }
+    std::uint64_t drawn() const;
+    std::uint64_t outside() const { return outside_; }
+    std::uint64_t invalid() const { return invalid_; }  // NaN or infinite
+
+    // Pixels: the background where nothing fell, else the map at
+    // log(count) / log(largest count).
+    std::vector<std::uint32_t> tone(const ColourMap& map, Colour background) const;
+
+private:
+    int w_, h_;
+    double x0_, y1_, sx_, sy_;
+    std::vector<std::uint32_t> counts_;
+    std::uint64_t outside_ = 0, invalid_ = 0;
+};
+
+// The extent of the finite points.
+struct Extent {
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    std::uint64_t finite = 0;
+    void add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        x0 = std::fmin(x0, x);
+        x1 = std::fmax(x1, x);
+        y0 = std::fmin(y0, y);
+        y1 = std::fmax(y1, y);
+        ++finite;
+    }
+    void merge(const Extent& o);
+    // Widened by a margin on each side (a point extent by a unit-sized one).
+    void pad(double fraction);
+};
+
+// Scales an image of w x h pixels to width x height by repeating pixels.
+std::vector<std::uint32_t> scale_nearest(const std::vector<std::uint32_t>& pixels, int w, int h, int width,
+                                         int height);
+
+}  // namespace vt::explore

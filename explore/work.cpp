@@ -1,0 +1,51 @@
+#include "work.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vt::explore {
+
+int hardware_threads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+void run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
+                const std::function<void(int piece, int worker, Tally& tally)>& piece) {
+    if (pieces <= 0) return;
+    const int workers = std::clamp(threads, 1, pieces);
+    std::atomic<int> next{0};
+    Tally tally{0};
+    std::mutex m;
+    std::condition_variable cv;
+    int running = workers;
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; ++w)
+        pool.emplace_back([&, w] {
+            for (int k; (k = next.fetch_add(1)) < pieces;) piece(k, w, tally);
+            std::lock_guard<std::mutex> lock(m);
+            if (--running == 0) cv.notify_all();
+        });
+    const bool terminal = isatty(STDERR_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    {
+        std::unique_lock<std::mutex> lock(m);
+        while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+            if (!terminal || total == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) continue;
+            const double done = std::min(1.0, static_cast<double>(tally.load()) / static_cast<double>(total));
+            const int width = 40, filled = static_cast<int>(done * width);
+            std::fprintf(stderr, "\r%s [%s%s] %3d%%", label.c_str(), std::string(filled, '#').c_str(),
+                         std::string(width - filled, ' ').c_str(), static_cast<int>(done * 100));
+            shown = true;
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    if (shown) std::fprintf(stderr, "\r%s\r", std::string(label.size() + 48, ' ').c_str());
+}
+
+}  // namespace vt::explore
