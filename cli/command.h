@@ -37,5 +37,7 @@ Command add_run(CLI::App& app);
 Command add_info(CLI::App& app);
 Command add_list(CLI::App& app);
 Command add_check(CLI::App& app);
+Command add_orbit(CLI::App& app);
+Command add_plot(CLI::App& app);
 
 }  // namespace vt::cli

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         add_info(app),
         add_list(app),
         add_check(app),
+        add_orbit(app),
+        add_plot(app),
     };
 
     CLI11_PARSE(app, argc, argv);

@@ -14,6 +14,11 @@ void Histogram::merge(const Histogram& other) {
     invalid_ += other.invalid_;
 }
 
+void Histogram::place(int col, const Histogram& column) {
+    for (int r = 0; r < h_ && r < column.h_; ++r)
+        counts_[static_cast<std::size_t>(r) * w_ + col] += column.counts_[static_cast<std::size_t>(r)];
+}
+
 std::uint64_t Histogram::drawn() const {
     std::uint64_t n = 0;
     for (std::uint32_t c : counts_) n += c;

@@ -28,6 +28,8 @@ public:
     }
     // Counts of the same bins added: the order does not matter.
     void merge(const Histogram& other);
+    // Adds a one-column histogram of the same height into column col.
+    void place(int col, const Histogram& column);
 
     int width() const { return w_; }
     int height() const { return h_; }
