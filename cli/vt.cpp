@@ -37,7 +37,12 @@ int main(int argc, char** argv) {
         add_plot(app),
     };
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version exit 0; every other parse error is a usage error.
+        return app.exit(e) == 0 ? OK : USAGE;
+    }
     const vt::host::SearchPath path = search_path(dirs);
     for (const Command& c : commands)
         if (*c.app) return c.run(path);

@@ -9,7 +9,7 @@
 
 namespace vt::explore {
 
-// Where points fall: w x h bins over [x0, x1) x [y0, y1], y upwards, so
+// Where points fall: w x h bins over [x0, x1) x (y0, y1], y upwards, so
 // that row 0 is the top.
 class Histogram {
 public:

@@ -314,7 +314,7 @@ void Figure::finish(const std::string& title) {
     const double tick = font_ * 0.4;
     int decimals;
     cairo_text_extents_t e;
-    for (double v : ticks(x_.lo, x_.hi, std::max(2, plot_w_ / static_cast<int>(font_ * 7)), decimals)) {
+    for (double v : ticks(x_.lo, x_.hi, std::max(2, plot_w_ / static_cast<int>(font_ * 5)), decimals)) {
         const double x = std::round(px(v)) + 0.5;
         cairo_move_to(cr_, x, top_ + plot_h_);
         cairo_line_to(cr_, x, top_ + plot_h_ + tick);
