@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 CMAKE_ARGS ?=
 PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
 
-.PHONY: all setup configure test demo install-pd clean help
+.PHONY: all setup configure test demo gallery install-pd clean help
 
 all: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -22,6 +22,10 @@ test: all
 demo: all
 	@scripts/demo $(BUILD)/bin/vt
 
+# The pictures that head the README.
+gallery: all
+	@scripts/gallery $(BUILD)/bin/vt docs --no-index vt-clifford vt-jong vt-lorenz vt-logistic
+
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
 	@install -d $(PD_EXTRA)/vt
@@ -34,7 +38,8 @@ clean:
 help:
 	@echo "make          build the host library, the plug-ins (build/plugins) and vt (build/bin)"
 	@echo "make test     build and run every test"
-	@echo "make demo     show the objects at work through vt"
+	@echo "make demo     show the objects at work through vt; the gallery of pictures in build/gallery"
+	@echo "make gallery  redraw the pictures in docs/ that head the README"
 	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"

@@ -61,7 +61,7 @@ Command add_orbit(CLI::App& app) {
     cmd->add_option("-m,--message", o->messages, "a message sent after creation, as typed in vt run (repeatable)")
         ->type_name("MSG")
         ->allow_extra_args(false);
-    cmd->add_option("--preset", o->preset, "send a named preset of the class's data first (vt info lists them)")
+    cmd->add_option("--preset", o->preset, "send the messages of a named preset of the class data first (an unknown name lists them)")
         ->type_name("NAME");
     cmd->add_option("-n", o->table.bangs, "bangs after the transient (default 1000)")->type_name("N");
     cmd->add_option("--transient", o->table.transient, "bangs sent first and not printed (default 0)")

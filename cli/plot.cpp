@@ -128,7 +128,7 @@ Command add_plot(CLI::App& app) {
     cmd->add_option("-m,--message", o->messages, "a message sent after creation, as typed in vt run (repeatable)")
         ->type_name("MSG")
         ->allow_extra_args(false);
-    cmd->add_option("--preset", o->preset, "send a named preset of the class's data first (vt info lists them)")
+    cmd->add_option("--preset", o->preset, "send the messages of a named preset of the class data first (an unknown name lists them)")
         ->type_name("NAME");
     cmd->add_option("--points", o->spec.points,
                     "points drawn (default 1000000; --series 1000; --sweep 200 per column)")

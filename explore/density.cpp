@@ -30,7 +30,7 @@ std::vector<std::uint32_t> Histogram::tone(const ColourMap& map, Colour backgrou
     const double scale = most > 1 ? 1 / std::log(static_cast<double>(most)) : 0;
     std::vector<std::uint32_t> pixels(counts_.size(), background.argb());
     for (std::size_t k = 0; k < counts_.size(); ++k)
-        if (counts_[k]) pixels[k] = map.at(std::log(static_cast<double>(counts_[k])) * scale);
+        if (counts_[k]) pixels[k] = most > 1 ? map.at(std::log(static_cast<double>(counts_[k])) * scale) : map.at(1);
     return pixels;
 }
 

@@ -40,7 +40,7 @@ public:
     std::uint64_t invalid() const { return invalid_; }  // NaN or infinite
 
     // Pixels: the background where nothing fell, else the map at
-    // log(count) / log(largest count).
+    // log(count) / log(largest count) (the top colour when every count is 1).
     std::vector<std::uint32_t> tone(const ColourMap& map, Colour background) const;
 
 private:

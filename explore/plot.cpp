@@ -312,11 +312,24 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     }
     report.drawn = all.drawn();
     const ColourMap map(spec.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
-    fig->image(scale_nearest(all.tone(map, fig->background()), columns, h, fig->plot_width(), fig->plot_height()));
+    const std::vector<std::uint32_t> toned = all.tone(map, fig->background());
+    if (columns * 4 <= fig->plot_width()) {
+        // Few columns: a dot per lit bin, at the column's value.
+        const double size = std::clamp(fig->plot_width() / (columns * 2.0), 3.0, 8.0);
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < h; ++r)
+                if (all.at(c, r)) {
+                    const std::uint32_t p = toned[static_cast<std::size_t>(r) * columns + c];
+                    const Colour colour{((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0};
+                    fig->dots({value(c)}, {y1 - (r + 0.5) * (y1 - y0) / h}, colour, size);
+                }
+    } else {
+        fig->image(scale_nearest(toned, columns, h, fig->plot_width(), fig->plot_height()));
+    }
     char range[96];
     std::snprintf(range, sizeof range, "%s from %g to %g, ", spec.sweep.c_str(), spec.from, spec.to);
     report.title = title_of(spec, preamble + range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
-                                         grouped(static_cast<std::uint64_t>(points)) + " points");
+                                         grouped(static_cast<std::uint64_t>(points)) + (points == 1 ? " point" : " points"));
     fig->finish(report.title);
     return fig;
 }
