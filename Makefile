@@ -24,7 +24,7 @@ demo: all
 
 # The pictures that head the README.
 gallery: all
-	@scripts/gallery $(BUILD)/bin/vt docs --no-index vt-clifford vt-jong vt-lorenz vt-logistic
+	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index vt-clifford vt-jong vt-lorenz vt-logistic
 
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
