@@ -44,7 +44,7 @@ help:
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -81,5 +81,6 @@ repro:
 bench:
 	@scripts/setup base bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench vt_bench_plot
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json

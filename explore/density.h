@@ -15,11 +15,16 @@ class Histogram {
 public:
     Histogram(int w, int h, double x0, double x1, double y0, double y1);
 
+    // The bin's count is raised at the next add (or read), after a prefetch:
+    // the orbit's next step runs while its cache line comes in.
     void add(double x, double y) {
         const double fx = (x - x0_) * sx_, fy = (y1_ - y) * sy_;
         if (fx >= 0 && fx < w_ && fy >= 0 && fy < h_) [[likely]] {
-            ++counts_[static_cast<std::size_t>(static_cast<int>(fy)) * static_cast<std::size_t>(w_) +
-                      static_cast<std::size_t>(static_cast<int>(fx))];
+            const std::size_t bin = static_cast<std::size_t>(static_cast<int>(fy)) * static_cast<std::size_t>(w_) +
+                                    static_cast<std::size_t>(static_cast<int>(fx));
+            __builtin_prefetch(&counts_[bin], 1);
+            ++counts_[pending_];
+            pending_ = bin;
         } else if (std::isfinite(x) && std::isfinite(y)) {
             ++outside_;
         } else {
@@ -33,8 +38,12 @@ public:
 
     int width() const { return w_; }
     int height() const { return h_; }
-    const std::vector<std::uint32_t>& counts() const { return counts_; }
-    std::uint32_t at(int col, int row) const { return counts_[static_cast<std::size_t>(row) * w_ + col]; }
+    // The w x h counts, row by row.
+    std::vector<std::uint32_t> counts() const;
+    std::uint32_t at(int col, int row) const {
+        settle();
+        return counts_[static_cast<std::size_t>(row) * w_ + col];
+    }
     std::uint64_t drawn() const;
     std::uint64_t outside() const { return outside_; }
     std::uint64_t invalid() const { return invalid_; }  // NaN or infinite
@@ -46,8 +55,12 @@ public:
 private:
     int w_, h_;
     double x0_, y1_, sx_, sy_;
-    std::vector<std::uint32_t> counts_;
+    // One bin beyond the picture takes the first add's raise, so that add
+    // needs no test; the counts settle when read.
+    mutable std::vector<std::uint32_t> counts_;
+    mutable std::size_t pending_;
     std::uint64_t outside_ = 0, invalid_ = 0;
+    void settle() const;
 };
 
 // The extent of the finite points.

@@ -4,14 +4,15 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace vt::explore {
 
 // The host has one output sink; each thread records into the instance whose
 // handler it is running.
 struct Sink {
-    static thread_local Instance* current;
+    // initial-exec: the library is linked into programs, never loaded later,
+    // and the sink reads this on every value sent.
+    static thread_local Instance* current __attribute__((tls_model("initial-exec")));
     static void on_float(void*, Object* from, int outlet, double v) {
         Instance* i = current;
         if (i && from == i->object_ && outlet >= 0 && outlet < i->outlets()) {
@@ -20,10 +21,9 @@ struct Sink {
         }
     }
     static void on_int(void* c, Object* from, int outlet, std::int32_t v) { on_float(c, from, outlet, v); }
-    static void install() {
-        static std::once_flag once;
-        std::call_once(once, [] { host::set_output_sink({nullptr, on_float, on_int}); });
-    }
+    // Set again with each instance made, since other code (the class data's
+    // checks, say) may have set a sink of its own in between.
+    static void install() { host::set_output_sink({nullptr, on_float, on_int}); }
     // Runs f with the instance current and its values cleared.
     template <class F>
     static auto with(Instance& i, F f) {
@@ -35,7 +35,7 @@ struct Sink {
         return r;
     }
 };
-thread_local Instance* Sink::current = nullptr;
+thread_local Instance* Sink::current __attribute__((tls_model("initial-exec"))) = nullptr;
 
 bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, std::string& error) {
     atoms.clear();
