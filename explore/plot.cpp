@@ -277,7 +277,6 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(c)];
             column(*insts[static_cast<std::size_t>(c)], tally, [&e](double y) { e.add(0, y); });
-            insts[static_cast<std::size_t>(c)].reset();
         });
         Extent all;
         for (const Extent& e : parts) all.merge(e);
@@ -299,7 +298,6 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
         Histogram hist(1, h, 0, 1, y0, y1);
         column(*insts[static_cast<std::size_t>(c)], tally, [&hist](double y) { hist.add(0.5, y); });
-        insts[static_cast<std::size_t>(c)].reset();
         cols[static_cast<std::size_t>(c)] = std::move(hist);
     });
     // The columns side by side, each tone-mapped against the largest count of all.

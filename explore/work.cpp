@@ -18,7 +18,19 @@ void run_pieces(int pieces, int threads, std::uint64_t total, const std::string&
                 const std::function<void(int piece, int worker, Tally& tally)>& piece) {
     if (pieces <= 0) return;
     const int workers = std::clamp(threads, 1, pieces);
+    // Workers take runs of neighbouring pieces, whose instances were made one
+    // after another and may share cache lines; the runs shrink toward the end.
     std::atomic<int> next{0};
+    auto take = [&](int& from, int& to) {
+        int k = next.load(std::memory_order_relaxed), run;
+        do {
+            if (k >= pieces) return false;
+            run = std::max(1, (pieces - k) / (workers * 4));
+        } while (!next.compare_exchange_weak(k, k + run, std::memory_order_relaxed));
+        from = k;
+        to = std::min(pieces, k + run);
+        return true;
+    };
     Tally tally{0};
     std::mutex m;
     std::condition_variable cv;
@@ -26,7 +38,8 @@ void run_pieces(int pieces, int threads, std::uint64_t total, const std::string&
     std::vector<std::thread> pool;
     for (int w = 0; w < workers; ++w)
         pool.emplace_back([&, w] {
-            for (int k; (k = next.fetch_add(1)) < pieces;) piece(k, w, tally);
+            for (int from, to; take(from, to);)
+                for (int k = from; k < to; ++k) piece(k, w, tally);
             std::lock_guard<std::mutex> lock(m);
             if (--running == 0) cv.notify_all();
         });
