@@ -44,8 +44,8 @@ bool read_options(Options& o, std::string& error) {
         for (;;) {
             const std::size_t comma = o.axes.find(',', start);
             int a;
-            if (!integer(o.axes.substr(start, comma - start), a) || s.axes.size() == 2) {
-                error = "--axes needs outlet numbers I,J (or one, I)";
+            if (!integer(o.axes.substr(start, comma - start), a)) {
+                error = "--axes needs outlet numbers I,J (or one, I; --series: any number)";
                 return false;
             }
             s.axes.push_back(a);

@@ -368,6 +368,12 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
                     (outlets == 1 ? " outlet" : " outlets") + ", numbered from 0)";
             return nullptr;
         }
+    const std::size_t most_axes = spec.mode == Mode::density ? 2 : spec.mode == Mode::sweep ? 1 : outlets;
+    if (spec.axes.size() > most_axes) {
+        error = spec.mode == Mode::density ? "--axes takes two outlets, I,J, for a density picture"
+                                           : "--axes takes one outlet for a sweep";
+        return nullptr;
+    }
     if (outlets == 0 || !probe->bang()) {
         error = spec.setup.cls + " takes no bang or sends nothing: no orbit to draw";
         return nullptr;

@@ -225,6 +225,8 @@ TEST(Plot, BadInputExitsTwoAndWritesNothing) {
     } cases[] = {
         {{"vt-henon", "--axes", "0,2"}, "vt-henon has no outlet 2"},
         {{"vt-henon", "--axes", "x"}, "--axes needs outlet numbers"},
+        {{"vt-henon", "--axes", "0,1,0"}, "--axes takes two outlets"},
+        {{"vt-henon", "--sweep", "a", "1", "1.4", "--axes", "0,1"}, "--axes takes one outlet"},
         {{"vt-henon", "--range", "1", "0", "0", "1"}, "X0 < X1"},
         {{"vt-henon", "--range", "0", "1", "0", "nan"}, "X0 < X1"},
         {{"vt-henon", "--size", "0x100"}, "--size needs"},
