@@ -25,6 +25,14 @@ host::SearchPath search_path(const std::vector<std::string>& option_dirs);
 // Loads the class, or prints why not on standard error and returns nullptr.
 host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& path);
 
+// An instance as a command line names it: CLASS [ARG ...], -m MSG (repeatable)
+// and --preset NAME, for vt orbit and vt plot.
+struct InstanceOptions {
+    std::string name, preset;
+    std::vector<std::string> args, messages;
+};
+void add_instance_options(CLI::App* cmd, InstanceOptions& o, const std::string& example_class);
+
 // A command adds its subcommand to the app and returns what runs it once the
 // command line is parsed; the path is known by then.
 using Runner = std::function<int(const host::SearchPath& path)>;

@@ -11,8 +11,8 @@ namespace vt::cli {
 namespace {
 
 struct Options {
-    std::string name, preset, format = "csv";
-    std::vector<std::string> args, messages;
+    InstanceOptions instance;
+    std::string format = "csv";
     explore::TableSpec table;
 };
 
@@ -24,7 +24,8 @@ int orbit(const Options& o, const host::SearchPath& path) {
     classdata::Facts facts;
     explore::Setup setup;
     std::string error;
-    host::ClassDef* cls = explore::prepare(o.name, o.args, o.preset, o.messages, path, facts, setup, error);
+    host::ClassDef* cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path,
+                                               facts, setup, error);
     auto inst = cls ? explore::Instance::make(*cls, setup.args, setup.messages, error) : nullptr;
     if (!inst) {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
@@ -56,13 +57,7 @@ Command add_orbit(CLI::App& app) {
         "orbit", "print the orbit of one instance of CLASS as a table: a header of outlet names, then one row per "
                  "bang with the values each outlet sent, outlet 0 first, as vt run prints them");
     auto o = std::make_shared<Options>();
-    cmd->add_option("CLASS", o->name, "the class, e.g. vt-lorenz")->required();
-    cmd->add_option("ARG", o->args, "creation arguments");
-    cmd->add_option("-m,--message", o->messages, "a message sent after creation, as typed in vt run (repeatable)")
-        ->type_name("MSG")
-        ->allow_extra_args(false);
-    cmd->add_option("--preset", o->preset, "send the messages of a named preset of the class data first (an unknown name lists them)")
-        ->type_name("NAME");
+    add_instance_options(cmd, o->instance, "vt-lorenz");
     cmd->add_option("-n", o->table.bangs, "bangs after the transient (default 1000)")->type_name("N");
     cmd->add_option("--transient", o->table.transient, "bangs sent first and not printed (default 0)")
         ->type_name("K");

@@ -11,8 +11,9 @@ namespace vt::cli {
 namespace {
 
 struct Options {
-    std::string name, preset, output, size = "1024x1024", axes, background = "dark";
-    std::vector<std::string> args, messages, range, sweep;
+    InstanceOptions instance;
+    std::string output, size = "1024x1024", axes, background = "dark";
+    std::vector<std::string> range, sweep;
     explore::PlotSpec spec;
     bool series = false;
 };
@@ -91,13 +92,14 @@ int plot(Options& o, const host::SearchPath& path) {
     classdata::Facts facts;
     host::ClassDef* cls = nullptr;
     if (read_options(o, error) && explore::writable(o.output, error))
-        cls = explore::prepare(o.name, o.args, o.preset, o.messages, path, facts, spec.setup, error);
+        cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path, facts,
+                               spec.setup, error);
     if (!cls) {
         std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
         return USAGE;
     }
-    spec.preset = o.preset;
-    spec.preset_messages = spec.setup.messages.size() - o.messages.size();
+    spec.preset = o.instance.preset;
+    spec.preset_messages = spec.setup.messages.size() - o.instance.messages.size();
     explore::PlotReport report;
     auto fig = explore::plot(*cls, facts, spec, report, error);
     if (!fig) {
@@ -122,14 +124,8 @@ Command add_plot(CLI::App& app) {
                 "outlet J up; a one-outlet class plots x(n+1) against x(n)), or --series, or --sweep");
     auto o = std::make_shared<Options>();
     o->spec.threads = explore::hardware_threads();
-    cmd->add_option("CLASS", o->name, "the class, e.g. vt-clifford")->required();
-    cmd->add_option("ARG", o->args, "creation arguments");
+    add_instance_options(cmd, o->instance, "vt-clifford");
     cmd->add_option("-o,--output", o->output, "the PNG file to write")->type_name("FILE.png")->required();
-    cmd->add_option("-m,--message", o->messages, "a message sent after creation, as typed in vt run (repeatable)")
-        ->type_name("MSG")
-        ->allow_extra_args(false);
-    cmd->add_option("--preset", o->preset, "send the messages of a named preset of the class data first (an unknown name lists them)")
-        ->type_name("NAME");
     cmd->add_option("--points", o->spec.points,
                     "points drawn (default 1000000; --series 1000; --sweep 200 per column)")
         ->type_name("N");
