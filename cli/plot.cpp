@@ -102,11 +102,14 @@ int plot(Options& o, const host::SearchPath& path) {
     spec.preset_messages = spec.setup.messages.size() - o.instance.messages.size();
     explore::PlotReport report;
     auto fig = explore::plot(*cls, facts, spec, report, error);
-    if (!fig) {
+    const bool drawn = fig != nullptr, written = drawn && fig->write_png(o.output, error);
+    fig.reset();
+    explore::release_drawing();
+    if (!drawn) {
         std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
         return USAGE;
     }
-    if (!fig->write_png(o.output, error)) {
+    if (!written) {
         std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
         return IO;
     }

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -383,6 +384,11 @@ bool Figure::write_png(const std::string& path, std::string& error) const {
         return false;
     }
     return true;
+}
+
+void release_drawing() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 bool writable(const std::string& path, std::string& error) {

@@ -113,6 +113,10 @@ private:
     cairo_t* cr_;
 };
 
+// Frees the font caches of cairo and fontconfig, which otherwise live to the
+// end of the program, so that leak checkers see none. No figure may be alive.
+void release_drawing();
+
 // Checks that a PNG can be written at path before the work starts: the
 // directory takes a new file. False with the reason.
 bool writable(const std::string& path, std::string& error);
