@@ -1,8 +1,10 @@
 // Benchmarks of the pictures, each figure a ratio of two things measured in the same run:
-//   density/vt-clifford    ns per plotted point of a density picture (vt plot with a
-//                          range, one pass) against ns per bang through the host
+//   density/vt-clifford    ns per plotted point of a density picture (with a range: one
+//                          pass), the difference of 5·10^6 and 10^6 points, against ns per
+//                          bang through the host; picture_ms: what a picture costs besides
 //   sweep/vt-logistic/T    a sweep diagram on T threads against the same on 1: the
-//                          speed-up, and it divided by T (the efficiency)
+//                          speed-up of the whole picture and of the banging on the
+//                          workers, each also divided by T; serial_ms: the rest
 //   orbit1e8/vt-clifford   a Clifford density picture of 10^8 points in one orbit
 //                          against 10^8 bangs through the host
 #include <benchmark/benchmark.h>
@@ -55,13 +57,14 @@ double host_bangs(host::ClassDef& cls, long long n) {
 }
 
 // Seconds for the picture; a failure stops the benchmark.
-double picture(benchmark::State& state, const Loaded& l, const explore::PlotSpec& spec) {
+double picture(benchmark::State& state, const Loaded& l, const explore::PlotSpec& spec,
+               explore::PlotReport* out = nullptr) {
     explore::PlotReport report;
     std::string error;
     std::unique_ptr<explore::Figure> fig;
     const double s = seconds([&] { fig = explore::plot(*l.cls, l.facts, spec, report, error); });
     if (!fig) state.SkipWithError(error.c_str());
-    benchmark::DoNotOptimize(report);
+    if (out) *out = report;
     return s;
 }
 
@@ -76,9 +79,32 @@ explore::PlotSpec clifford(long long points) {
     return spec;
 }
 
-void density(benchmark::State& state, long long points) {
+void density(benchmark::State& state) {
     const Loaded l = load("vt-clifford");
     if (!l.cls) return state.SkipWithError("vt-clifford is not on the plug-in path");
+    const long long few = 1000000, many = 5000000;
+    double t_few = 0, t_many = 0, tb = 0;
+    for (auto _ : state) {
+        const double a = picture(state, l, clifford(few));
+        const double b = picture(state, l, clifford(many));
+        const double c = host_bangs(*l.cls, many - few);
+        t_few += a;
+        t_many += b;
+        tb += c;
+        state.SetIterationTime(a + b + c);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double point = (t_many - t_few) / runs / static_cast<double>(many - few);
+    state.counters["point_ns"] = point * 1e9;
+    state.counters["bang_ns"] = tb / runs / static_cast<double>(many - few) * 1e9;
+    state.counters["ratio"] = (t_many - t_few) / tb;
+    state.counters["picture_ms"] = (t_few / runs - point * static_cast<double>(few)) * 1e3;
+}
+
+void orbit1e8(benchmark::State& state) {
+    const Loaded l = load("vt-clifford");
+    if (!l.cls) return state.SkipWithError("vt-clifford is not on the plug-in path");
+    const long long points = 100000000;
     double tp = 0, tb = 0;
     for (auto _ : state) {
         const double p = picture(state, l, clifford(points));
@@ -87,9 +113,8 @@ void density(benchmark::State& state, long long points) {
         tb += b;
         state.SetIterationTime(p + b);
     }
-    const double n = static_cast<double>(state.iterations()) * static_cast<double>(points);
-    state.counters["point_ns"] = tp / n * 1e9;
-    state.counters["bang_ns"] = tb / n * 1e9;
+    state.counters["picture_s"] = tp / static_cast<double>(state.iterations());
+    state.counters["bangs_s"] = tb / static_cast<double>(state.iterations());
     state.counters["ratio"] = tp / tb;
 }
 
@@ -108,25 +133,31 @@ void sweep(benchmark::State& state, int threads) {
     spec.range_given = true;
     spec.y0 = 0;
     spec.y1 = 1;
-    double t1 = 0, tt = 0;
+    double t1 = 0, tt = 0, w1 = 0, wt = 0;
     for (auto _ : state) {
+        explore::PlotReport one, many;
         spec.threads = 1;
-        const double one = picture(state, l, spec);
+        const double a = picture(state, l, spec, &one);
         spec.threads = threads;
-        const double many = picture(state, l, spec);
-        t1 += one;
-        tt += many;
-        state.SetIterationTime(one + many);
+        const double b = picture(state, l, spec, &many);
+        t1 += a;
+        tt += b;
+        w1 += one.work_seconds;
+        wt += many.work_seconds;
+        state.SetIterationTime(a + b);
     }
     state.counters["speedup"] = t1 / tt;
     state.counters["efficiency"] = t1 / tt / threads;
+    state.counters["work_speedup"] = w1 / wt;
+    state.counters["work_efficiency"] = w1 / wt / threads;
+    state.counters["serial_ms"] = (tt - wt) / static_cast<double>(state.iterations()) * 1e3;
     state.counters["cores"] = std::thread::hardware_concurrency();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("density/vt-clifford", density, 4000000LL)->UseManualTime()->Iterations(3)->Unit(
+    benchmark::RegisterBenchmark("density/vt-clifford", density)->UseManualTime()->Iterations(3)->Unit(
         benchmark::kMillisecond);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t = 2; t <= cores; t *= 2)
@@ -139,7 +170,7 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit1e8/vt-clifford", density, 100000000LL)
+    benchmark::RegisterBenchmark("orbit1e8/vt-clifford", orbit1e8)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

@@ -127,7 +127,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     if (!spec.range_given) {
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(orbits));
-        run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
+        report.work_seconds += run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(k)];
             walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
                  [&e](double x, double y) { e.add(x, y); });
@@ -151,7 +151,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     std::vector<Histogram> hists(static_cast<std::size_t>(workers),
                                  Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0,
                                            extent.y1));
-    run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
+    report.work_seconds += run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
         if (passes == 2) tally.fetch_add(bangs, std::memory_order_relaxed);
         Histogram& h = hists[static_cast<std::size_t>(w)];
         walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
@@ -186,7 +186,7 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
     Instance& inst = *insts[0];
     std::vector<double> steps(static_cast<std::size_t>(points));
     std::vector<std::vector<double>> values(outlets.size(), std::vector<double>(static_cast<std::size_t>(points)));
-    run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), "vt plot", [&](int, int, Tally& tally) {
+    report.work_seconds += run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), "vt plot", [&](int, int, Tally& tally) {
         Counter count{tally};
         for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
         for (long long k = 0; k < points; ++k, count.bang()) {
@@ -274,7 +274,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     if (!spec.range_given) {
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(columns));
-        run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+        report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(c)];
             column(*insts[static_cast<std::size_t>(c)], tally, [&e](double y) { e.add(0, y); });
         });
@@ -294,7 +294,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     if (!setup(insts)) return nullptr;
     const int h = fig->plot_height();
     std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
-    run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+    report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
         if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
         Histogram hist(1, h, 0, 1, y0, y1);
         column(*insts[static_cast<std::size_t>(c)], tally, [&hist](double y) { hist.add(0.5, y); });

@@ -38,6 +38,7 @@ struct PlotSpec {
 struct PlotReport {
     std::string title;
     std::uint64_t drawn = 0, outside = 0, invalid = 0;  // points; invalid: NaN or infinite
+    double work_seconds = 0;  // spent banging on the worker threads
 };
 
 // The largest picture side.

@@ -14,9 +14,9 @@ namespace vt::explore {
 
 int hardware_threads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-void run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
-                const std::function<void(int piece, int worker, Tally& tally)>& piece) {
-    if (pieces <= 0) return;
+double run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
+                    const std::function<void(int piece, int worker, Tally& tally)>& piece) {
+    if (pieces <= 0) return 0;
     const int workers = std::clamp(threads, 1, pieces);
     // Workers take runs of neighbouring pieces, whose instances were made one
     // after another and may share cache lines; the runs shrink toward the end.
@@ -59,6 +59,7 @@ void run_pieces(int pieces, int threads, std::uint64_t total, const std::string&
     }
     for (std::thread& t : pool) t.join();
     if (shown) std::fprintf(stderr, "\r%s\r", std::string(label.size() + 48, ' ').c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace vt::explore
