@@ -109,7 +109,7 @@ bool check_range(const PlotSpec& spec, std::string& error) {
 }
 
 std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec, int ax,
-                                int ay, const std::string& preamble, PlotReport& report, std::string& error) {
+                                int ay, PlotReport& report, std::string& error) {
     const long long points = spec.points < 0 ? 1000000 : spec.points;
     const long long transient = spec.transient < 0 ? 1000 : spec.transient;
     const int orbits = spec.orbits;
@@ -147,12 +147,14 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
     fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
                   {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
-    const int workers = std::clamp(spec.threads, 1, orbits);
+    // A histogram per worker, in at most about 1 GiB: fewer workers for a big picture.
+    const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
+    const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1, std::clamp(spec.threads, 1, orbits));
     std::vector<Histogram> hists(static_cast<std::size_t>(workers),
                                  Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0,
                                            extent.y1));
-    report.work_seconds += run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
-        if (passes == 2) tally.fetch_add(bangs, std::memory_order_relaxed);
+    report.work_seconds += run_pieces(orbits, workers, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
+        if (passes == 2) tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1), std::memory_order_relaxed);
         Histogram& h = hists[static_cast<std::size_t>(w)];
         walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
              [&h](double x, double y) { h.add(x, y); });
@@ -169,15 +171,15 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     }
     const ColourMap map(spec.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
     fig->image(all.tone(map, fig->background()));
-    report.title = title_of(spec, preamble + grouped(static_cast<std::uint64_t>(points)) +
-                                                                   (pairs ? " points of (x(n), x(n+1))" : " points"));
+    report.title =
+        title_of(spec, grouped(static_cast<std::uint64_t>(points)) + (pairs ? " points of (x(n), x(n+1))" : " points"));
     if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
     fig->finish(report.title);
     return fig;
 }
 
 std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
-                               std::vector<int> outlets, const std::string& preamble, PlotReport& report,
+                               std::vector<int> outlets, PlotReport& report,
                                std::string& error) {
     const long long points = spec.points < 0 ? 1000 : spec.points;
     const long long transient = spec.transient < 0 ? 0 : spec.transient;
@@ -229,13 +231,13 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
         legend.push_back({outlet_name(facts, outlets[o]), c});
     }
     if (outlets.size() > 1 && !spec.bare) fig->legend(legend);
-    report.title = title_of(spec, preamble + grouped(static_cast<std::uint64_t>(points)) + " steps");
+    report.title = title_of(spec, grouped(static_cast<std::uint64_t>(points)) + " steps");
     fig->finish(report.title);
     return fig;
 }
 
 std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec, int outlet,
-                              const std::string& preamble, PlotReport& report, std::string& error) {
+                              PlotReport& report, std::string& error) {
     const long long points = spec.points < 0 ? 200 : spec.points;
     const long long transient = spec.transient < 0 ? 1000 : spec.transient;
     if (!std::isfinite(spec.from) || !std::isfinite(spec.to) || !(spec.from < spec.to)) {
@@ -326,7 +328,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     }
     char range[96];
     std::snprintf(range, sizeof range, "%s from %g to %g, ", spec.sweep.c_str(), spec.from, spec.to);
-    report.title = title_of(spec, preamble + range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
+    report.title = title_of(spec, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
                                          grouped(static_cast<std::uint64_t>(points)) + (points == 1 ? " point" : " points"));
     fig->finish(report.title);
     return fig;
@@ -387,13 +389,13 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
     if (spec.axes.size() >= 1) ax = ay = spec.axes[0];
     if (spec.axes.size() >= 2) ay = spec.axes[1];
     switch (spec.mode) {
-    case Mode::density: return density(cls, facts, spec, ax, ay, "", report, error);
-    case Mode::sweep: return sweep(cls, facts, spec, ax, "", report, error);
+    case Mode::density: return density(cls, facts, spec, ax, ay, report, error);
+    case Mode::sweep: return sweep(cls, facts, spec, ax, report, error);
     case Mode::series: {
         std::vector<int> which = spec.axes;
         if (which.empty())
             for (int k = 0; k < outlets; ++k) which.push_back(k);
-        return series(cls, facts, spec, which, "", report, error);
+        return series(cls, facts, spec, which, report, error);
     }
     }
     return nullptr;
