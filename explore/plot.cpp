@@ -240,6 +240,10 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
                               PlotReport& report, std::string& error) {
     const long long points = spec.points < 0 ? 200 : spec.points;
     const long long transient = spec.transient < 0 ? 1000 : spec.transient;
+    if (spec.columns < 0 || spec.columns > max_side) {
+        error = "--columns needs 1 to " + std::to_string(max_side) + " columns";
+        return nullptr;
+    }
     if (!std::isfinite(spec.from) || !std::isfinite(spec.to) || !(spec.from < spec.to)) {
         error = "--sweep MSG FROM TO needs finite values with FROM < TO";
         return nullptr;

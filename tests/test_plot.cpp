@@ -209,6 +209,7 @@ TEST(Plot, SameBytesForAnyThreadCount) {
             args.push_back(s.file("t.png"));
             RunResult r = run_vt(args);
             ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");  // no progress bar: standard error is no terminal
             bytes[k] = slurp(s.file("t.png"));
         }
         EXPECT_FALSE(bytes[0].empty());
@@ -235,6 +236,7 @@ TEST(Plot, BadInputExitsTwoAndWritesNothing) {
         {{"vt-henon", "-m", "a 3"}, "all NaN or infinite"},
         {{"vt-henon", "-m", "a 3", "--range", "0", "1", "0", "1"}, "all NaN or infinite"},
         {{"vt-henon", "--sweep", "a", "1.4", "1"}, "FROM < TO"},
+        {{"vt-henon", "--sweep", "a", "1", "1.4", "--columns", "20000"}, "--columns needs"},
         {{"vt-henon", "--sweep", "colour", "0", "1"}, "no method for \"colour\""},
         {{"vt-henon", "--preset", "none"}, "no preset \"none\""},
         {{"vt-nosuch"}, "vt-nosuch"},
