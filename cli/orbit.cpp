@@ -26,6 +26,10 @@ int orbit(const Options& o, const host::SearchPath& path) {
     std::string error;
     host::ClassDef* cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path,
                                                facts, setup, error);
+    if (cls && !cls->bang) {
+        error = o.instance.name + " takes no bang: it has no orbit";
+        cls = nullptr;
+    }
     auto inst = cls ? explore::Instance::make(*cls, setup.args, setup.messages, error) : nullptr;
     if (!inst) {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
