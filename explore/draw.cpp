@@ -104,9 +104,10 @@ ColourMap::ColourMap(Kind kind) {
     for (int k = 0; k < 256; ++k) {
         const double t = k / 255.0;
         const double pi = 3.14159265358979323846;
-        Colour c = kind == light_on_dark
-                       ? oklch(0.24 + 0.73 * t, 0.05 + 0.13 * std::sin(pi * 0.9 * t), 300 + 160 * t)
-                       : oklch(0.90 - 0.66 * t, 0.05 + 0.10 * std::sin(pi * t), 110 + 190 * t);
+        const double side = std::fabs(2 * t - 1);
+        Colour c = kind == light_on_dark   ? oklch(0.24 + 0.73 * t, 0.05 + 0.13 * std::sin(pi * 0.9 * t), 300 + 160 * t)
+                   : kind == dark_on_white ? oklch(0.90 - 0.66 * t, 0.05 + 0.10 * std::sin(pi * t), 110 + 190 * t)
+                                           : oklch(0.95 - 0.55 * side, 0.16 * std::pow(side, 0.8), t < 0.5 ? 255 : 30);
         table_[static_cast<std::size_t>(k)] = c.argb();
     }
 }

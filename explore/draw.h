@@ -28,11 +28,13 @@ struct Colour {
     std::uint32_t argb() const;  // opaque, for image pixels
 };
 
-// A perceptual colour map: 256 colours of evenly rising (light) or falling
-// (white) lightness, for counts tone-mapped to 0..1.
+// A perceptual colour map of 256 colours for values mapped to 0..1:
+// light_on_dark and dark_on_white rise or fall evenly in lightness (counts);
+// diverging runs from blue through a light grey at 0.5 to red (signed
+// values such as exponents, 0 at the middle).
 class ColourMap {
 public:
-    enum Kind { light_on_dark, dark_on_white };
+    enum Kind { light_on_dark, dark_on_white, diverging };
     explicit ColourMap(Kind kind);
     std::uint32_t at(double t) const;  // t clamped to 0..1; NaN gives the lowest colour
     const std::array<std::uint32_t, 256>& table() const { return table_; }

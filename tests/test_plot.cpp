@@ -134,6 +134,48 @@ TEST(Plot, HistogramCountsAFixture) {
     EXPECT_EQ(h.invalid(), 2u);
 }
 
+// The perceptual lightness (Oklab L) of an opaque ARGB pixel.
+double lightness(std::uint32_t argb) {
+    auto lin = [](std::uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = lin((argb >> 16) & 255), g = lin((argb >> 8) & 255), b = lin(argb & 255);
+    const double l = 0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b;
+    const double m = 0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b;
+    const double s = 0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b;
+    return 0.2104542553 * std::cbrt(l) + 0.7936177850 * std::cbrt(m) - 0.0040720468 * std::cbrt(s);
+}
+
+// Lightness changes evenly along each map, over a wide span.
+TEST(Plot, ColourMapsRiseFallAndDivergeEvenlyInLightness) {
+    struct Case {
+        explore::ColourMap::Kind kind;
+        int from, to;  // a stretch of the table over which lightness moves one way
+        double span;   // at least this much, signed
+    } cases[] = {
+        {explore::ColourMap::light_on_dark, 0, 255, 0.7},
+        {explore::ColourMap::dark_on_white, 0, 255, -0.6},
+        {explore::ColourMap::diverging, 0, 127, 0.5},
+        {explore::ColourMap::diverging, 128, 255, -0.5},
+    };
+    for (const Case& c : cases) {
+        const explore::ColourMap map(c.kind);
+        const double total = lightness(map.table()[c.to]) - lightness(map.table()[c.from]);
+        EXPECT_GT(total / c.span, 1) << c.kind;
+        // Over 16 entries, so that the rounding to 8 bits averages out.
+        const double window = total / (c.to - c.from) * 16;
+        for (int k = c.from; k + 16 <= c.to; ++k) {
+            const double step = lightness(map.table()[k + 16]) - lightness(map.table()[k]);
+            EXPECT_NEAR(step, window, std::fabs(window) * 0.2) << c.kind << " at " << k;
+        }
+    }
+    const explore::ColourMap light(explore::ColourMap::light_on_dark);
+    EXPECT_EQ(light.at(-1), light.table()[0]);
+    EXPECT_EQ(light.at(std::nan("")), light.table()[0]);
+    EXPECT_EQ(light.at(2), light.table()[255]);
+}
+
 struct Png {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
