@@ -14,6 +14,8 @@ using Mode = PlotSpec::Mode;
 using Instances = std::vector<std::unique_ptr<Instance>>;
 
 constexpr std::uint64_t tally_every = 1 << 16;
+// Points kept in memory (16 bytes each at most) to find the extent in one run.
+constexpr std::uint64_t kept_points = 1 << 23;
 
 // Counts bangs into the tally in batches.
 struct Counter {
@@ -121,16 +123,30 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         return true;
     };
     const std::uint64_t bangs = static_cast<std::uint64_t>(points + orbits * (transient + 1));
-    const int passes = spec.range_given ? 1 : 2;
+    // Without a range the extent comes first: from points kept in memory when
+    // they are few enough, else from a first run of the same orbits.
+    const bool keep = !spec.range_given && static_cast<std::uint64_t>(points) <= kept_points;
+    const int passes = spec.range_given || keep ? 1 : 2;
     Instances insts;
     Extent extent;
+    std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(orbits) : 0);
     if (!spec.range_given) {
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(orbits));
         report.work_seconds += run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(k)];
-            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
-                 [&e](double x, double y) { e.add(x, y); });
+            if (keep) {
+                std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+                xy.reserve(static_cast<std::size_t>(share(k)) * 2);
+                walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally, [&](double x, double y) {
+                    e.add(x, y);
+                    xy.push_back(x);
+                    xy.push_back(y);
+                });
+            } else {
+                walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                     [&e](double x, double y) { e.add(x, y); });
+            }
         });
         for (const Extent& e : parts) extent.merge(e);
         if (!extent.finite) {
@@ -141,7 +157,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     } else {
         extent = {spec.x0, spec.x1, spec.y0, spec.y1, 0};
     }
-    if (!setup(insts)) return nullptr;
+    if (!keep && !setup(insts)) return nullptr;
     const bool pairs = ax == ay;
     auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
     const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
@@ -154,8 +170,13 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                                  Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0,
                                            extent.y1));
     report.work_seconds += run_pieces(orbits, workers, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
-        if (passes == 2) tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1), std::memory_order_relaxed);
         Histogram& h = hists[static_cast<std::size_t>(w)];
+        if (keep) {
+            const std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+            for (std::size_t n = 0; n + 1 < xy.size(); n += 2) h.add(xy[n], xy[n + 1]);
+            return;
+        }
+        if (passes == 2) tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1), std::memory_order_relaxed);
         walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
              [&h](double x, double y) { h.add(x, y); });
     });
@@ -264,7 +285,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         return true;
     };
     const std::uint64_t bangs = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
-    const int passes = spec.range_given ? 1 : 2;
+    const bool keep = !spec.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
+    const int passes = spec.range_given || keep ? 1 : 2;
     // One column: its instance banged transient times, then points values of the outlet.
     auto column = [&](Instance& inst, Tally& tally, auto&& add) {
         Counter count{tally};
@@ -277,12 +299,22 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     };
     Instances insts;
     double y0 = spec.y0, y1 = spec.y1;
+    std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
     if (!spec.range_given) {
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(columns));
         report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(c)];
-            column(*insts[static_cast<std::size_t>(c)], tally, [&e](double y) { e.add(0, y); });
+            if (keep) {
+                std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
+                ys.reserve(static_cast<std::size_t>(points));
+                column(*insts[static_cast<std::size_t>(c)], tally, [&](double y) {
+                    e.add(0, y);
+                    ys.push_back(y);
+                });
+            } else {
+                column(*insts[static_cast<std::size_t>(c)], tally, [&e](double y) { e.add(0, y); });
+            }
         });
         Extent all;
         for (const Extent& e : parts) all.merge(e);
@@ -297,13 +329,17 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     } else {
         fig->set_view({spec.from - half, spec.to + half, xname}, {y0, y1, yname});
     }
-    if (!setup(insts)) return nullptr;
+    if (!keep && !setup(insts)) return nullptr;
     const int h = fig->plot_height();
     std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
     report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
-        if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
         Histogram hist(1, h, 0, 1, y0, y1);
-        column(*insts[static_cast<std::size_t>(c)], tally, [&hist](double y) { hist.add(0.5, y); });
+        if (keep) {
+            for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);
+        } else {
+            if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
+            column(*insts[static_cast<std::size_t>(c)], tally, [&hist](double y) { hist.add(0.5, y); });
+        }
         cols[static_cast<std::size_t>(c)] = std::move(hist);
     });
     // The columns side by side, each tone-mapped against the largest count of all.
