@@ -223,6 +223,11 @@ TEST(Plot, PicturesReadBackWithTheirSizeAndPoints) {
                               "--size", "4x64", "--points", "50", "-o", s.file("sweep.png")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(lit_per_column(read_png(s.file("sweep.png"))), (std::vector<int>{1, 1, 2, 2}));
+    // Too many points to keep: the extent comes from a first run of the same orbits.
+    RunResult twice = run_vt({"plot", "vt-logistic", "--sweep", "lambda", "2.5", "3.4", "--columns", "4", "--bare",
+                              "--size", "4x64", "--points", "2100000", "-o", s.file("twice.png")});
+    ASSERT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(lit_per_column(read_png(s.file("twice.png"))), (std::vector<int>{1, 1, 2, 2}));
     // Axes and a title, and a series: a full picture of the asked size.
     for (auto args : {std::vector<std::string>{"vt-henon", "--points", "20000"}, {"vt-lorenz", "--series"}}) {
         args.insert(args.begin(), "plot");
