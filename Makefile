@@ -8,7 +8,7 @@ PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure test demo install install-pd dist-pd clean help
+.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help
 
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
@@ -51,6 +51,10 @@ dist-pd: all
 	@cmake --build $(BUILD) --target dist-pd
 	@ls $(BUILD)/vt*.dek
 
+# The pictures that head the README.
+gallery: all
+	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index vt-clifford vt-jong vt-lorenz vt-logistic
+
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
 	@install -d $(PD_EXTRA)/vt
@@ -65,12 +69,13 @@ help:
 	@echo "make test     build and run every test"
 	@echo "make install  install into PREFIX (default /usr/local), under DESTDIR if given"
 	@echo "make dist-pd  the Pd library as an archive for Pd's package manager, in build/"
-	@echo "make demo     show the objects at work through vt"
+	@echo "make demo     show the objects at work through vt; the gallery of pictures in build/gallery"
+	@echo "make gallery  redraw the pictures in docs/ that head the README"
 	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 
@@ -109,8 +114,9 @@ repro:
 bench:
 	@scripts/setup base bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench vt_bench_plot
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json
 	@$(MAKE) bench-audio
 
 .PHONY: bench-pd

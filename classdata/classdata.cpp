@@ -178,6 +178,7 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         if (rest.empty()) return fail("stateless needs the reason");
         f.stateless = rest;
     } else if (key == "gallery") {
+        if (rest.empty()) return fail("gallery needs the vt plot options of the class's picture");
         f.gallery = rest;
     } else if (key == "see") {
         for (std::string name; words >> name;) {

@@ -35,6 +35,14 @@ host::ClassDef* load_quietly(const std::string& name, const host::SearchPath& pa
 // The classes on the path nearest to a name that is not there, best first.
 std::vector<std::string> nearest_classes(const std::string& name, const host::SearchPath& path);
 
+// An instance as a command line names it: CLASS [ARG ...], -m MSG (repeatable)
+// and --preset NAME, for vt orbit and vt plot.
+struct InstanceOptions {
+    std::string name, preset;
+    std::vector<std::string> args, messages;
+};
+void add_instance_options(CLI::App* cmd, InstanceOptions& o, const std::string& example_class);
+
 // A command adds its subcommand to the app and returns what runs it once the
 // command line is parsed; the path is known by then.
 using Runner = std::function<int(const host::SearchPath& path)>;
@@ -48,6 +56,8 @@ Command add_info(CLI::App& app);
 Command add_list(CLI::App& app);
 Command add_check(CLI::App& app);
 Command add_render(CLI::App& app);
+Command add_orbit(CLI::App& app);
+Command add_plot(CLI::App& app);
 
 // The version of vt, "0.2.0".
 inline constexpr const char* version = VT_VERSION;

@@ -42,8 +42,19 @@ const CLI::Option* find_option(const CLI::App& app, const std::string& word) {
     return nullptr;
 }
 
-bool takes_value(const CLI::Option* o, const std::string& word) {
-    return o && o->get_type_size_max() > 0 && word.find('=') == std::string::npos;
+// How many of the words after an option are its values: none for a flag or
+// --name=value, else as many as it expects (one item of a list option).
+std::size_t values_of(const CLI::Option* o, const std::string& word) {
+    if (!o || o->get_type_size_max() == 0 || word.find('=') != std::string::npos) return 0;
+    const int n = o->get_items_expected_max();
+    return static_cast<std::size_t>(n >= CLI::detail::expected_max_vector_size / 16 ? o->get_type_size_max() : n);
+}
+
+// The index of the last value of the option at words[k].
+std::size_t skip_values(const CLI::App& app, const std::vector<std::string>& words, std::size_t k) {
+    const std::size_t n = values_of(find_option(app, words[k]), words[k]);
+    for (std::size_t taken = 0; taken < n && k + 1 < words.size() && !is_option(words[k + 1]); ++taken) ++k;
+    return k;
 }
 
 bool every(const CLI::App*) { return true; }
@@ -82,7 +93,7 @@ int check_words(CLI::App& app, std::vector<std::string>& words) {
         const std::string& w = words[k];
         if (w == "--") return -1;
         if (!is_option(w)) break;
-        if (takes_value(find_option(app, w), w)) ++k;
+        k = skip_values(app, words, k);
     }
     if (k >= words.size()) return -1;  // CLI11 says what is missing
     CLI::App* cmd = nullptr;
@@ -110,7 +121,7 @@ int check_words(CLI::App& app, std::vector<std::string>& words) {
         if (!first.empty())
             return usage_error(*cmd, "the option " + w + " comes after " + first +
                                          ": options go before it (and -- before arguments that begin with -)");
-        if (takes_value(find_option(*cmd, w), w)) ++k;
+        k = skip_values(*cmd, words, k);
     }
     return -1;
 }
@@ -169,6 +180,8 @@ int main(int argc, char** argv) {
         add_list(app),
         add_check(app),
         add_render(app),
+        add_orbit(app),
+        add_plot(app),
     };
     return run_command(app, commands, argc, argv);
 }

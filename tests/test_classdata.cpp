@@ -29,6 +29,7 @@ TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
         EXPECT_FALSE(f.equations.empty()) << name;
         // Either the state is described or the class says why it cannot be.
         EXPECT_NE(f.state.empty(), f.stateless.empty()) << name;
+        EXPECT_FALSE(f.gallery.empty()) << name;  // make demo draws it
     }
 }
 
@@ -78,6 +79,7 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"state 0 om\n", "binds no float message \"om\""},
         {"time dt 3 0.01\n", "binds no float message \"dt\""},
         {"stateless\n", "stateless needs the reason"},
+        {"gallery\n", "gallery needs the vt plot options"},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";

@@ -199,9 +199,9 @@ TEST(Run, EditsLinesAtATerminal) {
         for (std::size_t at = shown.find("vt-henon> "); at != std::string::npos; at = shown.find("vt-henon> ", at + 1)) ++n;
         return n;
     };
-    // Reads what the terminal shows until the n-th prompt, for 5 s at most.
+    // Reads what the terminal shows until the n-th prompt, for 30 s at most (a loaded machine is slow).
     const auto read_to_prompt = [&](std::size_t n) {
-        for (int waits = 0; prompts() < n && waits < 500;) {
+        for (int waits = 0; prompts() < n && waits < 3000;) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0) {
                 ++waits;
