@@ -5,10 +5,13 @@ MAKEFLAGS += --no-print-directory
 CMAKE_ARGS ?=
 PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
 
-.PHONY: all setup configure test demo install-pd clean help
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help
 
 all: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
 setup:
 	@scripts/setup base pd
@@ -16,16 +19,46 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 
+# One line of progress; the output of a test only when it fails.
 test: all
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
 demo: all
 	@scripts/demo $(BUILD)/bin/vt
 
+# Refused before anything is built: a prefix that cannot be written, and
+# paths with white space, which make cannot pass on whole.
+ifneq ($(filter install,$(MAKECMDGOALS)),)
+ifneq ($(word 2,$(DESTDIR)),)
+$(error DESTDIR "$(DESTDIR)" has white space in it: make install takes a staging directory without)
+endif
+ifneq ($(word 2,$(PREFIX)),)
+$(error PREFIX "$(PREFIX)" has white space in it: make install takes a prefix without)
+endif
+ifneq ($(shell mkdir -p '$(DESTDIR)$(PREFIX)' 2>/dev/null && test -w '$(DESTDIR)$(PREFIX)' && echo ok),ok)
+$(error cannot write to $(DESTDIR)$(PREFIX): choose another PREFIX (make install PREFIX=$$HOME/.local) or run as a user who may)
+endif
+endif
+
+# bin/vt, the host library, the plug-ins in lib/vt/plugins, the headers, the
+# pkg-config file and CMake package, vt.1 and the Pd library in lib/pd/extra/vt.
+install: all
+	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)' >/dev/null
+	@echo "installed vt in $(DESTDIR)$(PREFIX)"
+
+# The archive for Pd's package manager, in $(BUILD).
+dist-pd: all
+	@cmake --build $(BUILD) --target dist-pd
+	@ls $(BUILD)/vt*.dek
+
+# The pictures that head the README.
+gallery: all
+	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index vt-clifford vt-jong vt-lorenz vt-logistic
+
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
 	@install -d $(PD_EXTRA)/vt
-	@install -m 644 $(BUILD)/pd/vt/*.pd_linux $(BUILD)/pd/vt/*-help.pd $(PD_EXTRA)/vt/
+	@install -m 644 $(BUILD)/pd/vt/*.pd_linux $(BUILD)/pd/vt/*.pd $(BUILD)/pd/vt/*.txt $(PD_EXTRA)/vt/
 	@echo "installed the Pd library in $(PD_EXTRA)/vt"
 
 clean:
@@ -34,12 +67,15 @@ clean:
 help:
 	@echo "make          build the host library, the plug-ins (build/plugins) and vt (build/bin)"
 	@echo "make test     build and run every test"
-	@echo "make demo     show the objects at work through vt"
+	@echo "make install  install into PREFIX (default /usr/local), under DESTDIR if given"
+	@echo "make dist-pd  the Pd library as an archive for Pd's package manager, in build/"
+	@echo "make demo     show the objects at work through vt; the gallery of pictures in build/gallery"
+	@echo "make gallery  redraw the pictures in docs/ that head the README"
 	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 
@@ -78,8 +114,9 @@ repro:
 bench:
 	@scripts/setup base bench
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench vt_bench_plot
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json
 	@$(MAKE) bench-audio
 
 .PHONY: bench-pd

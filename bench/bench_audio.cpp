@@ -1,7 +1,7 @@
 // Benchmarks of the objects at audio rate, each a ratio of two things
 // measured in the same run, against ns per bang of vt-lorenz through our
 // host (into a sink that only counts):
-//   render/vt-lorenz  ns per sample of `vt render vt-lorenz --freq <rate>
+//   render/vt-lorenz  ns per sample of `vt render --freq <rate> ... vt-lorenz
 //                     --interp cubic` (a 32-bit float WAV in /tmp)
 //   pd/vt-lorenz~     in Pd's batch mode, 256 vt-lorenz~ at freq = rate: the
 //                     cost per instance per sample (the same patch without
@@ -72,8 +72,8 @@ void render_against_bang(benchmark::State& state) {
     const std::string out = "/tmp/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
     double render = 0, bang = 0;
     for (auto _ : state) {
-        const double s = seconds({VT_PROGRAM, "render", "vt-lorenz", "--freq", std::to_string(rate), "--interp", "cubic",
-                                  "--samples", std::to_string(samples), "-o", out});
+        const double s = seconds({VT_PROGRAM, "render", "--freq", std::to_string(rate), "--interp", "cubic",
+                                  "--samples", std::to_string(samples), "-o", out, "vt-lorenz"});
         if (s < 0) {
             state.SkipWithError("vt render failed");
             break;

@@ -117,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, gallery.
+// live, gallery, see.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest, const std::string& where,
                    Facts& f, std::string& error, bool& known) {
     known = true;
@@ -198,7 +198,14 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         if (rest.empty()) return fail("stateless needs the reason");
         f.stateless = rest;
     } else if (key == "gallery") {
+        if (rest.empty()) return fail("gallery needs the vt plot options of the class's picture");
         f.gallery = rest;
+    } else if (key == "see") {
+        for (std::string name; words >> name;) {
+            if (!host::valid_class_name(name) || name == f.name) return fail("see names " + name + ", no other class");
+            f.see.push_back(name);
+        }
+        if (f.see.empty()) return fail("see needs the names of related classes");
     } else {
         known = false;
     }
@@ -214,6 +221,30 @@ Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
 }  // namespace
 
 bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
+
+std::string argument_form(const Facts& f, const Entry& e, bool pd_floats) {
+    const std::string int_name = pd_floats ? "<float>" : "<int>";
+    switch (e.kind) {
+    case Entry::bang: return "bang";
+    case Entry::int_: return pd_floats ? "float (a whole number)" : "<int>";
+    case Entry::float_: return pd_floats ? "float" : "<float>";
+    case Entry::message: break;
+    }
+    switch (e.code) {
+    case INT: return e.selector + " " + int_name;
+    case FLOAT: return e.selector + " <float>";
+    case OPT_INT: return e.selector + " [" + int_name + "]";
+    case OPT_FLOAT: return e.selector + " [<float>]";
+    case LIST:
+        if (e.selector == "set" && !f.arguments.empty()) {
+            std::string names;
+            for (const Argument& a : f.arguments) names += " " + a.name;
+            return e.selector + names;
+        }
+        return e.selector + (e.example.find(' ') == std::string::npos ? "" : " <number> ...");
+    default: return e.selector;
+    }
+}
 
 const Preset* find_preset(const Facts& f, const std::string& name) {
     if (name.empty()) return f.presets.empty() ? nullptr : &f.presets.front();

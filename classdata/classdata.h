@@ -93,6 +93,7 @@ struct Facts {
     std::vector<SetPosition> positions;  // every position of set, when given
     std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
     std::string gallery;            // `vt plot` options of the class's gallery picture
+    std::vector<std::string> see;   // related classes, for "see also"
 };
 
 // Loads the class from our host's plug-in directory and joins the facts file
@@ -113,5 +114,10 @@ const Preset* find_preset(const Facts& f, const std::string& name);
 std::vector<std::string> test_sequence(const Facts& f);
 
 bool is_int_code(Code c);
+
+// A way into the inlet as typed, with its arguments: "bang", "a <float>",
+// "om [<int>]", "set x y a b" (the arguments' names), "<int>". For Pd, where
+// every number is a float, pd_floats names ints as floats.
+std::string argument_form(const Facts& f, const Entry& e, bool pd_floats = false);
 
 }  // namespace vt::classdata

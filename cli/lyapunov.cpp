@@ -9,7 +9,7 @@
 #include "command.h"
 #include "output.h"
 #include "explore/draw.h"
-#include "explore/parallel.h"
+#include "explore/work.h"
 #include "explore/scan.h"
 
 namespace vt::cli {
@@ -88,7 +88,7 @@ int run(const Args& a, const host::SearchPath& path) {
     host::ClassDef* cls = load_or_report(a.cls, path);
     if (!cls) return USAGE;
     explore::Setup setup{a.cls, a.args, a.messages};
-    const int threads = explore::thread_count(a.threads);
+    const int threads = a.threads > 0 ? a.threads : explore::hardware_threads();
     auto failed = [&] {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
         return USAGE;
@@ -115,19 +115,11 @@ int run(const Args& a, const host::SearchPath& path) {
         std::vector<explore::SweepPoint> points;
         if (!explore::sweep(*cls, facts, setup, options, spec, threads, points, error)) return failed();
         out::write(explore::sweep_csv(points));
-        if (!a.output.empty()) {
-            explore::Curve c;
-            for (const explore::SweepPoint& p : points) {
-                c.x.push_back(p.value);
-                c.y.push_back(p.result.kind == explore::Result::ok ? p.result.exponent : NAN);
-            }
-            c.title = a.cls + ": the largest Lyapunov exponent over " + spec.selector;
-            c.x_label = spec.selector;
-            c.y_label = "exponent per step";
-            if (!explore::write_curve(a.output, c, error)) {
-                std::fprintf(stderr, "vt: %s\n", error.c_str());
-                return IO;
-            }
+        if (!a.output.empty() &&
+            !explore::write_sweep(a.output, a.cls + ": the largest Lyapunov exponent over " + spec.selector, spec,
+                                  points, error)) {
+            std::fprintf(stderr, "vt: %s\n", error.c_str());
+            return IO;
         }
         return out::finish(OK);
     }
@@ -163,14 +155,17 @@ int run(const Args& a, const host::SearchPath& path) {
         if (!explore::plane(*cls, facts, setup, options, spec, shard, shards, threads, values, error)) return failed();
         if (!a.shard.empty()) {
             explore::Shard s;
-            s.command = a.cls;
-            for (const std::string& arg : a.args) s.command += " " + arg;
-            for (const std::string& m : a.messages) s.command += " -m " + quoted(m);
-            for (const explore::Drive& d : options.fixed) s.command += " --exact " + quoted(d.selector + " " + explore::number_text(d.value));
-            s.command += " --steps " + std::to_string(options.steps) + " --transient " + std::to_string(a.transient) +
-                         " --plane " + spec.x_selector + " " + explore::number_text(spec.x0) + " " + explore::number_text(spec.x1) + " " +
-                         spec.y_selector + " " + explore::number_text(spec.y0) + " " + explore::number_text(spec.y1) + " --size " + a.size;
+            // Options, then the class and its arguments, as the command is typed.
+            for (const std::string& m : a.messages) s.command += "-m " + quoted(m) + " ";
+            for (const explore::Drive& d : options.fixed)
+                s.command += "--exact " + quoted(d.selector + " " + explore::number_text(d.value)) + " ";
+            s.command += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(a.transient) +
+                         " --plane " + spec.x_selector + " " + explore::number_text(spec.x0) + " " +
+                         explore::number_text(spec.x1) + " " + spec.y_selector + " " + explore::number_text(spec.y0) +
+                         " " + explore::number_text(spec.y1) + " --size " + a.size;
             if (!spec.sequence.empty()) s.command += " --sequence " + spec.sequence;
+            s.command += " " + a.cls;
+            for (const std::string& arg : a.args) s.command += " " + arg;
             s.index = shard;
             s.count = shards;
             s.width = spec.width;
@@ -184,7 +179,7 @@ int run(const Args& a, const host::SearchPath& path) {
             }
             return OK;
         }
-        if (!explore::write_image(a.output, spec.width, spec.height, explore::plane_colours(values), error)) {
+        if (!explore::write_plane(a.output, spec.width, spec.height, values, error)) {
             std::fprintf(stderr, "vt: %s\n", error.c_str());
             return IO;
         }

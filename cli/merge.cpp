@@ -25,7 +25,7 @@ int merge(const std::string& output, const std::vector<std::string>& files) {
         std::fprintf(stderr, "vt merge: %s\n", error.c_str());
         return USAGE;
     }
-    if (!explore::write_image(output, width, height, explore::plane_colours(values), error)) {
+    if (!explore::write_plane(output, width, height, values, error)) {
         std::fprintf(stderr, "vt merge: %s\n", error.c_str());
         return IO;
     }

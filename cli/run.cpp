@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "editline.h"
 #include "input.h"
 #include "output.h"
 
@@ -62,19 +63,25 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
     }
     const bool interactive = isatty(STDIN_FILENO);
     const bool to_terminal = isatty(STDOUT_FILENO);
-    if (interactive)
-        std::fprintf(stderr, "%s: one message a line (bang, set 1 2, om 1, ...); Ctrl-D ends\n", name.c_str());
+    if (interactive) edit_begin(*cls);
+    const std::string prompt = name + "> ";
     int status = OK;
     LineReader input(STDIN_FILENO);
     host::Message message;
+    std::string edited;
     std::string_view line;
     for (long number = 1;; ++number) {
-        // Whatever was answered goes out before vt waits for more input.
-        if (!input.line_waiting()) {
+        LineReader::Result r;
+        if (interactive) {
+            // At a terminal the line editor reads, after the answers so far.
             if (!out::flush()) break;
-            if (interactive) std::fprintf(stderr, "%s> ", name.c_str());
+            r = edit_line(prompt.c_str(), edited) ? LineReader::line : LineReader::end;
+            line = edited;
+        } else {
+            // Whatever was answered goes out before vt waits for more input.
+            if (!input.line_waiting() && !out::flush()) break;
+            r = input.next(line);
         }
-        const LineReader::Result r = input.next(line);
         if (r == LineReader::end) break;
         if (r == LineReader::error) {
             out::error_line(std::string("vt: read error: ") + std::strerror(input.error_number()));
@@ -92,7 +99,10 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         if (to_terminal) out::flush();
         if (out::failed()) break;
     }
-    if (interactive) std::fputc('\n', stderr);
+    if (interactive) {
+        std::fputc('\n', stderr);
+        edit_end();
+    }
     host::destroy(instance);
     return out::finish(status);
 }

@@ -1,174 +1,404 @@
 #include "draw.h"
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vt::explore {
 namespace {
 
-bool save(cairo_surface_t* s, const std::string& file, std::string& error) {
-    cairo_surface_flush(s);
-    const cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
-    cairo_surface_destroy(s);
-    if (st != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + file + ": " + cairo_status_to_string(st);
+std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+
+double gamma_encode(double x) { return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055; }
+
+// Oklab to linear sRGB; false when the colour lies outside the gamut.
+bool oklab_to_rgb(double L, double a, double b, double rgb[3]) {
+    const double l = L + 0.3963377774 * a + 0.2158037573 * b;
+    const double m = L - 0.1055613458 * a - 0.0638541728 * b;
+    const double s = L - 0.0894841775 * a - 1.2914855480 * b;
+    const double l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
+    rgb[0] = 4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3;
+    rgb[1] = -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3;
+    rgb[2] = -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3;
+    for (int k = 0; k < 3; ++k)
+        if (rgb[k] < -1e-9 || rgb[k] > 1 + 1e-9) return false;
+    return true;
+}
+
+// A colour of lightness L, chroma C and hue h (degrees); the chroma shrinks
+// until the colour fits, so that the lightness stays as asked.
+Colour oklch(double L, double C, double h) {
+    const double rad = h * 3.14159265358979323846 / 180;
+    double rgb[3];
+    double lo = 0, hi = 1;
+    if (!oklab_to_rgb(L, C * std::cos(rad), C * std::sin(rad), rgb)) {
+        for (int k = 0; k < 30; ++k) {
+            const double mid = (lo + hi) / 2;
+            (oklab_to_rgb(L, mid * C * std::cos(rad), mid * C * std::sin(rad), rgb) ? lo : hi) = mid;
+        }
+        oklab_to_rgb(L, lo * C * std::cos(rad), lo * C * std::sin(rad), rgb);
+    }
+    return {gamma_encode(std::clamp(rgb[0], 0.0, 1.0)), gamma_encode(std::clamp(rgb[1], 0.0, 1.0)),
+            gamma_encode(std::clamp(rgb[2], 0.0, 1.0))};
+}
+
+std::string format_tick(double v, int decimals, bool scientific) {
+    char buf[64];
+    if (v == 0) return "0";
+    if (scientific)
+        std::snprintf(buf, sizeof buf, "%.3g", v);
+    else
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+bool scientific(const Axis& a) {
+    const double m = std::max(std::fabs(a.lo), std::fabs(a.hi));
+    return m >= 1e6 || (a.hi - a.lo) < 1e-4;
+}
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string dir_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside path; its name in tmp. -1 with the reason.
+int open_beside(const std::string& path, std::string& tmp, std::string& error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ": is a directory";
+        return -1;
+    }
+    tmp = dir_of(path) + "/.vt-png-XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back(0);
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = path + ": cannot write there: " + std::strerror(errno);
+        return -1;
+    }
+    tmp = name.data();
+    return fd;
+}
+
+}  // namespace
+
+std::uint32_t Colour::argb() const {
+    return 0xff000000u | (std::uint32_t(byte(r)) << 16) | (std::uint32_t(byte(g)) << 8) | byte(b);
+}
+
+ColourMap::ColourMap(Kind kind) {
+    for (int k = 0; k < 256; ++k) {
+        const double t = k / 255.0;
+        const double pi = 3.14159265358979323846;
+        const double side = std::fabs(2 * t - 1);
+        Colour c = kind == light_on_dark   ? oklch(0.24 + 0.73 * t, 0.05 + 0.13 * std::sin(pi * 0.9 * t), 300 + 160 * t)
+                   : kind == dark_on_white ? oklch(0.90 - 0.66 * t, 0.05 + 0.10 * std::sin(pi * t), 110 + 190 * t)
+                                           : oklch(0.95 - 0.55 * side, 0.16 * std::pow(side, 0.8), t < 0.5 ? 255 : 30);
+        table_[static_cast<std::size_t>(k)] = c.argb();
+    }
+}
+
+std::uint32_t ColourMap::at(double t) const {
+    if (!(t > 0)) return table_[0];
+    if (t >= 1) return table_[255];
+    return table_[static_cast<std::size_t>(t * 255 + 0.5)];
+}
+
+std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
+    std::vector<double> out;
+    decimals = 0;
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span)) return out;
+    const double raw = span / std::max(target, 1);
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = mag;
+    for (double f : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (f * mag >= raw) {
+            step = f * mag;
+            break;
+        }
+    decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)) + (step / mag == 2.5 ? 1 : 0));
+    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1) out.push_back(k * step);
+    return out;
+}
+
+Figure::Figure(int width, int height, Style style, bool bare)
+    : width_(width), height_(height), style_(style), bare_(bare) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cr_ = cairo_create(surface_);
+    font_ = std::clamp(std::min(width, height) / 64.0, 9.0, 15.0);
+    cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, font_);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, fo);
+    cairo_font_options_destroy(fo);
+    const Colour bg = background();
+    cairo_set_source_rgb(cr_, bg.r, bg.g, bg.b);
+    cairo_paint(cr_);
+    set_view({0, 1, ""}, {0, 1, ""});
+}
+
+Figure::~Figure() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+Colour Figure::background() const { return style_ == Style::dark ? Colour{0.03, 0.03, 0.05} : Colour{1, 1, 1}; }
+Colour Figure::ink() const { return style_ == Style::dark ? Colour{0.82, 0.82, 0.85} : Colour{0.15, 0.15, 0.18}; }
+
+Colour Figure::palette(int k) const {
+    // Hues a golden angle apart, at one lightness that reads on the background.
+    const double L = style_ == Style::dark ? 0.78 : 0.55;
+    return oklch(L, 0.15, std::fmod(35 + 137.508 * k, 360));
+}
+
+void Figure::set_view(const Axis& x, const Axis& y) {
+    x_ = x;
+    y_ = y;
+    if (bare_) {
+        left_ = top_ = 0;
+        plot_w_ = width_;
+        plot_h_ = height_;
+        return;
+    }
+    // The left margin holds the widest y tick label and the rotated y label.
+    int decimals;
+    double widest = 0;
+    for (double v : ticks(y.lo, y.hi, 6, decimals)) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr_, format_tick(v, decimals, scientific(y)).c_str(), &e);
+        widest = std::max(widest, e.x_advance);
+    }
+    left_ = static_cast<int>(std::ceil(widest + font_ * (y.label.empty() ? 1.2 : 2.8)));
+    top_ = static_cast<int>(std::ceil(font_ * 2.4));
+    const int right = static_cast<int>(std::ceil(font_ * 1.6));
+    const int bottom = static_cast<int>(std::ceil(font_ * (x.label.empty() ? 2.2 : 3.6)));
+    plot_w_ = std::max(1, width_ - left_ - right);
+    plot_h_ = std::max(1, height_ - top_ - bottom);
+}
+
+double Figure::px(double x) const { return left_ + (x - x_.lo) / (x_.hi - x_.lo) * plot_w_; }
+double Figure::py(double y) const { return top_ + (y_.hi - y) / (y_.hi - y_.lo) * plot_h_; }
+
+void Figure::clip_to_plot() {
+    cairo_rectangle(cr_, left_, top_, plot_w_, plot_h_);
+    cairo_clip(cr_);
+}
+
+void Figure::image(const std::vector<std::uint32_t>& pixels) {
+    if (pixels.size() != static_cast<std::size_t>(plot_w_) * static_cast<std::size_t>(plot_h_)) return;
+    cairo_surface_flush(surface_);
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int r = 0; r < plot_h_; ++r)
+        std::memcpy(data + static_cast<std::size_t>(top_ + r) * stride + static_cast<std::size_t>(left_) * 4,
+                    pixels.data() + static_cast<std::size_t>(r) * plot_w_, static_cast<std::size_t>(plot_w_) * 4);
+    cairo_surface_mark_dirty(surface_);
+}
+
+void Figure::curve(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double line_width) {
+    cairo_save(cr_);
+    clip_to_plot();
+    cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+    cairo_set_line_width(cr_, line_width);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    bool open = false;
+    for (std::size_t k = 0; k < std::min(xs.size(), ys.size()); ++k) {
+        const double x = px(xs[k]), y = py(ys[k]);
+        // Far outside points are pulled in so that cairo's fixed point does not wrap.
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            open = false;
+            continue;
+        }
+        const double cx = std::clamp(x, -1e6, 1e6), cy = std::clamp(y, -1e6, 1e6);
+        if (open)
+            cairo_line_to(cr_, cx, cy);
+        else
+            cairo_move_to(cr_, cx, cy);
+        open = true;
+    }
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
+void Figure::dots(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double size) {
+    cairo_save(cr_);
+    clip_to_plot();
+    cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+    for (std::size_t k = 0; k < std::min(xs.size(), ys.size()); ++k) {
+        const double x = px(xs[k]), y = py(ys[k]);
+        if (std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e6 && std::fabs(y) < 1e6)
+            cairo_rectangle(cr_, x - size / 2, y - size / 2, size, size);
+    }
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
+void Figure::rule(double x0, double y0, double x1, double y1, Colour c, bool dashed) {
+    cairo_save(cr_);
+    clip_to_plot();
+    cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+    cairo_set_line_width(cr_, 1);
+    const double dash[] = {font_ * 0.5, font_ * 0.35};
+    if (dashed) cairo_set_dash(cr_, dash, 2, 0);
+    cairo_move_to(cr_, x0, y0);
+    cairo_line_to(cr_, x1, y1);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
+void Figure::hline(double y, Colour c, bool dashed) {
+    const double at = std::round(py(y)) + 0.5;
+    if (std::isfinite(at)) rule(left_, at, left_ + plot_w_, at, c, dashed);
+}
+
+void Figure::vline(double x, Colour c, bool dashed) {
+    const double at = std::round(px(x)) + 0.5;
+    if (std::isfinite(at)) rule(at, top_, at, top_ + plot_h_, c, dashed);
+}
+
+void Figure::legend(const std::vector<std::pair<std::string, Colour>>& entries) {
+    if (entries.empty()) return;
+    double widest = 0;
+    for (const auto& e : entries) {
+        cairo_text_extents_t t;
+        cairo_text_extents(cr_, e.first.c_str(), &t);
+        widest = std::max(widest, t.x_advance);
+    }
+    const double line = font_ * 1.4, swatch = font_ * 1.6;
+    const double w = widest + swatch + font_ * 1.5, h = line * entries.size() + font_ * 0.6;
+    const double x = left_ + plot_w_ - w - font_ * 0.5, y = top_ + font_ * 0.5;
+    const Colour bg = background(), fg = ink();
+    cairo_save(cr_);
+    cairo_set_source_rgba(cr_, bg.r, bg.g, bg.b, 0.8);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const double row = y + font_ * 0.3 + line * (k + 0.5);
+        const Colour& c = entries[k].second;
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        cairo_set_line_width(cr_, 2);
+        cairo_move_to(cr_, x + font_ * 0.5, row);
+        cairo_line_to(cr_, x + font_ * 0.5 + swatch - font_ * 0.4, row);
+        cairo_stroke(cr_);
+        cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
+        cairo_move_to(cr_, x + font_ * 0.5 + swatch, row + font_ * 0.35);
+        cairo_show_text(cr_, entries[k].first.c_str());
+    }
+    cairo_restore(cr_);
+}
+
+void Figure::finish(const std::string& title) {
+    if (bare_) return;
+    const Colour fg = ink();
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
+    cairo_set_line_width(cr_, 1);
+    cairo_rectangle(cr_, left_ + 0.5, top_ + 0.5, plot_w_ - 1, plot_h_ - 1);
+    cairo_stroke(cr_);
+    const double tick = font_ * 0.4;
+    int decimals;
+    cairo_text_extents_t e;
+    for (double v : ticks(x_.lo, x_.hi, std::max(2, plot_w_ / static_cast<int>(font_ * 5)), decimals)) {
+        const double x = std::round(px(v)) + 0.5;
+        cairo_move_to(cr_, x, top_ + plot_h_);
+        cairo_line_to(cr_, x, top_ + plot_h_ + tick);
+        cairo_stroke(cr_);
+        const std::string text = format_tick(v, decimals, scientific(x_));
+        cairo_text_extents(cr_, text.c_str(), &e);
+        cairo_move_to(cr_, x - e.x_advance / 2, top_ + plot_h_ + tick + font_ * 1.1);
+        cairo_show_text(cr_, text.c_str());
+    }
+    for (double v : ticks(y_.lo, y_.hi, std::max(2, plot_h_ / static_cast<int>(font_ * 4)), decimals)) {
+        const double y = std::round(py(v)) + 0.5;
+        cairo_move_to(cr_, left_ - tick, y);
+        cairo_line_to(cr_, left_, y);
+        cairo_stroke(cr_);
+        const std::string text = format_tick(v, decimals, scientific(y_));
+        cairo_text_extents(cr_, text.c_str(), &e);
+        cairo_move_to(cr_, left_ - tick - font_ * 0.3 - e.x_advance, y + font_ * 0.35);
+        cairo_show_text(cr_, text.c_str());
+    }
+    if (!x_.label.empty()) {
+        cairo_text_extents(cr_, x_.label.c_str(), &e);
+        cairo_move_to(cr_, left_ + plot_w_ / 2.0 - e.x_advance / 2, top_ + plot_h_ + tick + font_ * 2.6);
+        cairo_show_text(cr_, x_.label.c_str());
+    }
+    if (!y_.label.empty()) {
+        cairo_text_extents(cr_, y_.label.c_str(), &e);
+        cairo_save(cr_);
+        cairo_move_to(cr_, font_ * 1.2, top_ + plot_h_ / 2.0 + e.x_advance / 2);
+        cairo_rotate(cr_, -3.14159265358979323846 / 2);
+        cairo_show_text(cr_, y_.label.c_str());
+        cairo_restore(cr_);
+    }
+    cairo_move_to(cr_, left_, font_ * 1.5);
+    cairo_show_text(cr_, title.c_str());
+    cairo_restore(cr_);
+}
+
+std::string Figure::png() const {
+    std::string bytes;
+    cairo_surface_flush(surface_);
+    cairo_surface_write_to_png_stream(surface_, append, &bytes);
+    return bytes;
+}
+
+bool Figure::write_png(const std::string& path, std::string& error) const {
+    const std::string bytes = png();
+    if (bytes.empty()) {
+        error = path + ": cannot encode the picture";
+        return false;
+    }
+    std::string tmp;
+    const int fd = open_beside(path, tmp, error);
+    if (fd < 0) return false;
+    fchmod(fd, 0644 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int write_errno = done < bytes.size() ? errno : 0;
+    if (close(fd) != 0 || write_errno || rename(tmp.c_str(), path.c_str()) != 0) {
+        error = path + ": " + std::strerror(write_errno ? write_errno : errno);
+        unlink(tmp.c_str());
         return false;
     }
     return true;
 }
 
-// Steps of 1, 2 or 5 times a power of ten, about n of them over the range.
-double tick_step(double span, int n) {
-    const double raw = span / n;
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * p) return m * p;
-    return 10 * p;
+void release_drawing() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
-std::string number(double v, double step) {
-    char buf[32];
-    const int digits = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(v) < step * 1e-6 ? 0.0 : v);
-    return buf;
-}
-
-void text(cairo_t* cr, double x, double y, const std::string& s, double ax, double ay) {
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s.c_str(), &e);
-    cairo_move_to(cr, x - e.x_bearing - ax * e.width, y - e.y_bearing - ay * e.height);
-    cairo_show_text(cr, s.c_str());
-}
-
-}  // namespace
-
-bool write_image(const std::string& file, int width, int height, const std::vector<std::uint32_t>& rgb,
-                 std::string& error) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < width; ++x) row[x] = rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
-    }
-    cairo_surface_mark_dirty(s);
-    return save(s, file, error);
-}
-
-bool write_curve(const std::string& file, const Curve& c, std::string& error) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.width, c.height);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 13);
-
-    double x0 = c.x.empty() ? 0 : c.x.front(), x1 = c.x.empty() ? 1 : c.x.back();
-    if (x0 > x1) std::swap(x0, x1);
-    double y0 = 0, y1 = 0;
-    bool any = false;
-    for (double v : c.y)
-        if (std::isfinite(v)) {
-            y0 = any ? std::min(y0, v) : v;
-            y1 = any ? std::max(y1, v) : v;
-            any = true;
-        }
-    if (!(x1 > x0)) x1 = x0 + 1;
-    if (!(y1 > y0)) {
-        y0 -= 0.5;
-        y1 += 0.5;
-    }
-    const double pad = (y1 - y0) * 0.05;
-    y0 -= pad;
-    y1 += pad;
-    const double left = 70, right = c.width - 20.0, top = 40, bottom = c.height - 50.0;
-    auto px = [&](double v) { return left + (v - x0) / (x1 - x0) * (right - left); };
-    auto py = [&](double v) { return bottom - (v - y0) / (y1 - y0) * (bottom - top); };
-
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, left + 0.5, top + 0.5, right - left, bottom - top);
-    cairo_stroke(cr);
-    const double xs = tick_step(x1 - x0, 8), ys = tick_step(y1 - y0, 6);
-    for (double t = std::ceil(x0 / xs) * xs; t <= x1 + xs * 1e-9; t += xs) {
-        const double x = std::round(px(t)) + 0.5;
-        cairo_move_to(cr, x, bottom);
-        cairo_line_to(cr, x, bottom + 5);
-        cairo_stroke(cr);
-        text(cr, x, bottom + 8, number(t, xs), 0.5, 0);
-    }
-    for (double t = std::ceil(y0 / ys) * ys; t <= y1 + ys * 1e-9; t += ys) {
-        const double y = std::round(py(t)) + 0.5;
-        cairo_move_to(cr, left - 5, y);
-        cairo_line_to(cr, left, y);
-        cairo_stroke(cr);
-        text(cr, left - 8, y, number(t, ys), 1, 0.5);
-    }
-    text(cr, (left + right) / 2, c.height - 18.0, c.x_label, 0.5, 0);
-    cairo_save(cr);
-    cairo_move_to(cr, 16, (top + bottom) / 2);
-    cairo_rotate(cr, -M_PI / 2);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, c.y_label.c_str(), &e);
-    cairo_rel_move_to(cr, -e.width / 2, 0);
-    cairo_show_text(cr, c.y_label.c_str());
-    cairo_restore(cr);
-    cairo_set_font_size(cr, 15);
-    text(cr, (left + right) / 2, 12, c.title, 0.5, 0);
-
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_clip(cr);
-    if (y0 < 0 && y1 > 0) {
-        const double dash[] = {6, 4};
-        cairo_set_dash(cr, dash, 2, 0);
-        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-        cairo_move_to(cr, left, std::round(py(0)) + 0.5);
-        cairo_line_to(cr, right, std::round(py(0)) + 0.5);
-        cairo_stroke(cr);
-        cairo_set_dash(cr, nullptr, 0, 0);
-    }
-    cairo_set_source_rgb(cr, 0.1, 0.25, 0.7);
-    cairo_set_line_width(cr, 1.2);
-    bool drawing = false;
-    for (std::size_t k = 0; k < c.x.size() && k < c.y.size(); ++k) {
-        if (!std::isfinite(c.y[k])) {
-            drawing = false;
-            continue;
-        }
-        if (drawing)
-            cairo_line_to(cr, px(c.x[k]), py(c.y[k]));
-        else
-            cairo_move_to(cr, px(c.x[k]), py(c.y[k]));
-        drawing = true;
-    }
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    return save(s, file, error);
-}
-
-bool write_density(const std::string& file, const Density& d, std::string& error) {
-    const std::size_t w = static_cast<std::size_t>(d.width), h = static_cast<std::size_t>(d.height);
-    std::vector<std::uint32_t> count(w * h, 0);
-    std::uint32_t most = 0;
-    for (std::size_t k = 0; k < d.x.size() && k < d.y.size(); ++k) {
-        const double fx = (d.x[k] - d.x0) / (d.x1 - d.x0), fy = (d.y1 - d.y[k]) / (d.y1 - d.y0);
-        if (!(fx >= 0 && fx < 1 && fy >= 0 && fy < 1)) continue;
-        std::uint32_t& n = count[static_cast<std::size_t>(fy * static_cast<double>(h)) * w +
-                                 static_cast<std::size_t>(fx * static_cast<double>(w))];
-        most = std::max(most, ++n);
-    }
-    std::vector<std::uint32_t> rgb(w * h, 0xFFFFFF);
-    const double top = std::log1p(static_cast<double>(most));
-    for (std::size_t k = 0; k < w * h; ++k) {
-        if (!count[k]) continue;
-        const double t = std::log1p(static_cast<double>(count[k])) / top;
-        const auto v = static_cast<std::uint32_t>(std::lround(215 * (1 - t)));
-        rgb[k] = (v << 16) | (v << 8) | v;
-    }
-    return write_image(file, d.width, d.height, rgb, error);
+bool writable(const std::string& path, std::string& error) {
+    std::string tmp;
+    const int fd = open_beside(path, tmp, error);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(tmp.c_str());
+    return true;
 }
 
 }  // namespace vt::explore

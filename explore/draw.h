@@ -1,33 +1,126 @@
-// Pictures as PNG files, drawn with cairo: an image of given pixels, a curve
-// over axes, a density of points.
+// Pictures: a figure with a plot area, axes with ticks and labels, a title,
+// density images, curves and lines, written as PNG. Drawn with cairo.
+//
+//   Figure fig(1024, 768, Style::dark, false);
+//   fig.set_view({0, 1, "lambda"}, {-1, 1, "exponent"});
+//   fig.curve(xs, ys, fig.palette(0));
+//   fig.hline(0, fig.ink(), true);
+//   fig.finish("vt-logistic: exponent against lambda");
+//   if (!fig.write_png("out.png", error)) ...
+//
+// Data coordinates map onto the plot area linearly, y upwards. Images fill
+// the plot area pixel for pixel (plot_width() x plot_height()).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace vt::explore {
 
-// Pixels as 0xRRGGBB, row by row from the top. False with the reason when
-// the file cannot be written.
-bool write_image(const std::string& file, int width, int height, const std::vector<std::uint32_t>& rgb,
-                 std::string& error);
-
-// y over x as a line with dots, framed by axes with ticks and labels; a dashed
-// zero line when 0 lies within the y range. NaN points leave gaps.
-struct Curve {
-    std::vector<double> x, y;
-    std::string title, x_label, y_label;
-    int width = 800, height = 500;
+struct Colour {
+    double r = 0, g = 0, b = 0;  // 0 to 1, sRGB
+    std::uint32_t argb() const;  // opaque, for image pixels
 };
-bool write_curve(const std::string& file, const Curve& c, std::string& error);
 
-// The density of points (x, y) over a range, darker where more points fall.
-struct Density {
-    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
-    int width = 500, height = 500;
-    std::vector<double> x, y;
+// A perceptual colour map of 256 colours for values mapped to 0..1:
+// light_on_dark and dark_on_white rise or fall evenly in lightness (counts);
+// diverging runs from blue through a light grey at 0.5 to red (signed
+// values such as exponents, 0 at the middle).
+class ColourMap {
+public:
+    enum Kind { light_on_dark, dark_on_white, diverging };
+    explicit ColourMap(Kind kind);
+    std::uint32_t at(double t) const;  // t clamped to 0..1; NaN gives the lowest colour
+    const std::array<std::uint32_t, 256>& table() const { return table_; }
+
+private:
+    std::array<std::uint32_t, 256> table_;
 };
-bool write_density(const std::string& file, const Density& d, std::string& error);
+
+enum class Style { dark, white };
+
+struct Axis {
+    double lo = 0, hi = 1;
+    std::string label;
+};
+
+// Nice tick positions within [lo, hi], about `target` of them, and the
+// number of decimals their labels need.
+std::vector<double> ticks(double lo, double hi, int target, int& decimals);
+
+class Figure {
+public:
+    // bare: the plot fills the picture, with no axes, labels or title.
+    Figure(int width, int height, Style style, bool bare);
+    ~Figure();
+    Figure(const Figure&) = delete;
+    Figure& operator=(const Figure&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The plot area in pixels, inside the margins.
+    int plot_left() const { return left_; }
+    int plot_top() const { return top_; }
+    int plot_width() const { return plot_w_; }
+    int plot_height() const { return plot_h_; }
+
+    void set_view(const Axis& x, const Axis& y);
+    const Axis& x_axis() const { return x_; }
+    const Axis& y_axis() const { return y_; }
+
+    Style style() const { return style_; }
+    Colour background() const;
+    Colour ink() const;             // text, frame and zero lines
+    Colour palette(int k) const;    // distinct colours for curves
+
+    // An image of plot_width() x plot_height() opaque ARGB pixels, row 0 at the top.
+    void image(const std::vector<std::uint32_t>& pixels);
+    // A polyline in data coordinates; a NaN or infinite point breaks it.
+    void curve(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double line_width = 1.5);
+    // A small square per point, in data coordinates.
+    void dots(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double size = 2);
+    void hline(double y, Colour c, bool dashed);
+    void vline(double x, Colour c, bool dashed);
+    // A legend of labelled colours in the plot's top right corner.
+    void legend(const std::vector<std::pair<std::string, Colour>>& entries);
+    // The frame, ticks, tick labels, axis labels and the title line (all
+    // left out when bare). Call after drawing the data.
+    void finish(const std::string& title);
+
+    // Writes the PNG: to a temporary file beside the path, then renamed.
+    bool write_png(const std::string& path, std::string& error) const;
+    // The PNG bytes.
+    std::string png() const;
+
+    cairo_t* cairo() const { return cr_; }  // for drawing of one's own
+
+private:
+    double px(double x) const;
+    double py(double y) const;
+    void clip_to_plot();
+    void rule(double x0, double y0, double x1, double y1, Colour c, bool dashed);
+    int width_, height_;
+    Style style_;
+    bool bare_;
+    int left_ = 0, top_ = 0, plot_w_ = 0, plot_h_ = 0;
+    double font_ = 13;
+    Axis x_, y_;
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+};
+
+// Frees the font caches of cairo and fontconfig, which otherwise live to the
+// end of the program, so that leak checkers see none. No figure may be alive.
+void release_drawing();
+
+// Checks that a PNG can be written at path before the work starts: the
+// directory takes a new file. False with the reason.
+bool writable(const std::string& path, std::string& error);
 
 }  // namespace vt::explore

@@ -1,5 +1,7 @@
 #include "instance.h"
 
+#include "classdata/classdata.h"
+
 #include <cmath>
 #include <limits>
 
@@ -8,10 +10,15 @@ namespace vt::explore {
 // The host has one output sink; each thread records into the instance whose
 // handler it is running.
 struct Sink {
-    static thread_local Instance* current;
+    // initial-exec: the library is linked into programs, never loaded later,
+    // and the sink reads this on every value sent.
+    static thread_local Instance* current __attribute__((tls_model("initial-exec")));
     static void on_float(void*, Object* from, int outlet, double v) {
         Instance* i = current;
-        if (i && from == i->object_ && outlet >= 0 && outlet < i->outlets()) i->values_[outlet] = v;
+        if (i && from == i->object_ && outlet >= 0 && outlet < i->outlets()) {
+            i->values_[static_cast<std::size_t>(outlet)] = v;
+            i->sent_[static_cast<std::size_t>(outlet)] = 1;
+        }
     }
     static void on_int(void* c, Object* from, int outlet, std::int32_t v) { on_float(c, from, outlet, v); }
     // Again whenever another sink has taken its place; only while no
@@ -30,7 +37,7 @@ struct Sink {
         return r;
     }
 };
-thread_local Instance* Sink::current = nullptr;
+thread_local Instance* Sink::current __attribute__((tls_model("initial-exec"))) = nullptr;
 
 bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, std::string& error) {
     atoms.clear();
@@ -47,6 +54,7 @@ bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, 
 
 Instance::Instance(host::ClassDef& cls, Object* o) : cls_(&cls), object_(o) {
     values_.assign(static_cast<std::size_t>(host::outlet_count(o)), std::numeric_limits<double>::quiet_NaN());
+    sent_.assign(values_.size(), 0);
 }
 
 Instance::~Instance() { host::destroy(object_); }
@@ -55,6 +63,7 @@ void Instance::prepare() { Sink::install(); }
 
 void Instance::clear() {
     for (double& v : values_) v = std::numeric_limits<double>::quiet_NaN();
+    for (char& s : sent_) s = 0;
 }
 
 std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const std::vector<std::string>& args,
@@ -89,6 +98,32 @@ bool Instance::bang() {
         std::string error;
         return host::send_bang(object_, error);
     });
+}
+
+}  // namespace vt::explore
+
+namespace vt::explore {
+
+host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args, const std::string& preset,
+                        const std::vector<std::string>& messages, const host::SearchPath& path,
+                        classdata::Facts& facts, Setup& setup, std::string& error) {
+    if (!classdata::read_facts(name, path, facts, error)) return nullptr;
+    host::ClassDef* cls = host::load_class(name, path, error);
+    if (!cls) return nullptr;
+    setup = {name, args, {}};
+    if (!preset.empty()) {
+        const classdata::Preset* p = classdata::find_preset(facts, preset);
+        if (!p) {
+            error = name + " has no preset \"" + preset + "\"";
+            std::string names;
+            for (const classdata::Preset& q : facts.presets) names += (names.empty() ? "" : ", ") + q.name;
+            error += names.empty() ? " (it has none)" : " (it has " + names + ")";
+            return nullptr;
+        }
+        setup.messages = p->messages;
+    }
+    setup.messages.insert(setup.messages.end(), messages.begin(), messages.end());
+    return cls;
 }
 
 }  // namespace vt::explore

@@ -42,6 +42,8 @@ public:
     // What the last bang or message sent, outlet 0 first: each outlet's last
     // value, NaN for an outlet that sent nothing.
     const std::vector<double>& values() const { return values_; }
+    // Whether the outlet sent anything on the last bang or message.
+    bool sent(int outlet) const { return sent_[static_cast<std::size_t>(outlet)] != 0; }
     int outlets() const { return static_cast<int>(values_.size()); }
     bool is_int(int outlet) const { return host::outlet_is_int(object_, outlet); }
     Object* object() const { return object_; }
@@ -54,9 +56,25 @@ private:
     host::ClassDef* cls_;
     Object* object_;
     std::vector<double> values_;
+    std::vector<char> sent_;
 };
 
 // Parses creation arguments as `vt run` does: each argument may hold several atoms.
 bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, std::string& error);
+
+}  // namespace vt::explore
+
+namespace vt::classdata {
+struct Facts;
+}
+
+namespace vt::explore {
+
+// Loads the class with its facts and makes the setup a command names: a
+// preset's messages first ("" for none), then the given ones. nullptr with
+// one line when the class or the preset cannot be had.
+host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args, const std::string& preset,
+                        const std::vector<std::string>& messages, const host::SearchPath& path,
+                        classdata::Facts& facts, Setup& setup, std::string& error);
 
 }  // namespace vt::explore

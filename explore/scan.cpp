@@ -10,7 +10,8 @@
 #include <limits>
 #include <sstream>
 
-#include "explore/parallel.h"
+#include "explore/draw.h"
+#include "explore/work.h"
 
 namespace vt::explore {
 namespace {
@@ -29,19 +30,50 @@ constexpr std::size_t kPixelsPerJob = 8;
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error) {
     out.assign(static_cast<std::size_t>(spec.points), {});
+    std::vector<std::string> errors(out.size());
     Instance::prepare();
-    return parallel_for(
-        out.size(), threads,
-        [&](std::size_t k, std::string& why) {
-            Options o = options;
-            out[k].value = spec.at(static_cast<int>(k));
-            o.fixed.push_back({spec.selector, out[k].value});
-            std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, why);
-            if (!e) return false;
-            out[k].result = e->run();
-            return true;
-        },
-        error);
+    run_pieces(spec.points, threads, static_cast<std::uint64_t>(spec.points), "sweep", [&](int k, int, Tally& tally) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        Options o = options;
+        out[i].value = spec.at(k);
+        o.fixed.push_back({spec.selector, out[i].value});
+        std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[i]);
+        if (e) out[i].result = e->run();
+        ++tally;
+    });
+    for (const std::string& e : errors)
+        if (!e.empty()) {
+            error = e;
+            return false;
+        }
+    return true;
+}
+
+bool write_sweep(const std::string& file, const std::string& title, const SweepSpec& spec,
+                 const std::vector<SweepPoint>& points, std::string& error) {
+    std::vector<double> xs, ys;
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const SweepPoint& p : points) {
+        xs.push_back(p.value);
+        ys.push_back(p.result.kind == Result::ok ? p.result.exponent : NAN);
+        if (std::isfinite(ys.back())) {
+            lo = any ? std::min(lo, ys.back()) : ys.back();
+            hi = any ? std::max(hi, ys.back()) : ys.back();
+            any = true;
+        }
+    }
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    const double pad = hi > lo ? (hi - lo) * 0.05 : 0.5;
+    double x0 = std::min(spec.from, spec.to), x1 = std::max(spec.from, spec.to);
+    if (!(x1 > x0)) x1 = x0 + 1;
+    Figure fig(900, 560, Style::white, false);
+    fig.set_view({x0, x1, spec.selector}, {lo - pad, hi + pad, "exponent per step"});
+    fig.hline(0, fig.ink(), true);
+    fig.curve(xs, ys, fig.palette(0));
+    fig.finish(title);
+    return fig.write_png(file, error);
 }
 
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
@@ -64,29 +96,34 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     const std::size_t pixels = width * static_cast<std::size_t>(last - first);
     out.assign(pixels, 0.0);
     const std::size_t jobs = (pixels + kPixelsPerJob - 1) / kPixelsPerJob;
+    std::vector<std::string> errors(jobs);
     Instance::prepare();
-    return parallel_for(
-        jobs, threads,
-        [&](std::size_t job, std::string& why) {
-            for (std::size_t p = job * kPixelsPerJob; p < std::min(pixels, (job + 1) * kPixelsPerJob); ++p) {
-                const double x = spec.x_at(static_cast<int>(p % width));
-                const double y = spec.y_at(first + static_cast<int>(p / width));
-                Options o = options;
-                if (spec.sequence.empty()) {
-                    o.fixed.push_back({spec.x_selector, x});
-                    o.fixed.push_back({spec.y_selector, y});
-                } else {
-                    for (char c : spec.sequence)
-                        o.sequence.push_back(c == 'A' ? Drive{spec.x_selector, x} : Drive{spec.y_selector, y});
-                }
-                std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, why);
-                if (!e) return false;
-                const Result r = e->run();
-                out[p] = r.kind == Result::ok && r.timed ? r.per_time() : outcome(r);
+    run_pieces(static_cast<int>(jobs), threads, pixels, "plane", [&](int job, int, Tally& tally) {
+        const std::size_t j = static_cast<std::size_t>(job);
+        for (std::size_t p = j * kPixelsPerJob; p < std::min(pixels, (j + 1) * kPixelsPerJob); ++p) {
+            const double x = spec.x_at(static_cast<int>(p % width));
+            const double y = spec.y_at(first + static_cast<int>(p / width));
+            Options o = options;
+            if (spec.sequence.empty()) {
+                o.fixed.push_back({spec.x_selector, x});
+                o.fixed.push_back({spec.y_selector, y});
+            } else {
+                for (char c : spec.sequence)
+                    o.sequence.push_back(c == 'A' ? Drive{spec.x_selector, x} : Drive{spec.y_selector, y});
             }
-            return true;
-        },
-        error);
+            std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[j]);
+            if (!e) return;
+            const Result r = e->run();
+            out[p] = r.kind == Result::ok && r.timed ? r.per_time() : outcome(r);
+            ++tally;
+        }
+    });
+    for (const std::string& e : errors)
+        if (!e.empty()) {
+            error = e;
+            return false;
+        }
+    return true;
 }
 
 std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {
@@ -94,18 +131,25 @@ std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {
     auto mix = [](double t, double r, double g, double b) {
         t = std::sqrt(std::clamp(t, 0.0, 1.0));
         auto c = [&](double v) { return static_cast<std::uint32_t>(std::lround(255 * t * v)); };
-        return (c(r) << 16) | (c(g) << 8) | c(b);
+        return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
     };
     for (std::size_t k = 0; k < exponents.size(); ++k) {
         const double l = exponents[k];
         if (std::isnan(l))
-            rgb[k] = 0x808080;
+            rgb[k] = 0xFF808080u;
         else if (l <= 0)
             rgb[k] = mix(-l / 2, 1.0, 0.82, 0.2);
         else
             rgb[k] = mix(l, 0.45, 0.75, 1.0);
     }
     return rgb;
+}
+
+bool write_plane(const std::string& file, int width, int height, const std::vector<double>& exponents,
+                 std::string& error) {
+    Figure fig(width, height, Style::dark, true);
+    fig.image(plane_colours(exponents));
+    return fig.write_png(file, error);
 }
 
 static const char* const kMagic = "vt lyapunov shard 1";

@@ -23,6 +23,9 @@ struct SweepPoint {
 };
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error);
+// The curve of a sweep with the zero line, as a PNG.
+bool write_sweep(const std::string& file, const std::string& title, const SweepSpec& spec,
+                 const std::vector<SweepPoint>& points, std::string& error);
 // "value,exponent,error" and a line per point; a blow-up has the exponent
 // nan, a collapse onto the shadow -inf.
 std::string sweep_csv(const std::vector<SweepPoint>& points);
@@ -50,9 +53,13 @@ void shard_rows(int height, int index, int count, int& first, int& last);
 bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const PlaneSpec& spec, int shard, int shards, int threads, std::vector<double>& out, std::string& error);
 
-// The colours of a plane: negative exponents from black (0) to gold (-2 and
-// below), positive from black to light blue (1 and above), blow-ups grey.
+// The colours of a plane (opaque ARGB): negative exponents from black (0) to
+// gold (-2 and below), positive from black to light blue (1 and above),
+// blow-ups grey.
 std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents);
+// A plane as a PNG of one pixel per exponent.
+bool write_plane(const std::string& file, int width, int height, const std::vector<double>& exponents,
+                 std::string& error);
 
 // A shard file: a text header naming the command (everything that decides
 // the pixels), the shard, the picture's size and the rows it holds, then

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "explore/density.h"
 #include "explore/draw.h"
 
 namespace vt::explore {
@@ -168,22 +169,15 @@ bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& s
     const int ox = f.picture.given ? f.picture.x : f.state.front().outlet;
     const int oy = f.picture.given ? f.picture.y : (f.state.size() > 1 ? f.state[1].outlet : ox);
     const bool delay = ox == oy;
-    Density d;
+    std::vector<double> xs, ys;
     double last = NAN;
     for (long n = 0; n < transient + points; ++n) {
         orbit->bang();
         const double x = orbit->values()[static_cast<std::size_t>(ox)];
         const double y = orbit->values()[static_cast<std::size_t>(oy)];
-        if (n >= transient) {
-            if (delay) {
-                if (!std::isnan(last)) {
-                    d.x.push_back(last);
-                    d.y.push_back(x);
-                }
-            } else {
-                d.x.push_back(x);
-                d.y.push_back(y);
-            }
+        if (n >= transient && (!delay || !std::isnan(last))) {
+            xs.push_back(delay ? last : x);
+            ys.push_back(delay ? x : y);
         }
         last = x;
     }
@@ -200,9 +194,19 @@ bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& s
         lo -= pad;
         hi += pad;
     };
-    range(d.x, d.x0, d.x1);
-    range(d.y, d.y0, d.y1);
-    return write_density(file, d, error);
+    double x0, x1, y0, y1;
+    range(xs, x0, x1);
+    range(ys, y0, y1);
+    auto label = [&](int outlet) { return f.outlets[static_cast<std::size_t>(outlet)].label; };
+    Figure fig(700, 700, Style::white, false);
+    fig.set_view({x0, x1, delay ? label(ox) + "(n)" : label(ox)}, {y0, y1, delay ? label(ox) + "(n + 1)" : label(oy)});
+    Histogram h(fig.plot_width(), fig.plot_height(), x0, x1, y0, y1);
+    for (std::size_t k = 0; k < xs.size(); ++k) h.add(xs[k], ys[k]);
+    fig.image(h.tone(ColourMap(ColourMap::dark_on_white), fig.background()));
+    std::string title = setup.cls;
+    for (const std::string& m : setup.messages) title += (title == setup.cls ? ": " : ", ") + m;
+    fig.finish(title);
+    return fig.write_png(file, error);
 }
 
 }  // namespace vt::explore

@@ -130,9 +130,10 @@ TEST(Render, WritesTheRateChannelsAndLengthAsked) {
         {{"vt-henon", "--seconds", "0.25", "--gain", "0.5", "--interp", "cubic"}, "c.ogg", 2, 48000, 12000},
     };
     for (const Case& c : cases) {
+        // Options first, then the class.
         std::vector<std::string> args{"render"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.insert(args.end(), {"-o", s / c.file});
+        args.insert(args.end(), c.options.begin() + 1, c.options.end());
+        args.insert(args.end(), {"-o", s / c.file, c.options.front()});
         const RunResult r = run_vt(args);
         EXPECT_EQ(r.status, 0) << r.err;
         audio::Sound got;
@@ -176,14 +177,14 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"render"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"-o", out});
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        args.insert(args.end(), {"-o", out, c.args.front()});
         const RunResult r = run_vt(args);
         EXPECT_EQ(r.status, 2) << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     for (const std::string& file : {s / "x.mp3", s / "x", s / "no/such/dir/x.wav"}) {
-        const RunResult r = run_vt({"render", "vt-lorenz", "-o", file});
+        const RunResult r = run_vt({"render", "-o", file, "vt-lorenz"});
         EXPECT_EQ(r.status, 2) << file;
         EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
     }
@@ -194,7 +195,7 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
 // one line, and neither the file nor its temporary name remains.
 TEST(Render, WriteErrorExitsThree) {
     Scratch s;
-    const RunResult r = run_program("sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" render vt-lorenz --seconds 2 -o \"$1\"",
+    const RunResult r = run_program("sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" render --seconds 2 -o \"$1\" vt-lorenz",
                                      VT_PROGRAM, s / "big.wav"});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("vt render: write error: "), std::string::npos) << r.err;

@@ -29,6 +29,7 @@ TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
         EXPECT_FALSE(f.equations.empty()) << name;
         // Either the state is described or the class says why it cannot be.
         EXPECT_NE(f.state.empty(), f.stateless.empty()) << name;
+        EXPECT_FALSE(f.gallery.empty()) << name;  // make demo draws it
     }
 }
 
@@ -81,6 +82,7 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"positions x=1 y=1 a=1.4 b\n", "positions needs NAME=DEFAULT"},
         {"positions x=1 y=one\n", "positions needs NAME=DEFAULT"},
         {"positions x=1 y=1 a=1.4 b=0.3\n", ""},
+        {"gallery\n", "gallery needs the vt plot options"},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";

@@ -1,5 +1,11 @@
 // The vt program: the run contract, info, list, the plug-in path and help.
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +160,150 @@ TEST(Help, EveryCommandHasIt) {
     }
     RunResult none = run_vt({});
     EXPECT_NE(none.status, 0);
+}
+
+// At a terminal vt run edits lines: Tab completes a message the class takes
+// ("o" to "om "), the up arrow brings back the line before, and the history
+// is kept in ~/.vt_history.
+TEST(Run, EditsLinesAtATerminal) {
+    ScratchDir home;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("HOME", home.dir.c_str(), 1);
+        execl(VT_PROGRAM, VT_PROGRAM, "run", "vt-henon", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // However the test ends, the child does not outlive it.
+    struct Reap {
+        pid_t pid;
+        int master;
+        int status = -1;
+        bool wait(int tries) {
+            for (int k = 0; k < tries; ++k, usleep(10000))
+                if (waitpid(pid, &status, WNOHANG) == pid) return true;
+            return false;
+        }
+        ~Reap() {
+            if (status == -1 && !wait(1)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            close(master);
+        }
+    } reap{pid, master};
+    std::string shown;
+    const auto prompts = [&] {
+        std::size_t n = 0;
+        for (std::size_t at = shown.find("vt-henon> "); at != std::string::npos; at = shown.find("vt-henon> ", at + 1)) ++n;
+        return n;
+    };
+    // Reads what the terminal shows until the n-th prompt, for 30 s at most (a loaded machine is slow).
+    const auto read_to_prompt = [&](std::size_t n) {
+        for (int waits = 0; prompts() < n && waits < 3000;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) {
+                ++waits;
+                continue;
+            }
+            char buf[4096];
+            const ssize_t got = read(master, buf, sizeof buf);
+            if (got <= 0) break;
+            shown.append(buf, static_cast<std::size_t>(got));
+        }
+        return prompts() >= n;
+    };
+    // Keys go in once libedit shows the prompt, so that none arrives while
+    // the terminal is between two lines.
+    const std::vector<std::string> keys = {"bang\r", "o\t1\r", "x 0.5\r", "\x1b[A\r", "\x04"};
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_TRUE(read_to_prompt(k + 1)) << shown;
+        ASSERT_EQ(write(master, keys[k].data(), keys[k].size()), static_cast<ssize_t>(keys[k].size()));
+    }
+    ASSERT_TRUE(reap.wait(500)) << "Ctrl-D did not end vt run\n" << shown;
+    EXPECT_TRUE(WIFEXITED(reap.status) && WEXITSTATUS(reap.status) == 0) << shown;
+    EXPECT_NE(shown.find("vt-henon takes bang, set, reset, a, b, x, y, om;"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("bang\r\n1 1\r\n0 1\r\n"), std::string::npos) << shown;
+    // om 1 came from "o" and Tab, so x 0.5 sends; the up arrow sends it again.
+    const std::size_t first = shown.find("0 0.5\r\n");
+    EXPECT_NE(first, std::string::npos) << "o and Tab did not give om\n" << shown;
+    EXPECT_NE(shown.find("0 0.5\r\n", first + 1), std::string::npos) << "the up arrow brought back nothing\n" << shown;
+    std::ifstream history(home.dir / ".vt_history");
+    const std::string saved((std::istreambuf_iterator<char>(history)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("om\\0401"), std::string::npos) << saved;
+}
+
+// The command line's conventions, the same for every command: usage errors
+// exit 2 with the usage on standard error, --version, --path once per use,
+// -- before arguments, no option after the class, the nearest class names,
+// vt list -l and broken plug-ins, vt info from the class data.
+TEST(CommandLine, BehavesAsAUnixTool) {
+    ScratchDir other, junk;
+    other.copy(fs::path(VT_PLUGIN_DIR) / "vt-henon.so", "vt-other.so");
+    junk.text("vt-junk.so", "not a library\n");
+    const std::string dir = other.dir.string(), junk_dir = junk.dir.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::vector<std::string> out, err;  // each must appear, in its stream
+    };
+    const Case cases[] = {
+        {{}, "", 2, {}, {"Usage: vt", "Subcommands:", "run", "list"}},
+        {{"frob"}, "", 2, {}, {"vt: unknown command 'frob'", "run, info, list, check"}},
+        {{"--path", dir, "frob", "vt-henon"}, "", 2, {}, {"unknown command 'frob'"}},
+        {{"--version"}, "", 0, {"vt " VT_VERSION "\n"}, {}},
+        {{"run", "--bogus", "vt-henon"}, "", 2, {}, {"--bogus", "Usage: vt run"}},
+        {{"run"}, "", 2, {}, {"CLASS is required", "Usage: vt run"}},
+        {{"run", "--help"}, "", 0, {"Usage: vt run"}, {}},
+        // --path takes one directory a use, before or after the command, and never the class.
+        {{"--path", dir, "--path", junk_dir, "run", "vt-other"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
+        {{"run", "--path", dir, "vt-other", "2", "3"}, "bang\n", 0, {"1 3\n0 2\n"}, {}},
+        {{"--path", dir, junk_dir, "run", "vt-other"}, "", 2, {}, {"unknown command '" + junk_dir + "'"}},
+        // No option after the class unless after --; negative numbers are no options.
+        {{"run", "vt-henon", "--path", dir}, "", 2, {}, {"the option --path comes after vt-henon", "Usage: vt run"}},
+        {{"check", "vt-henon", "--trace"}, "", 2, {}, {"the option --trace comes after vt-henon"}},
+        {{"run", "vt-collatz", "--", "-3", "100"}, "bang\n", 0, {"0 97\n"}, {}},
+        {{"run", "vt-collatz", "-3", "100"}, "bang\n", 0, {"0 97\n"}, {}},
+        {{"run", "vt-henon", "--", "--path", "-x"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
+        {{"run", "vt-collatz", "--", "-x"}, "", 2, {}, {"creation argument 1"}},
+        // The nearest names, for every command that takes a class.
+        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, vt-lorenz.e?"}},
+        {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
+        // list: descriptions, broken plug-ins beside the others.
+        {{"list", "-l"}, "", 0, {"vt-lorenz           the Lorenz flow\n", "vt-collatz          Collatz sequences\n"}, {}},
+        {{"--path", junk_dir, "list"}, "", 0, {"vt-junk             broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"}, {}},
+        {{"--path", junk_dir, "run", "vt-junk"}, "", 2, {}, {"vt-junk.so is not a plug-in"}},
+        // info: the class data first, then the class as loaded and its own help texts.
+        {{"info", "vt-henon"},
+         "",
+         0,
+         {"vt-henon: the Henon map\n", "equations\n  x <- 1 - a x^2 + y\n  y <- b x\n", "  x            starting x (default 1)",
+          "  set x y a b  no output ", "  a <float>    outputs with om on  a 1.3: a := the argument",
+          "  bang         outputs ", "outlets, left to right\n  0  x        float\n  1  y        float\n",
+          "see also\n  vt-henon-phase vt-henonf vt-henon-heilles\n", "help texts (the class's own"},
+         {}},
+        {{"info", "vt-clifford"},
+         "",
+         0,
+         {"note: outlet 0 sends y, but its help text names x, which outlet 1 sends",
+          "note: outlet 1 sends x, but its help text names y, which outlet 0 sends"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::string what = "vt";
+        for (const std::string& a : c.args) what += " " + a;
+        RunResult r = run_vt(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << what << ": " << part << "\n" << r.out;
+        for (const std::string& part : c.err) EXPECT_NE(r.err.find(part), std::string::npos) << what << ": " << part << "\n" << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "") << what;
+        }
+    }
+    // A class that is not broken prints no note about the outlets.
+    EXPECT_EQ(run_vt({"info", "vt-torus"}).out.find("note:"), std::string::npos);
 }
 
 }  // namespace

@@ -211,14 +211,14 @@ TEST(Lyapunov, RefusesClassesWhoseStateCannotBeHad) {
         {{"lyapunov", "vt-henon-heilles"}, "no message sets the state sent on outlet 2 (x')"},
         {{"lyapunov", "vt-collatz"}, "no state to read and set through its messages"},
         {{"lyapunov", "vt-henonf"}, "no state to read and set through its messages"},
-        {{"lyapunov", "vt-logistic", "--sweep", "colour", "1", "2"}, "\"colour\" is not a message that takes one float"},
-        {{"lyapunov", "vt-logistic", "--sweep", "lambda", "1", "x"}, "FROM and TO numbers"},
-        {{"lyapunov", "vt-logistic", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence", "AC", "-o", "x"},
+        {{"lyapunov", "--sweep", "colour", "1", "2", "vt-logistic"}, "\"colour\" is not a message that takes one float"},
+        {{"lyapunov", "--sweep", "lambda", "1", "x", "vt-logistic"}, "FROM and TO numbers"},
+        {{"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence", "AC", "-o", "x", "vt-logistic"},
          "the letters A and B"},
-        {{"lyapunov", "vt-logistic", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--shard", "3/3", "-o", "x"},
+        {{"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--shard", "3/3", "-o", "x", "vt-logistic"},
          "I from 0 to N - 1"},
-        {{"lyapunov", "vt-logistic", "--shard", "0/3"}, "go with --plane"},
-        {{"search", "vt-logistic", "--vary", "reset", "--range", "0", "1"}, "not a message that takes numbers"},
+        {{"lyapunov", "--shard", "0/3", "vt-logistic"}, "go with --plane"},
+        {{"search", "--vary", "reset", "--range", "0", "1", "vt-logistic"}, "not a message that takes numbers"},
     };
     for (const Case& c : cases) {
         const RunResult r = run_vt(c.args);
@@ -228,25 +228,25 @@ TEST(Lyapunov, RefusesClassesWhoseStateCannotBeHad) {
     }
     // What the option parser refuses is a usage error too.
     EXPECT_EQ(run_vt({"merge", "-o", "x.png"}).status, 2);
-    EXPECT_EQ(run_vt({"lyapunov", "vt-logistic", "--sweep", "lambda", "1"}).status, 2);
+    EXPECT_EQ(run_vt({"lyapunov", "--sweep", "lambda", "1", "vt-logistic"}).status, 2);
 }
 
 TEST(Lyapunov, JsonAndBlowUpOnTheCommandLine) {
-    RunResult r = run_vt({"lyapunov", "vt-logistic", "-m", "lambda 4", "--steps", "100000", "--json"});
+    RunResult r = run_vt({"lyapunov", "-m", "lambda 4", "--steps", "100000", "--json", "vt-logistic"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"class\": \"vt-logistic\", \"exponent\": 0.69", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\"per_time\": null, \"error\": "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"steps\": 100000, \"outcome\": \"ok\""), std::string::npos) << r.out;
-    r = run_vt({"lyapunov", "vt-rossler", "--json", "--steps", "10000"});
+    r = run_vt({"lyapunov", "--json", "--steps", "10000", "vt-rossler"});
     EXPECT_NE(r.out.find("\"per_time\": 0.0"), std::string::npos) << r.out;
     r = run_vt({"lyapunov", "vt-lyapunov"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("blows up (NaN or infinite) at step "), std::string::npos) << r.out;
     // A message, then creation arguments.
-    r = run_vt({"lyapunov", "vt-henon", "-m", "a 1.4", "0.5", "0.2", "--steps", "1000"});
+    r = run_vt({"lyapunov", "-m", "a 1.4", "--steps", "1000", "vt-henon", "0.5", "0.2"});
     EXPECT_EQ(r.status, 0) << r.err;
     if (std::filesystem::exists("/dev/full")) {
-        r = vt::test::run_program("sh", {"-c", std::string(VT_PROGRAM) + " lyapunov vt-logistic --steps 100 >/dev/full"});
+        r = vt::test::run_program("sh", {"-c", std::string(VT_PROGRAM) + " lyapunov --steps 100 vt-logistic >/dev/full"});
         EXPECT_EQ(r.status, 3);
         EXPECT_NE(r.err.find("write error"), std::string::npos) << r.err;
     }
@@ -281,11 +281,12 @@ TEST(Lyapunov, SweepOverLogistic) {
 TEST(Lyapunov, MergedShardsAreTheSingleRun) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-shards-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::vector<std::string> plane = {"lyapunov", "vt-logistic", "--plane", "lambda", "2", "4", "lambda", "2", "4",
-                                            "--sequence", "AB", "--size", "40x30", "--steps", "300", "--transient", "100"};
+    const std::vector<std::string> plane = {"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence",
+                                            "AB", "--size", "40x30", "--steps", "300", "--transient", "100"};
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> a = plane;
         a.insert(a.end(), extra.begin(), extra.end());
+        a.push_back("vt-logistic");
         return a;
     };
     const std::string whole = (dir / "whole.png").string();
@@ -304,8 +305,8 @@ TEST(Lyapunov, MergedShardsAreTheSingleRun) {
     EXPECT_EQ(read_file(whole).substr(1, 3), "PNG");
 
     const std::string other = (dir / "other").string();
-    r = run_vt({"lyapunov", "vt-logistic", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--size", "40x30",
-                "--steps", "300", "--shard", "1/3", "-o", other});
+    r = run_vt({"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--size", "40x30",
+                "--steps", "300", "--shard", "1/3", "-o", other, "vt-logistic"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::ofstream(dir / "junk") << "not a shard\n";
     struct Case {
@@ -391,8 +392,8 @@ TEST(Search, ClassifiesAndRepeatsFromTheSeed) {
 
 TEST(Search, RendersEachChaoticFind) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-render-" + std::to_string(getpid()));
-    RunResult r = run_vt({"search", "vt-logistic", "--vary", "lambda", "--range", "3.0", "4.0", "--count", "6",
-                          "--seed", "3", "--render", dir.string()});
+    RunResult r = run_vt({"search", "--vary", "lambda", "--range", "3.0", "4.0", "--count", "6",
+                          "--seed", "3", "--render", dir.string(), "vt-logistic"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     int chaotic = 0, line_no = 0;

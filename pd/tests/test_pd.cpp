@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -238,6 +239,31 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     const Output r = run_pd(help, {"-send", "pd quit"});
     EXPECT_TRUE(banner_names(r, GetParam())) << "the class never loaded\n" << r.err;
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
+
+    // Pd's conventions: the object at the top left, [pd reference], see also
+    // with the related objects, the version, and a height that fits a laptop.
+    std::ifstream in(help);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u);
+    std::istringstream canvas(lines[0]);
+    std::string n, c;
+    int x, y, width = 0, height = 0;
+    canvas >> n >> c >> x >> y >> width >> height;
+    EXPECT_LE(height, 700) << help;
+    EXPECT_EQ(lines[1], "#X obj 20 12 " + GetParam() + ";");
+    const auto has = [&](const std::string& part) {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(" pd reference;")) << help;
+    EXPECT_TRUE(has("cnv 5 590 5 empty empty INLET:") && has("ARGUMENTS:")) << help;
+    EXPECT_TRUE(has(" see also:;")) << help;
+    EXPECT_TRUE(has(" updated for vt " VT_VERSION ";")) << help;
+    const vt::classdata::Facts f = facts_of(GetParam());
+    EXPECT_FALSE(f.see.empty()) << GetParam() << " names no related objects";
+    for (const std::string& other : f.see) EXPECT_TRUE(has(" " + other + ";")) << other << " in " << help;
 }
 
 // The help patch's demonstration, run: its toggle becomes a [loadbang], a
@@ -249,20 +275,23 @@ TEST_P(EachObject, HelpPatchDemonstrationRuns) {
     ASSERT_TRUE(in) << name;
     std::string patch_text, line;
     int boxes = 0, object = -1;
+    int depth = 0;  // 1 in the patch itself, more in its subpatches, whose boxes count apart
     bool toggle = false;
     while (std::getline(in, line)) {
         const std::size_t tgl = line.find(" tgl ");
-        if (line.rfind("#X obj ", 0) == 0 && tgl != std::string::npos && !toggle) {
+        if (line.rfind("#X obj ", 0) == 0 && tgl != std::string::npos && !toggle && depth == 1) {
             line = line.substr(0, tgl) + " loadbang;";
             toggle = true;
         }
         std::istringstream words(line);
         std::string kind, type, x, y, what;
         words >> kind >> type >> x >> y >> what;
-        if (kind == "#X" && type == "obj" && (what == name || what == name + ";")) object = boxes;
-        if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
-            ++boxes;
         patch_text += line + "\n";
+        if (kind == "#N" && type == "canvas") ++depth;
+        if (kind == "#X" && type == "restore") --depth;
+        if (depth != 1 || kind != "#X") continue;
+        if (type == "obj" && (what == name || what == name + ";")) object = boxes;
+        if (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore") ++boxes;
     }
     ASSERT_TRUE(toggle && object >= 0) << "no toggle or no " << name << " in its help patch";
     patch_text += "#X obj 700 10 loadbang;\n#X obj 700 30 delay 450;\n#X msg 700 50 \\; pd quit;\n#X obj 700 80 print demo;\n";
@@ -527,6 +556,61 @@ TEST(PdHelpFacts, RefuseWhatWouldMislead) {
         EXPECT_FALSE(vt::classdata::read_facts("vt-henon", VT_PLUGIN_DIR, temp_file("facts", text + "count 10\n"), f, error));
         EXPECT_NE(error.find("binds no int for count"), std::string::npos) << error;
     }
+}
+
+// The archive for Pd's package manager: named as it expects, one folder vt
+// with the meta file, README, licence, every external and its help; unpacked
+// into a fresh folder, a patch there opens two objects from it in headless
+// Pd, by [declare -path vt] and by vt/<class>, with no path given to Pd.
+TEST(PdPackage, UnpacksAndRunsInPd) {
+    const std::string archive = VT_PD_ARCHIVE;
+    EXPECT_EQ(archive.substr(archive.rfind('/') + 1), "vt[v" VT_VERSION "](Linux-amd64-32).dek");
+    char tmpl[] = "/tmp/vt-pd-package-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const Output listing = vt::test::run_program("unzip", {"-Z1", archive});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    std::vector<std::string> names = split(listing.out, '\n');
+    for (const std::string& n : names) EXPECT_EQ(n.rfind("vt/", 0), 0u) << n;
+    std::vector<std::string> want{"vt/vt-meta.pd", "vt/README.txt", "vt/LICENSE.txt"};
+    for (const std::string& c : classes) {
+        want.push_back("vt/" + c + ".pd_linux");
+        want.push_back("vt/" + c + "-help.pd");
+    }
+    for (const std::string& w : want) EXPECT_NE(std::find(names.begin(), names.end(), w), names.end()) << w;
+    const Output unpacked = vt::test::run_program("unzip", {"-q", archive, "-d", dir});
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+
+    std::ifstream meta(dir + "/vt/vt-meta.pd");
+    const std::string meta_text((std::istreambuf_iterator<char>(meta)), std::istreambuf_iterator<char>());
+    for (const char* key : {"NAME vt", "VERSION " VT_VERSION, "LICENSE BSD-3-Clause", "DESCRIPTION "})
+        EXPECT_NE(meta_text.find(key), std::string::npos) << key << "\n" << meta_text;
+    if (!*VT_PD_PRELOAD) {  // the sanitizer build links the shared runtime and keeps its symbols
+        const std::string external = dir + "/vt/vt-lorenz.pd_linux";
+        const Output dynamic = vt::test::run_program("readelf", {"-d", external});
+        EXPECT_EQ(dynamic.out.find("libstdc++"), std::string::npos) << dynamic.out;
+        EXPECT_NE(dynamic.out.find("libc.so"), std::string::npos) << dynamic.out;
+        const Output sections = vt::test::run_program("readelf", {"-S", external});
+        EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
+    }
+
+    // [t b b b] bangs vt/vt-henon, then vt-lorenz, then quits. The patch is
+    // as Pd saves one with a [declare]: its paths also on a line of their own.
+    const std::string patch = dir + "/patch.pd";
+    std::ofstream(patch) << "#N canvas 0 50 450 300 12;\n#X declare -path vt;\n#X obj 10 10 declare -path vt;\n"
+                            "#X obj 10 40 loadbang;\n"
+                            "#X obj 10 70 t b b b;\n#X obj 10 100 vt-lorenz;\n#X obj 150 100 vt/vt-henon;\n"
+                            "#X obj 10 130 print lorenz;\n#X obj 150 130 print henon;\n#X msg 300 100 \\; pd quit;\n"
+                            "#X connect 1 0 2 0;\n#X connect 2 2 4 0;\n#X connect 2 1 3 0;\n#X connect 2 0 7 0;\n"
+                            "#X connect 3 0 5 0;\n#X connect 4 0 6 0;\n";
+    std::vector<std::string> env;
+    if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
+    const Output r = vt::test::run_program(
+        "timeout", {"30", VT_PD_PROGRAM, "-nrt", "-nogui", "-noaudio", "-nomidi", "-batch", "-stderr", "-noprefs", "-open", patch},
+        "", env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(banner_names(r, "vt-lorenz") && banner_names(r, "vt-henon")) << r.err;
+    EXPECT_EQ(console(r), (std::vector<std::string>{"henon: 1", "lorenz: 0.1"})) << r.err;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -215,9 +215,8 @@ std::vector<Instance> comparison_rows() {
 }
 
 vt::audio::Sound render(const Instance& in, const std::string& freq_file, const std::string& out) {
-    std::vector<std::string> args{"render", in.name, "--samples", std::to_string(samples), "--samplerate",
+    std::vector<std::string> args{"render", "--samples", std::to_string(samples), "--samplerate",
                                   std::to_string(rate), "-o", out};
-    for (const std::string& a : split(in.args, ' ')) args.push_back(a);
     if (in.freq_signal) args.insert(args.end(), {"--freq-file", freq_file});
     for (const auto& [b, lines] : in.at)
         for (const std::string& l : lines) {
@@ -226,6 +225,9 @@ vt::audio::Sound render(const Instance& in, const std::string& freq_file, const 
             else
                 args.insert(args.end(), {"--at", std::to_string(block * b) + " " + l});
         }
+    // Options first, then the class and its creation arguments.
+    args.push_back(in.name);
+    for (const std::string& a : split(in.args, ' ')) args.push_back(a);
     const Output r = vt::test::run_vt(args);
     EXPECT_EQ(r.status, 0) << r.err;
     vt::audio::Sound s;

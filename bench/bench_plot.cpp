@@ -1,0 +1,181 @@
+// Benchmarks of the pictures, each figure a ratio of two things measured in the same run:
+//   density/vt-clifford    ns per plotted point of a density picture (with a range: one
+//                          pass), the difference of 5·10^6 and 10^6 points, against ns per
+//                          bang through the host; picture_ms: what a picture costs besides
+//   sweep/vt-logistic/T    a sweep diagram on T threads against the same on 1: the
+//                          speed-up of the whole picture and of the banging on the
+//                          workers, each also divided by T; serial_ms: the rest
+//   orbit1e8/vt-clifford   a Clifford density picture of 10^8 points in one orbit
+//                          against 10^8 bangs through the host
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+#include "classdata/classdata.h"
+#include "explore/plot.h"
+
+namespace {
+
+using namespace vt;
+using Clock = std::chrono::steady_clock;
+
+long sent;
+void count_float(void*, Object*, int, double) { ++sent; }
+void count_int(void*, Object*, int, std::int32_t) { ++sent; }
+
+struct Loaded {
+    host::ClassDef* cls = nullptr;
+    classdata::Facts facts;
+};
+
+Loaded load(const std::string& name) {
+    Loaded l;
+    std::string error;
+    if (classdata::read_facts(name, host::SearchPath{VT_PLUGIN_DIR}, l.facts, error))
+        l.cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
+    return l;
+}
+
+template <class F>
+double seconds(F&& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds for n bangs of a fresh instance through the host, into a counting sink.
+double host_bangs(host::ClassDef& cls, long long n) {
+    std::string error;
+    Object* o = host::create(cls, {}, error);
+    host::set_output_sink({nullptr, count_float, count_int});
+    const double s = seconds([&] {
+        for (long long k = 0; k < n; ++k) host::send_bang(o, error);
+    });
+    host::destroy(o);
+    return s;
+}
+
+// Seconds for the picture; a failure stops the benchmark.
+double picture(benchmark::State& state, const Loaded& l, const explore::PlotSpec& spec,
+               explore::PlotReport* out = nullptr) {
+    explore::PlotReport report;
+    std::string error;
+    std::unique_ptr<explore::Figure> fig;
+    const double s = seconds([&] { fig = explore::plot(*l.cls, l.facts, spec, report, error); });
+    if (!fig) state.SkipWithError(error.c_str());
+    if (out) *out = report;
+    return s;
+}
+
+explore::PlotSpec clifford(long long points) {
+    explore::PlotSpec spec;
+    spec.setup = {"vt-clifford", {}, {}};
+    spec.points = points;
+    spec.transient = 1000;
+    spec.range_given = true;
+    spec.x0 = spec.y0 = -2.2;
+    spec.x1 = spec.y1 = 2.2;
+    return spec;
+}
+
+void density(benchmark::State& state) {
+    const Loaded l = load("vt-clifford");
+    if (!l.cls) return state.SkipWithError("vt-clifford is not on the plug-in path");
+    const long long few = 1000000, many = 5000000;
+    double t_few = 0, t_many = 0, tb = 0;
+    for (auto _ : state) {
+        const double a = picture(state, l, clifford(few));
+        const double b = picture(state, l, clifford(many));
+        const double c = host_bangs(*l.cls, many - few);
+        t_few += a;
+        t_many += b;
+        tb += c;
+        state.SetIterationTime(a + b + c);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double point = (t_many - t_few) / runs / static_cast<double>(many - few);
+    state.counters["point_ns"] = point * 1e9;
+    state.counters["bang_ns"] = tb / runs / static_cast<double>(many - few) * 1e9;
+    state.counters["ratio"] = (t_many - t_few) / tb;
+    state.counters["picture_ms"] = (t_few / runs - point * static_cast<double>(few)) * 1e3;
+}
+
+void orbit1e8(benchmark::State& state) {
+    const Loaded l = load("vt-clifford");
+    if (!l.cls) return state.SkipWithError("vt-clifford is not on the plug-in path");
+    const long long points = 100000000;
+    double tp = 0, tb = 0;
+    for (auto _ : state) {
+        const double p = picture(state, l, clifford(points));
+        const double b = host_bangs(*l.cls, points);
+        tp += p;
+        tb += b;
+        state.SetIterationTime(p + b);
+    }
+    state.counters["picture_s"] = tp / static_cast<double>(state.iterations());
+    state.counters["bangs_s"] = tb / static_cast<double>(state.iterations());
+    state.counters["ratio"] = tp / tb;
+}
+
+void sweep(benchmark::State& state, int threads) {
+    const Loaded l = load("vt-logistic");
+    if (!l.cls) return state.SkipWithError("vt-logistic is not on the plug-in path");
+    explore::PlotSpec spec;
+    spec.setup = {"vt-logistic", {}, {}};
+    spec.mode = explore::PlotSpec::Mode::sweep;
+    spec.sweep = "lambda";
+    spec.from = 2.8;
+    spec.to = 4;
+    spec.columns = 1024;
+    spec.points = 50000;
+    spec.transient = 1000;
+    spec.range_given = true;
+    spec.y0 = 0;
+    spec.y1 = 1;
+    double t1 = 0, tt = 0, w1 = 0, wt = 0;
+    for (auto _ : state) {
+        explore::PlotReport one, many;
+        spec.threads = 1;
+        const double a = picture(state, l, spec, &one);
+        spec.threads = threads;
+        const double b = picture(state, l, spec, &many);
+        t1 += a;
+        tt += b;
+        w1 += one.work_seconds;
+        wt += many.work_seconds;
+        state.SetIterationTime(a + b);
+    }
+    state.counters["speedup"] = t1 / tt;
+    state.counters["efficiency"] = t1 / tt / threads;
+    state.counters["work_speedup"] = w1 / wt;
+    state.counters["work_efficiency"] = w1 / wt / threads;
+    state.counters["serial_ms"] = (tt - wt) / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["cores"] = std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("density/vt-clifford", density)->UseManualTime()->Iterations(3)->Unit(
+        benchmark::kMillisecond);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int t = 2; t <= cores; t *= 2)
+        benchmark::RegisterBenchmark(("sweep/vt-logistic/" + std::to_string(t)).c_str(), sweep, t)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    if (cores & (cores - 1))
+        benchmark::RegisterBenchmark(("sweep/vt-logistic/" + std::to_string(cores)).c_str(), sweep, cores)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit1e8/vt-clifford", orbit1e8)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

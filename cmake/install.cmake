@@ -1,0 +1,37 @@
+# make install: cmake --install with PREFIX and DESTDIR. Every path inside the
+# installed tree is relative, so the prefix can be chosen at install time and
+# the tree moved afterwards.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS vt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vthost EXPORT vtTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS ${VT_PLUGINS} LIBRARY DESTINATION ${VT_INSTALL_PLUGINDIR})
+foreach(name ${VT_PLUGINS})
+  if(EXISTS ${PROJECT_SOURCE_DIR}/objects/${name}/${name}.facts)
+    install(FILES ${VT_PLUGIN_DIR}/${name}.facts DESTINATION ${VT_INSTALL_PLUGINDIR})
+  endif()
+endforeach()
+install(FILES frame/host.h frame/frame.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
+
+# find_package(vt): vt::host and vt_add_object().
+install(EXPORT vtTargets NAMESPACE vt:: DESTINATION ${VT_INSTALL_CMAKEDIR})
+configure_package_config_file(cmake/vtConfig.cmake.in ${CMAKE_BINARY_DIR}/cmake/vtConfig.cmake
+  INSTALL_DESTINATION ${VT_INSTALL_CMAKEDIR} PATH_VARS VT_INSTALL_PLUGINDIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/vtConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/vtConfig.cmake ${CMAKE_BINARY_DIR}/cmake/vtConfigVersion.cmake
+  cmake/vtObject.cmake DESTINATION ${VT_INSTALL_CMAKEDIR})
+
+# pkg-config: the prefix is found from the .pc file's own place.
+file(RELATIVE_PATH VT_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" VT_PC_TO_PREFIX "${VT_PC_TO_PREFIX}")
+configure_file(cmake/vt.pc.in ${CMAKE_BINARY_DIR}/vt.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/vt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+configure_file(cli/vt.1.in ${CMAKE_BINARY_DIR}/vt.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/vt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(VT_PD)
+  install(DIRECTORY ${VT_PD_DIR}/ DESTINATION ${VT_INSTALL_PDDIR} USE_SOURCE_PERMISSIONS)
+endif()

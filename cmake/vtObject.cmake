@@ -1,0 +1,31 @@
+# vt_add_object(NAME SOURCE ... [FACTS FILE] [OUTPUT_DIRECTORY DIR])
+#
+# Builds one object as a vt plug-in, NAME.so, with the flags every object
+# needs: C++20, no fused multiply-add or fast math (results are exact to the
+# bit), only `main` exported. FACTS (default: NAME.facts in the current source
+# directory, when there is one) is copied beside the plug-in, where vt looks
+# for it. OUTPUT_DIRECTORY defaults to the current binary directory.
+function(vt_add_object name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FACTS;OUTPUT_DIRECTORY" "")
+  set(sources ${arg_UNPARSED_ARGUMENTS})
+  if(NOT sources)
+    message(FATAL_ERROR "vt_add_object(${name}): no source files")
+  endif()
+  if(NOT arg_OUTPUT_DIRECTORY)
+    set(arg_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT arg_FACTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.facts)
+    set(arg_FACTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.facts)
+  endif()
+  add_library(${name} MODULE ${sources})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${arg_OUTPUT_DIRECTORY}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_features(${name} PRIVATE cxx_std_20)
+  target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
+  target_link_libraries(${name} PRIVATE vt::host)
+  if(arg_FACTS)
+    configure_file(${arg_FACTS} ${arg_OUTPUT_DIRECTORY}/${name}.facts COPYONLY)
+  endif()
+endfunction()

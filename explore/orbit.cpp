@@ -1,0 +1,61 @@
+#include "orbit.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "plot.h"
+
+namespace vt::explore {
+namespace {
+
+// A header cell: csv quotes what holds a separator or a quote; tsv has no tabs.
+std::string cell(const std::string& text, char separator) {
+    if (separator != ',') {
+        std::string out = text;
+        for (char& c : out)
+            if (c == '\t' || c == '\n') c = ' ';
+        return out;
+    }
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+}  // namespace
+
+char* value_text(double v, bool is_int, char* buf) {
+    if (std::isnan(v)) return std::strcpy(buf, "nan") + 3;
+    if (std::isinf(v)) return v < 0 ? std::strcpy(buf, "-inf") + 4 : std::strcpy(buf, "inf") + 3;
+    if (is_int) return std::to_chars(buf, buf + 24, static_cast<long long>(v)).ptr;
+    return std::to_chars(buf, buf + 32, v).ptr;
+}
+
+bool write_table(Instance& inst, const classdata::Facts& facts, const TableSpec& spec,
+                 const std::function<bool(std::string_view)>& write) {
+    std::string out;
+    for (int k = 0; k < inst.outlets(); ++k)
+        out += (k ? std::string(1, spec.separator) : "") + cell(outlet_name(facts, k), spec.separator);
+    out += '\n';
+    for (long long k = 0; k < spec.transient; ++k) inst.bang();
+    std::vector<bool> is_int;
+    for (int o = 0; o < inst.outlets(); ++o) is_int.push_back(inst.is_int(o));
+    char buf[40];
+    for (long long k = 0; k < spec.bangs; ++k) {
+        inst.bang();
+        if (k % spec.every) continue;
+        for (int o = 0; o < inst.outlets(); ++o) {
+            if (o) out += spec.separator;
+            if (inst.sent(o)) out.append(buf, value_text(inst.values()[static_cast<std::size_t>(o)], is_int[o], buf));
+        }
+        out += '\n';
+        if (out.size() >= 1 << 16) {
+            if (!write(out)) return false;
+            out.clear();
+        }
+    }
+    return write(out);
+}
+
+}  // namespace vt::explore

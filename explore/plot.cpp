@@ -1,0 +1,444 @@
+#include "plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "density.h"
+#include "work.h"
+
+namespace vt::explore {
+namespace {
+
+using Mode = PlotSpec::Mode;
+using Instances = std::vector<std::unique_ptr<Instance>>;
+
+constexpr std::uint64_t tally_every = 1 << 16;
+// Points kept in memory (16 bytes each at most) to find the extent in one run.
+constexpr std::uint64_t kept_points = 1 << 23;
+
+// Counts bangs into the tally in batches.
+struct Counter {
+    Tally& tally;
+    std::uint64_t n = 0;
+    void bang() {
+        if (++n == tally_every) flush();
+    }
+    void flush() {
+        tally.fetch_add(n, std::memory_order_relaxed);
+        n = 0;
+    }
+    ~Counter() { flush(); }
+};
+
+// Bangs transient times, then `points` points of outlets ax against ay; ax
+// == ay plots the outlet's next value against its value.
+template <class Add>
+void walk(Instance& inst, long long transient, long long points, int ax, int ay, Tally& tally, Add&& add) {
+    Counter count{tally};
+    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+    const std::vector<double>& v = inst.values();
+    if (ax == ay) {
+        inst.bang();
+        count.bang();
+        double prev = v[static_cast<std::size_t>(ax)];
+        for (long long k = 0; k < points; ++k, count.bang()) {
+            inst.bang();
+            const double next = v[static_cast<std::size_t>(ax)];
+            add(prev, next);
+            prev = next;
+        }
+    } else {
+        for (long long k = 0; k < points; ++k, count.bang()) {
+            inst.bang();
+            add(v[static_cast<std::size_t>(ax)], v[static_cast<std::size_t>(ay)]);
+        }
+    }
+}
+
+std::string grouped(std::uint64_t n) {
+    std::string s = std::to_string(n);
+    for (int k = static_cast<int>(s.size()) - 3; k > 0; k -= 3) s.insert(static_cast<std::size_t>(k), ",");
+    return s;
+}
+
+std::string title_of(const PlotSpec& spec, const std::string& what) {
+    std::string t = spec.setup.cls;
+    for (const std::string& a : spec.setup.args) t += " " + a;
+    if (!spec.preset.empty()) t += ", preset " + spec.preset;
+    std::string extra;
+    for (std::size_t k = spec.preset_messages; k < spec.setup.messages.size(); ++k)
+        extra += (extra.empty() ? "" : "; ") + spec.setup.messages[k];
+    if (!extra.empty()) t += " [" + extra + "]";
+    return t + ": " + what;
+}
+
+// Orbit k > 0 starts a hair away from the start: each coordinate that a
+// value message sets is moved by k parts in 2^30. The first bang shows the
+// start.
+bool nudge(Instance& inst, const classdata::Facts& facts, int k, std::string& error) {
+    inst.bang();
+    const std::vector<double> start = inst.values();
+    bool any = false;
+    for (const classdata::Coordinate& c : facts.state) {
+        if (c.selector.empty()) continue;
+        const double v = start[static_cast<std::size_t>(c.outlet)];
+        if (!std::isfinite(v)) continue;
+        if (!inst.send_value(host::intern(c.selector), v + k * 0x1p-30 * (1 + std::fabs(v)), error)) return false;
+        any = true;
+    }
+    if (!any) error = facts.name + ": --orbits needs a state that value messages set, which the class data lacks";
+    return any;
+}
+
+bool make_all(host::ClassDef& cls, const PlotSpec& spec, int count, Instances& out, std::string& error) {
+    out.clear();
+    for (int k = 0; k < count; ++k) {
+        out.push_back(Instance::make(cls, spec.setup.args, spec.setup.messages, error));
+        if (!out.back()) return false;
+    }
+    return true;
+}
+
+bool check_range(const PlotSpec& spec, std::string& error) {
+    if (!spec.range_given) return true;
+    const bool x_ok = spec.mode == Mode::sweep || (std::isfinite(spec.x0) && std::isfinite(spec.x1) && spec.x0 < spec.x1);
+    if (!x_ok || !(std::isfinite(spec.y0) && std::isfinite(spec.y1) && spec.y0 < spec.y1)) {
+        error = "--range X0 X1 Y0 Y1 needs finite bounds with X0 < X1 and Y0 < Y1";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec, int ax,
+                                int ay, PlotReport& report, std::string& error) {
+    const long long points = spec.points < 0 ? 1000000 : spec.points;
+    const long long transient = spec.transient < 0 ? 1000 : spec.transient;
+    const int orbits = spec.orbits;
+    auto share = [&](int k) { return points / orbits + (k < points % orbits ? 1 : 0); };
+    auto setup = [&](Instances& insts) {
+        if (!make_all(cls, spec, orbits, insts, error)) return false;
+        for (int k = 1; k < orbits; ++k)
+            if (!nudge(*insts[static_cast<std::size_t>(k)], facts, k, error)) return false;
+        return true;
+    };
+    const std::uint64_t bangs = static_cast<std::uint64_t>(points + orbits * (transient + 1));
+    // Without a range the extent comes first: from points kept in memory when
+    // they are few enough, else from a first run of the same orbits.
+    const bool keep = !spec.range_given && static_cast<std::uint64_t>(points) <= kept_points;
+    const int passes = spec.range_given || keep ? 1 : 2;
+    Instances insts;
+    Extent extent;
+    std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(orbits) : 0);
+    if (!spec.range_given) {
+        if (!setup(insts)) return nullptr;
+        std::vector<Extent> parts(static_cast<std::size_t>(orbits));
+        report.work_seconds += run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
+            Extent& e = parts[static_cast<std::size_t>(k)];
+            if (keep) {
+                std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+                xy.reserve(static_cast<std::size_t>(share(k)) * 2);
+                walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally, [&](double x, double y) {
+                    e.add(x, y);
+                    xy.push_back(x);
+                    xy.push_back(y);
+                });
+            } else {
+                walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                     [&e](double x, double y) { e.add(x, y); });
+            }
+        });
+        for (const Extent& e : parts) extent.merge(e);
+        if (!extent.finite) {
+            error = spec.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+            return nullptr;
+        }
+        extent.pad(0.02);
+    } else {
+        extent = {spec.x0, spec.x1, spec.y0, spec.y1, 0};
+    }
+    if (!keep && !setup(insts)) return nullptr;
+    const bool pairs = ax == ay;
+    auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
+    const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
+    fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
+                  {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
+    // A histogram per worker, in at most about 1 GiB: fewer workers for a big picture.
+    const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
+    const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1, std::clamp(spec.threads, 1, orbits));
+    std::vector<Histogram> hists(static_cast<std::size_t>(workers),
+                                 Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0,
+                                           extent.y1));
+    report.work_seconds += run_pieces(orbits, workers, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
+        Histogram& h = hists[static_cast<std::size_t>(w)];
+        if (keep) {
+            const std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+            for (std::size_t n = 0; n + 1 < xy.size(); n += 2) h.add(xy[n], xy[n + 1]);
+            return;
+        }
+        if (passes == 2) tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1), std::memory_order_relaxed);
+        walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+             [&h](double x, double y) { h.add(x, y); });
+    });
+    insts.clear();
+    Histogram& all = hists[0];
+    for (std::size_t w = 1; w < hists.size(); ++w) all.merge(hists[w]);
+    report.drawn = all.drawn();
+    report.outside = all.outside();
+    report.invalid = all.invalid();
+    if (report.invalid == static_cast<std::uint64_t>(points) && points > 0) {
+        error = spec.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+        return nullptr;
+    }
+    const ColourMap map(spec.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
+    fig->image(all.tone(map, fig->background()));
+    report.title =
+        title_of(spec, grouped(static_cast<std::uint64_t>(points)) + (pairs ? " points of (x(n), x(n+1))" : " points"));
+    if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
+    fig->finish(report.title);
+    return fig;
+}
+
+std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
+                               std::vector<int> outlets, PlotReport& report,
+                               std::string& error) {
+    const long long points = spec.points < 0 ? 1000 : spec.points;
+    const long long transient = spec.transient < 0 ? 0 : spec.transient;
+    Instances insts;
+    if (!make_all(cls, spec, 1, insts, error)) return nullptr;
+    Instance& inst = *insts[0];
+    std::vector<double> steps(static_cast<std::size_t>(points));
+    std::vector<std::vector<double>> values(outlets.size(), std::vector<double>(static_cast<std::size_t>(points)));
+    report.work_seconds += run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), "vt plot", [&](int, int, Tally& tally) {
+        Counter count{tally};
+        for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+        for (long long k = 0; k < points; ++k, count.bang()) {
+            inst.bang();
+            steps[static_cast<std::size_t>(k)] = static_cast<double>(transient + k);
+            for (std::size_t o = 0; o < outlets.size(); ++o)
+                values[o][static_cast<std::size_t>(k)] = inst.values()[static_cast<std::size_t>(outlets[o])];
+        }
+    });
+    Extent extent;
+    for (const auto& vs : values)
+        for (std::size_t k = 0; k < vs.size(); ++k) {
+            extent.add(steps[k], vs[k]);
+            report.invalid += !std::isfinite(vs[k]);
+        }
+    if (!extent.finite) {
+        error = spec.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+        return nullptr;
+    }
+    extent.pad(0.03);
+    if (points > 1) {
+        extent.x0 = static_cast<double>(transient);
+        extent.x1 = static_cast<double>(transient + points - 1);
+    }
+    if (spec.range_given) extent = {spec.x0, spec.x1, spec.y0, spec.y1, extent.finite};
+    for (const auto& vs : values)
+        for (std::size_t k = 0; k < vs.size(); ++k)
+            if (std::isfinite(vs[k]))
+                (steps[k] >= extent.x0 && steps[k] <= extent.x1 && vs[k] >= extent.y0 && vs[k] <= extent.y1
+                     ? report.drawn
+                     : report.outside)++;
+    auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
+    fig->set_view({extent.x0, extent.x1, "step"},
+                  {extent.y0, extent.y1, outlets.size() == 1 ? outlet_name(facts, outlets[0]) : "value"});
+    std::vector<std::pair<std::string, Colour>> legend;
+    for (std::size_t o = 0; o < outlets.size(); ++o) {
+        const Colour c = fig->palette(static_cast<int>(o));
+        fig->curve(steps, values[o], c, points > 4000 ? 1 : 1.5);
+        if (points <= 200) fig->dots(steps, values[o], c, 4);
+        legend.push_back({outlet_name(facts, outlets[o]), c});
+    }
+    if (outlets.size() > 1 && !spec.bare) fig->legend(legend);
+    report.title = title_of(spec, grouped(static_cast<std::uint64_t>(points)) + " steps");
+    fig->finish(report.title);
+    return fig;
+}
+
+std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec, int outlet,
+                              PlotReport& report, std::string& error) {
+    const long long points = spec.points < 0 ? 200 : spec.points;
+    const long long transient = spec.transient < 0 ? 1000 : spec.transient;
+    if (spec.columns < 0 || spec.columns > max_side) {
+        error = "--columns needs 1 to " + std::to_string(max_side) + " columns";
+        return nullptr;
+    }
+    if (!std::isfinite(spec.from) || !std::isfinite(spec.to) || !(spec.from < spec.to)) {
+        error = "--sweep MSG FROM TO needs finite values with FROM < TO";
+        return nullptr;
+    }
+    Symbol* selector = host::intern(spec.sweep);
+    auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
+    const std::string xname = spec.sweep, yname = outlet_name(facts, outlet);
+    fig->set_view({spec.from, spec.to, xname}, {spec.range_given ? spec.y0 : 0, spec.range_given ? spec.y1 : 1, yname});
+    const int columns = spec.columns > 0 ? spec.columns : fig->plot_width();
+    auto value = [&](int c) {
+        return columns == 1 ? spec.from : spec.from + (spec.to - spec.from) * c / (columns - 1);
+    };
+    const double half = columns == 1 ? 0.5 : (spec.to - spec.from) / (2.0 * (columns - 1));
+    auto setup = [&](Instances& insts) {
+        if (!make_all(cls, spec, columns, insts, error)) return false;
+        for (int c = 0; c < columns; ++c)
+            if (!insts[static_cast<std::size_t>(c)]->send_value(selector, value(c), error)) return false;
+        return true;
+    };
+    const std::uint64_t bangs = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
+    const bool keep = !spec.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
+    const int passes = spec.range_given || keep ? 1 : 2;
+    // One column: its instance banged transient times, then points values of the outlet.
+    auto column = [&](Instance& inst, Tally& tally, auto&& add) {
+        Counter count{tally};
+        for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+        const std::vector<double>& v = inst.values();
+        for (long long k = 0; k < points; ++k, count.bang()) {
+            inst.bang();
+            add(v[static_cast<std::size_t>(outlet)]);
+        }
+    };
+    Instances insts;
+    double y0 = spec.y0, y1 = spec.y1;
+    std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
+    if (!spec.range_given) {
+        if (!setup(insts)) return nullptr;
+        std::vector<Extent> parts(static_cast<std::size_t>(columns));
+        report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+            Extent& e = parts[static_cast<std::size_t>(c)];
+            if (keep) {
+                std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
+                ys.reserve(static_cast<std::size_t>(points));
+                column(*insts[static_cast<std::size_t>(c)], tally, [&](double y) {
+                    e.add(0, y);
+                    ys.push_back(y);
+                });
+            } else {
+                column(*insts[static_cast<std::size_t>(c)], tally, [&e](double y) { e.add(0, y); });
+            }
+        });
+        Extent all;
+        for (const Extent& e : parts) all.merge(e);
+        if (!all.finite) {
+            error = spec.setup.cls + ": every orbit is all NaN or infinite: nothing to draw";
+            return nullptr;
+        }
+        all.pad(0.02);
+        y0 = all.y0;
+        y1 = all.y1;
+        fig->set_view({spec.from - half, spec.to + half, xname}, {y0, y1, yname});
+    } else {
+        fig->set_view({spec.from - half, spec.to + half, xname}, {y0, y1, yname});
+    }
+    if (!keep && !setup(insts)) return nullptr;
+    const int h = fig->plot_height();
+    std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
+    report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+        Histogram hist(1, h, 0, 1, y0, y1);
+        if (keep) {
+            for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);
+        } else {
+            if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
+            column(*insts[static_cast<std::size_t>(c)], tally, [&hist](double y) { hist.add(0.5, y); });
+        }
+        cols[static_cast<std::size_t>(c)] = std::move(hist);
+    });
+    // The columns side by side, each tone-mapped against the largest count of all.
+    Histogram all(columns, h, 0, columns, y0, y1);
+    for (int c = 0; c < columns; ++c) {
+        const Histogram& one = cols[static_cast<std::size_t>(c)];
+        all.place(c, one);
+        report.outside += one.outside();
+        report.invalid += one.invalid();
+    }
+    report.drawn = all.drawn();
+    const ColourMap map(spec.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
+    const std::vector<std::uint32_t> toned = all.tone(map, fig->background());
+    if (columns * 4 <= fig->plot_width()) {
+        // Few columns: a dot per lit bin, at the column's value.
+        const double size = std::clamp(fig->plot_width() / (columns * 2.0), 3.0, 8.0);
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < h; ++r)
+                if (all.at(c, r)) {
+                    const std::uint32_t p = toned[static_cast<std::size_t>(r) * columns + c];
+                    const Colour colour{((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0};
+                    fig->dots({value(c)}, {y1 - (r + 0.5) * (y1 - y0) / h}, colour, size);
+                }
+    } else {
+        fig->image(scale_nearest(toned, columns, h, fig->plot_width(), fig->plot_height()));
+    }
+    char range[96];
+    std::snprintf(range, sizeof range, "%s from %g to %g, ", spec.sweep.c_str(), spec.from, spec.to);
+    report.title = title_of(spec, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
+                                         grouped(static_cast<std::uint64_t>(points)) + (points == 1 ? " point" : " points"));
+    fig->finish(report.title);
+    return fig;
+}
+
+}  // namespace
+
+std::string outlet_name(const classdata::Facts& facts, int outlet) {
+    if (outlet >= 0 && outlet < static_cast<int>(facts.outlets.size())) {
+        const std::string& label = facts.outlets[static_cast<std::size_t>(outlet)].label;
+        if (!label.empty() && label[0] != '(') return label;
+    }
+    return "out" + std::to_string(outlet);
+}
+
+std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
+                             PlotReport& report, std::string& error) {
+    report = {};
+    if (spec.width < 1 || spec.height < 1 || spec.width > max_side || spec.height > max_side) {
+        error = "--size needs a width and a height from 1 to " + std::to_string(max_side);
+        return nullptr;
+    }
+    if (spec.points == 0 || spec.points < -1 || spec.transient < -1 || spec.points > 4000000000LL) {
+        error = "--points needs 1 to 4000000000 points and --transient a count of 0 or more";
+        return nullptr;
+    }
+    if (spec.orbits < 1 || spec.orbits > 4096 || spec.threads < 1) {
+        error = "--orbits needs 1 to 4096 orbits and --threads 1 or more";
+        return nullptr;
+    }
+    if (!check_range(spec, error)) return nullptr;
+    // A probe instance: the arguments, the messages, the outlets and a bang.
+    auto probe = Instance::make(cls, spec.setup.args, spec.setup.messages, error);
+    if (!probe) return nullptr;
+    const int outlets = probe->outlets();
+    for (int a : spec.axes)
+        if (a < 0 || a >= outlets) {
+            error = spec.setup.cls + " has no outlet " + std::to_string(a) + " (it has " + std::to_string(outlets) +
+                    (outlets == 1 ? " outlet" : " outlets") + ", numbered from 0)";
+            return nullptr;
+        }
+    const std::size_t most_axes = spec.mode == Mode::density ? 2 : spec.mode == Mode::sweep ? 1 : outlets;
+    if (spec.axes.size() > most_axes) {
+        error = spec.mode == Mode::density ? "--axes takes two outlets, I,J, for a density picture"
+                                           : "--axes takes one outlet for a sweep";
+        return nullptr;
+    }
+    if (outlets == 0 || !probe->bang()) {
+        error = spec.setup.cls + " takes no bang or sends nothing: no orbit to draw";
+        return nullptr;
+    }
+    if (spec.mode == Mode::sweep) {
+        if (!probe->send_value(host::intern(spec.sweep), spec.from, error)) return nullptr;
+    }
+    probe.reset();
+    const classdata::Picture& pic = facts.picture;
+    int ax = pic.given ? pic.x : 0, ay = pic.given ? pic.y : (outlets > 1 ? 1 : 0);
+    if (spec.axes.size() >= 1) ax = ay = spec.axes[0];
+    if (spec.axes.size() >= 2) ay = spec.axes[1];
+    switch (spec.mode) {
+    case Mode::density: return density(cls, facts, spec, ax, ay, report, error);
+    case Mode::sweep: return sweep(cls, facts, spec, ax, report, error);
+    case Mode::series: {
+        std::vector<int> which = spec.axes;
+        if (which.empty())
+            for (int k = 0; k < outlets; ++k) which.push_back(k);
+        return series(cls, facts, spec, which, report, error);
+    }
+    }
+    return nullptr;
+}
+
+}  // namespace vt::explore

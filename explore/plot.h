@@ -1,0 +1,54 @@
+// The pictures of `vt plot`: the density of an orbit, the outlets against
+// the step, and diagrams over a swept parameter, each from instances driven
+// through the host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classdata/classdata.h"
+#include "draw.h"
+#include "instance.h"
+
+namespace vt::explore {
+
+struct PlotSpec {
+    enum class Mode { density, series, sweep };
+    Setup setup;         // the class, creation arguments, messages (a preset's first)
+    std::string preset;  // its name, for the title
+    std::size_t preset_messages = 0;  // how many of the messages are the preset's
+    Mode mode = Mode::density;
+    long long points = -1;     // -1: 1000000 (density), 1000 (series), 200 per column (sweep)
+    long long transient = -1;  // -1: 1000 (density, sweep), 0 (series)
+    int width = 1024, height = 1024;
+    std::vector<int> axes;  // outlets; empty: from the class data
+    bool range_given = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // a sweep takes y0 and y1 only
+    int threads = 1;
+    int orbits = 1;  // density: independent orbits, one piece each
+    bool bare = false;
+    Style style = Style::dark;
+    std::string sweep;  // the message swept
+    double from = 0, to = 0;
+    int columns = 0;  // 0: one per pixel of the plot's width
+};
+
+struct PlotReport {
+    std::string title;
+    std::uint64_t drawn = 0, outside = 0, invalid = 0;  // points; invalid: NaN or infinite
+    double work_seconds = 0;  // spent banging on the worker threads
+};
+
+// The largest picture side.
+constexpr int max_side = 16384;
+
+// Draws the picture. nullptr with one line for input that cannot be had.
+std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
+                             PlotReport& report, std::string& error);
+
+// The outlet's name from the class data, else out<k>.
+std::string outlet_name(const classdata::Facts& facts, int outlet);
+
+}  // namespace vt::explore

@@ -1,0 +1,26 @@
+// Work split into pieces whose number does not depend on the thread count,
+// run on worker threads, with a progress bar at a terminal.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vt::explore {
+
+// What a piece reports as it goes: units of work done (bangs, say).
+using Tally = std::atomic<std::uint64_t>;
+
+// Runs piece(k, worker, tally) for k = 0 .. pieces - 1 on min(threads,
+// pieces) worker threads (worker numbers 0 .. threads - 1) while the
+// calling thread shows a progress bar on standard error, when it is a
+// terminal and the work runs over about a second. total: the units of work
+// expected, for the bar. Returns the seconds it took.
+double run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
+                const std::function<void(int piece, int worker, Tally& tally)>& piece);
+
+// The threads the machine offers (at least 1).
+int hardware_threads();
+
+}  // namespace vt::explore
