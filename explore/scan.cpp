@@ -25,6 +25,16 @@ double outcome(const Result& r) {
 // A few pixels per job: enough work to outweigh taking it.
 constexpr std::size_t kPixelsPerJob = 8;
 
+// The first error of the pieces, in their order, whatever the threads did.
+bool none_failed(const std::vector<std::string>& errors, std::string& error) {
+    for (const std::string& e : errors)
+        if (!e.empty()) {
+            error = e;
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
@@ -41,12 +51,7 @@ bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
         if (e) out[i].result = e->run();
         ++tally;
     });
-    for (const std::string& e : errors)
-        if (!e.empty()) {
-            error = e;
-            return false;
-        }
-    return true;
+    return none_failed(errors, error);
 }
 
 bool write_sweep(const std::string& file, const std::string& title, const SweepSpec& spec,
@@ -118,12 +123,7 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
             ++tally;
         }
     });
-    for (const std::string& e : errors)
-        if (!e.empty()) {
-            error = e;
-            return false;
-        }
-    return true;
+    return none_failed(errors, error);
 }
 
 std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {
