@@ -229,11 +229,14 @@ Command add_lyapunov(CLI::App& app) {
                     "letters A and B: before each bang send MSG1 with x (A) or MSG2 with y (B), in turn");
     cmd->add_option("--shard", a->shard, "I/N: compute only shard I of N of the plane and write it to -o for vt merge");
     cmd->add_option("-o,--output", a->output, "the PNG of --sweep or --plane, or the shard file with --shard");
-    cmd->add_option("--threads", a->threads, "threads for --sweep and --plane (default: all cores)")->default_val(0);
+    cmd->add_option("--threads", a->threads, "worker threads for --sweep and --plane (default: the cores); the output is the same")
+        ->type_name("T");
     cmd->fallthrough();
     return {cmd, [=](const host::SearchPath& path) {
                 a->steps_given = steps->count() > 0;
-                return run(*a, path);
+                const int status = run(*a, path);
+                explore::release_drawing();  // the font caches, for leak checkers
+                return status;
             }};
 }
 

@@ -43,7 +43,11 @@ Command add_merge(CLI::App& app) {
     cmd->add_option("-o,--output", *output, "the PNG to write")->required();
     cmd->add_option("SHARD", *files, "the shard files, in any order")->required();
     cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath&) { return merge(*output, *files); }};
+    return {cmd, [=](const host::SearchPath&) {
+                const int status = merge(*output, *files);
+                explore::release_drawing();  // the font caches, for leak checkers
+                return status;
+            }};
 }
 
 }  // namespace vt::cli

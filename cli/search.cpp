@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "explore/draw.h"
 #include "output.h"
 #include "explore/search.h"
 
@@ -123,7 +124,11 @@ Command add_search(CLI::App& app) {
     cmd->add_option("--steps", a->steps, "steps measured for the exponent")->default_val(20000);
     cmd->add_option("--render", a->render, "DIR: a density picture of each chaotic find, DIR/CLASS-N.png");
     cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath& path) { return search(*a, path); }};
+    return {cmd, [=](const host::SearchPath& path) {
+                const int status = search(*a, path);
+                explore::release_drawing();  // the font caches, for leak checkers
+                return status;
+            }};
 }
 
 }  // namespace vt::cli
