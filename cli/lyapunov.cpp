@@ -112,6 +112,10 @@ int run(const Args& a, const host::SearchPath& path) {
         if (a.points < 1) return usage("--points needs at least 1");
         if (!explore::takes_float(*cls, spec.selector, error)) return failed();
         options.steps = a.steps_given ? a.steps : 100000;
+        if (!a.output.empty() && !explore::writable(a.output, error)) {
+            std::fprintf(stderr, "vt: %s\n", error.c_str());
+            return IO;
+        }
         std::vector<explore::SweepPoint> points;
         if (!explore::sweep(*cls, facts, setup, options, spec, threads, points, error)) return failed();
         out::write(explore::sweep_csv(points));
@@ -148,6 +152,10 @@ int run(const Args& a, const host::SearchPath& path) {
             if (shards > spec.height) return usage("--shard: more shards than rows");
         }
         if (a.output.empty()) return usage("--plane needs -o FILE");
+        if (!explore::writable(a.output, error)) {  // before the work, not after it
+            std::fprintf(stderr, "vt: %s\n", error.c_str());
+            return IO;
+        }
         if (!explore::takes_float(*cls, spec.x_selector, error) || !explore::takes_float(*cls, spec.y_selector, error))
             return failed();
         options.steps = a.steps_given ? a.steps : 2000;

@@ -12,6 +12,10 @@ namespace {
 int merge(const std::string& output, const std::vector<std::string>& files) {
     std::vector<explore::Shard> shards(files.size());
     std::string error;
+    if (!explore::writable(output, error)) {
+        std::fprintf(stderr, "vt merge: %s\n", error.c_str());
+        return IO;
+    }
     for (std::size_t k = 0; k < files.size(); ++k) {
         bool io = false;
         if (!explore::read_shard(files[k], shards[k], error, io)) {
