@@ -117,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, gallery, see.
+// live, renew, still, gallery, see.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest, const std::string& where,
                    Facts& f, std::string& error, bool& known) {
     known = true;
@@ -174,6 +174,14 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             return fail("time needs the message, its position in set and its default");
         if (!takes_float(bound(cls, t.selector))) return fail(f.name + " binds no float message \"" + t.selector + "\"");
         t.given = true;
+    } else if (key == "renew") {
+        std::string message;
+        if (!(words >> f.renew_every) || f.renew_every < 1 || !std::getline(words >> std::ws, message))
+            return fail("renew needs a count of bangs and the message sent after them");
+        if (!deliverable(cls, {message}, error)) return fail("renew: " + error);
+        f.renew = message;
+    } else if (key == "still") {
+        f.still = true;
     } else if (key == "stateless") {
         if (rest.empty()) return fail("stateless needs the reason");
         f.stateless = rest;

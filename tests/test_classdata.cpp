@@ -57,6 +57,8 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     f = {};
     ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
     ASSERT_EQ(f.live.size(), 2u);
+    EXPECT_FALSE(f.still);
+    EXPECT_EQ(f.renew_every, 0);
     EXPECT_EQ(f.live[1], "reset");
     EXPECT_TRUE(f.state[2].selector.empty());
     EXPECT_EQ(f.state[2].position, -1);  // x' has no setter
@@ -79,6 +81,9 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"state 0 om\n", "binds no float message \"om\""},
         {"time dt 3 0.01\n", "binds no float message \"dt\""},
         {"stateless\n", "stateless needs the reason"},
+        {"renew 0 reset\n", "renew needs a count of bangs and the message"},
+        {"renew 16\n", "renew needs a count of bangs and the message"},
+        {"renew 16 frob\n", "renew: vt-henon: \"frob\": no method for \"frob\""},
         {"gallery\n", "gallery needs the vt plot options"},
     };
     for (const Case& c : cases) {
