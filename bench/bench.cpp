@@ -2,7 +2,7 @@
 //   ratio/<class>      ns per bang through the host (into a sink that only
 //                      counts) against the same step with its state in locals
 //   bang/<class>       ns per bang through the host on the class's live orbit
-//                      (bench/orbits.h), checked afterwards: finite and moving
+//                      (its class data's live line), checked afterwards: finite and moving
 //   selector/vt-henon  "x 0.5" against a bang, both through the dispatch
 //   int/vt-fibonacci   random 31-bit k against one fixed 31-bit k
 //   stream/vt-run      `vt run vt-lorenz` on 10^6 bang lines against
@@ -153,7 +153,7 @@ void bang(benchmark::State& state, host::ClassDef* cls) {
     Object* o = make_live(cls, orbit, error);
     if (!o) return state.SkipWithError(error.c_str());
     host::Message renew;
-    if (orbit->renew) host::parse_line(orbit->renew, renew, error);
+    if (orbit->every) host::parse_line(orbit->renew, renew, error);
     int n = 0;
     for (auto _ : state) {
         host::send_bang(o, error);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <vector>
+
+#include "classdata/classdata.h"
 
 namespace vt::bench {
 namespace {
@@ -17,6 +21,17 @@ void record_int(void*, Object*, int outlet, std::int32_t v) { recorded.push_back
 
 }  // namespace
 
+const Orbit* orbit_of(std::string_view name) {
+    static std::map<std::string, std::unique_ptr<Orbit>, std::less<>> read;
+    if (auto it = read.find(name); it != read.end()) return it->second.get();
+    classdata::Facts f;
+    std::string error;
+    std::unique_ptr<Orbit> orbit;
+    if (classdata::read_facts(std::string(name), host::SearchPath{VT_PLUGIN_DIR}, f, error) && !f.live.empty())
+        orbit.reset(new Orbit{f.name, f.live, f.renew, f.renew_every, !f.still});
+    return read.emplace(std::string(name), std::move(orbit)).first->second.get();
+}
+
 bool send(Object* o, const char* line, std::string& error) {
     host::Message m;
     return host::parse_line(line, m, error) && host::deliver(o, m, error);
@@ -25,13 +40,13 @@ bool send(Object* o, const char* line, std::string& error) {
 Object* make_live(host::ClassDef* cls, const Orbit*& orbit, std::string& error) {
     orbit = orbit_of(cls->name);
     if (!orbit) {
-        error = "no orbit for " + cls->name + " in bench/orbits.h";
+        error = "no live orbit for " + cls->name + " in its class data";
         return nullptr;
     }
     Object* o = host::create(*cls, {}, error);
     if (!o) return nullptr;
-    for (const char* line : orbit->setup)
-        if (!send(o, line, error)) {
+    for (const std::string& line : orbit->setup)
+        if (!send(o, line.c_str(), error)) {
             host::destroy(o);
             return nullptr;
         }
@@ -44,7 +59,7 @@ std::string check_alive(Object* o, const Orbit& orbit, const host::OutputSink& a
     std::string error;
     for (int k = 1; k <= 64; ++k) {
         host::send_bang(o, error);
-        if (orbit.every && k % orbit.every == 0) send(o, orbit.renew, error);
+        if (orbit.every && k % orbit.every == 0) send(o, orbit.renew.c_str(), error);
     }
     host::set_output_sink(after);
     if (recorded.empty()) return "it sends nothing";

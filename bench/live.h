@@ -1,4 +1,4 @@
-// Instances on their live orbits (orbits.h) and the check that an orbit is
+// Instances on their live orbits (from the class data) and the check that an orbit is
 // still alive after a run, shared by both benchmark programs.
 #pragma once
 

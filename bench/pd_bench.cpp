@@ -1,5 +1,5 @@
 // make bench-pd: one bang through our host against one bang in headless Pd,
-// for vt-lorenz, vt-logistic and vt-henon on their live orbits (orbits.h).
+// for vt-lorenz, vt-logistic and vt-henon on their live orbits (their class data).
 // In Pd an [until] loop of N bangs into the external is timed with
 // [realtime], the outlets left unconnected; our host sends N bangs into a sink
 // that only counts. The two alternate over five rounds; the table shows the
@@ -39,7 +39,7 @@ const host::OutputSink counting{&sent, count_float, count_int};
 // `bangs` bangs into it and into nothing, prints both in ms and quits.
 std::string patch(const bench::Orbit& orbit) {
     std::string setup;
-    for (const char* line : orbit.setup) setup += (setup.empty() ? "" : " \\, ") + std::string(line);
+    for (const std::string& line : orbit.setup) setup += (setup.empty() ? "" : " \\, ") + line;
     std::ostringstream p;
     p << "#N canvas 0 50 600 400 10;\n"
       << "#X obj 10 10 loadbang;\n"                     // 0

@@ -117,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, gallery, see.
+// live, renew, still, gallery, see.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest, const std::string& where,
                    Facts& f, std::string& error, bool& known) {
     known = true;
@@ -194,6 +194,14 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             f.positions.push_back(p);
         }
         if (f.positions.empty()) return fail("positions needs NAME=DEFAULT for each position of set");
+    } else if (key == "renew") {
+        std::string message;
+        if (!(words >> f.renew_every) || f.renew_every < 1 || !std::getline(words >> std::ws, message))
+            return fail("renew needs a count of bangs and the message sent after them");
+        if (!deliverable(cls, {message}, error)) return fail("renew: " + error);
+        f.renew = message;
+    } else if (key == "still") {
+        f.still = true;
     } else if (key == "stateless") {
         if (rest.empty()) return fail("stateless needs the reason");
         f.stateless = rest;

@@ -92,6 +92,9 @@ struct Facts {
     TimeStep time;
     std::vector<SetPosition> positions;  // every position of set, when given
     std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
+    std::string renew;              // sent every renew_every bangs where the live orbit ends by itself
+    int renew_every = 0;
+    bool still = false;             // bang sends without stepping
     std::string gallery;            // `vt plot` options of the class's gallery picture
     std::vector<std::string> see;   // related classes, for "see also"
 };

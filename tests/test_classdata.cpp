@@ -57,6 +57,8 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     f = {};
     ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
     ASSERT_EQ(f.live.size(), 2u);
+    EXPECT_FALSE(f.still);
+    EXPECT_EQ(f.renew_every, 0);
     EXPECT_EQ(f.live[1], "reset");
     EXPECT_TRUE(f.state[2].selector.empty());
     EXPECT_EQ(f.state[2].position, -1);  // x' has no setter
@@ -82,6 +84,9 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"positions x=1 y=1 a=1.4 b\n", "positions needs NAME=DEFAULT"},
         {"positions x=1 y=one\n", "positions needs NAME=DEFAULT"},
         {"positions x=1 y=1 a=1.4 b=0.3\n", ""},
+        {"renew 0 reset\n", "renew needs a count of bangs and the message"},
+        {"renew 16\n", "renew needs a count of bangs and the message"},
+        {"renew 16 frob\n", "renew: vt-henon: \"frob\": no method for \"frob\""},
         {"gallery\n", "gallery needs the vt plot options"},
     };
     for (const Case& c : cases) {
