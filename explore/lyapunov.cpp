@@ -250,9 +250,10 @@ Result Estimator::run() {
     const double* sent_b = sh.values().data();
     auto step = [&] {
         if (period) {
+            // Straight to the handlers: with om off they send nothing to record.
             const auto& d = sequence_[static_cast<std::size_t>(bang) % period];
-            ref.send_value(d.first, d.second, error);
-            sh.send_value(d.first, d.second, error);
+            host::send_value(ref.object(), d.first, d.second, error);
+            host::send_value(sh.object(), d.first, d.second, error);
         }
         ref.bang();
         sh.bang();
