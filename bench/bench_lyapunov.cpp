@@ -2,9 +2,10 @@
 //   lyapunov/<class>   ns per step of an exponent against ns per bang of one
 //                      instance over the same steps (both through explore::Instance)
 //   plane/threads:T    a Markus-Lyapunov plane of vt-logistic on T threads: the
-//                      speed-up against one thread, measured first
+//                      speed-up against the fastest of three runs on one thread, measured first
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -85,7 +86,8 @@ void plane_speedup(benchmark::State& state) {
     Loaded l = load("vt-logistic");
     if (!l.cls) return state.SkipWithError("vt-logistic not on the plug-in path");
     const int threads = static_cast<int>(state.range(0));
-    if (one_thread == 0) one_thread = plane_seconds(l, 1);
+    // The fastest of three one-thread runs, so that a slow one does not inflate the speed-ups.
+    if (one_thread == 0) one_thread = std::min({plane_seconds(l, 1), plane_seconds(l, 1), plane_seconds(l, 1)});
     double total = 0;
     for (auto _ : state) {
         const double s = plane_seconds(l, threads);
