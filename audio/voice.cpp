@@ -19,11 +19,11 @@ Voice::Voice(int outlets, Driver driver, std::string name)
 
 void Voice::set_interp(Interp i) {
     interp_ = i;
-    for (Track& t : outlets_) coefficients(t);
+    stale_ = true;
 }
 
 // What the sample formulas (see run() below) need beyond the history,
-// computed once a step.
+// computed once a step, when a sample first needs them.
 inline void Voice::coefficients(Track& t) const {
     const std::array<double, 4>& h = t.h;
     if (interp_ == Interp::linear) {
@@ -52,7 +52,6 @@ void Voice::step() {
             std::array<double, 4>& h = outlets_[j].h;
             const double v = sent_[j];
             h = {h[1], h[2], h[3], v};
-            coefficients(outlets_[j]);
             all_usable = all_usable && usable(v);
         }
     } else {
@@ -63,11 +62,11 @@ void Voice::step() {
                 h = {v, v, v, v};
             else
                 h = {h[1], h[2], h[3], v};
-            coefficients(outlets_[j]);
             all_usable = all_usable && usable(v);
         }
     }
     started_ = true;
+    stale_ = true;
     if (!all_usable && !blown_ && driver_.post) {
         const std::string line =
             name_ + ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a finite state";
@@ -84,10 +83,12 @@ void Voice::step() {
 //           c1 = h[2] - h[0], c2 = 2 h[0] - 5 h[1] + 4 h[2] - h[3],
 //           c3 = 3 (h[1] - h[2]) + h[3] - h[0]   (grouped as in coefficients())
 template <Interp I>
-void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out) {
+void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride) {
     const std::size_t outlets = outlets_.size();
-    const Track* tracks = outlets_.data();
+    Track* tracks = outlets_.data();
     const double constant = static_cast<double>(freq_value) / samplerate;
+    // The value the formula gives at t = 0.
+    constexpr std::size_t start = I == Interp::none ? 3 : I == Interp::linear ? 2 : 1;
     double phase = phase_;
     for (int k = 0; k < n; ++k) {
         // Read before any output overwrites it.
@@ -96,27 +97,38 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
             phase -= 1;
             step();
         }
-        for (std::size_t j = 0; j < outlets; ++j) {
-            const Track& o = tracks[j];
-            double v;
-            if constexpr (I == Interp::none)
-                v = o.h[3];
-            else if constexpr (I == Interp::linear)
-                v = o.h[2] + o.c1 * phase;
-            else
-                v = o.h[1] + (0.5 * phase) * (o.c1 + phase * (o.c2 + phase * o.c3));
-            out[j][k] = sample_of(v);
+        const std::size_t at = static_cast<std::size_t>(k) * stride;
+        if (I == Interp::none || (phase == 0 && !blown_)) {
+            // Not blown, every value in the history is usable, so each
+            // coefficient is finite and the formula at t = 0 adds a zero to
+            // h[start]: the same sample (-0 and +0 both give 0).
+            for (std::size_t j = 0; j < outlets; ++j) out[j][at] = sample_of(tracks[j].h[start]);
+        } else {
+            if (stale_) {
+                for (std::size_t j = 0; j < outlets; ++j) coefficients(tracks[j]);
+                stale_ = false;
+            }
+            for (std::size_t j = 0; j < outlets; ++j) {
+                const Track& o = tracks[j];
+                double v;
+                if constexpr (I == Interp::linear)
+                    v = o.h[2] + o.c1 * phase;
+                else
+                    v = o.h[1] + (0.5 * phase) * (o.c1 + phase * (o.c2 + phase * o.c3));
+                out[j][at] = sample_of(v);
+            }
         }
         if (increment > 0) phase += increment < max_steps ? increment : max_steps;
     }
     phase_ = phase;
 }
 
-void Voice::process(int n, const float* freq, float freq_value, double samplerate, float* const* out) {
+void Voice::process(int n, const float* freq, float freq_value, double samplerate, float* const* out, int stride) {
+    const std::size_t s = static_cast<std::size_t>(stride);
     switch (interp_) {
-    case Interp::none: run<Interp::none>(n, freq, freq_value, samplerate, out); break;
-    case Interp::linear: run<Interp::linear>(n, freq, freq_value, samplerate, out); break;
-    case Interp::cubic: run<Interp::cubic>(n, freq, freq_value, samplerate, out); break;
+    case Interp::none: run<Interp::none>(n, freq, freq_value, samplerate, out, s); break;
+    case Interp::linear: run<Interp::linear>(n, freq, freq_value, samplerate, out, s); break;
+    case Interp::cubic: run<Interp::cubic>(n, freq, freq_value, samplerate, out, s); break;
     }
 }
 

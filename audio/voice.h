@@ -53,9 +53,10 @@ public:
     int outlets() const { return static_cast<int>(outlets_.size()); }
 
     // n samples at the given rate. freq[k] is the iteration frequency at
-    // sample k (freq == nullptr: the constant freq_value). out[j] receives
-    // outlet j's samples; the outputs may share memory with freq.
-    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out);
+    // sample k (freq == nullptr: the constant freq_value). Outlet j's sample
+    // k goes to out[j][k * stride] (a stride of the channel count writes
+    // interleaved frames); the outputs may share memory with freq.
+    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out, int stride = 1);
 
 private:
     // An outlet's last four values, oldest first, and the coefficients of
@@ -67,13 +68,14 @@ private:
     void step();
     void coefficients(Track& t) const;
     template <Interp I>
-    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out);
+    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride);
 
     Driver driver_;
     std::string name_;
     Interp interp_ = Interp::none;
     double phase_ = 1;
     bool stepping_ = false, started_ = false, blown_ = false;
+    bool stale_ = false;  // a step came after the coefficients were computed
     std::vector<Track> outlets_;
     std::vector<double> sent_;  // this bang's values
 };

@@ -154,11 +154,17 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
         if (r.instance) host::destroy(r.instance);
         return false;
     }
-    constexpr int block = 4096;  // any size gives the same samples
+    // Any size gives the same samples; large blocks make large writes.
+    constexpr int block = 1 << 16;
     const int outlets = r.voice->outlets();
-    std::vector<float> channels(static_cast<std::size_t>(outlets) * block), frames;
+    const std::size_t channels = plan.outlets.size();
+    // When the channels are the outlets in order, the voice writes the
+    // frames itself; otherwise it writes one buffer per outlet.
+    bool in_order = channels == static_cast<std::size_t>(outlets);
+    for (std::size_t c = 0; c < channels && in_order; ++c) in_order = plan.outlets[c] == static_cast<int>(c);
+    std::vector<float> frames(channels * block), buffers(in_order ? 0 : static_cast<std::size_t>(outlets) * block);
     std::vector<float*> out(static_cast<std::size_t>(outlets));
-    for (int j = 0; j < outlets; ++j) out[static_cast<std::size_t>(j)] = channels.data() + j * block;
+    for (std::size_t j = 0; j < out.size(); ++j) out[j] = in_order ? frames.data() + j : buffers.data() + j * block;
     std::vector<float> freq(block);
     std::size_t next = 0;
     bool ok = true;
@@ -175,12 +181,14 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
             for (int k = 0; k < n; ++k) freq[static_cast<std::size_t>(k)] = plan.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
             f = freq.data();
         }
-        r.voice->process(n, f, r.freq, plan.samplerate, out.data());
-        const std::size_t channels = plan.outlets.size();
-        frames.resize(static_cast<std::size_t>(n) * channels);
-        for (std::size_t c = 0; c < channels; ++c) {
-            const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
-            for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
+        if (in_order) {
+            r.voice->process(n, f, r.freq, plan.samplerate, out.data(), static_cast<int>(channels));
+        } else {
+            r.voice->process(n, f, r.freq, plan.samplerate, out.data());
+            for (std::size_t c = 0; c < channels; ++c) {
+                const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
+                for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
+            }
         }
         ok = sink(frames.data(), n);
         at = end;
