@@ -25,7 +25,7 @@ void Voice::set_interp(Interp i) {
 // What the sample formulas (see run() below) need beyond the history,
 // computed once a step, when a sample first needs them.
 inline void Voice::coefficients(Track& t) const {
-    const std::array<double, 4>& h = t.h;
+    const std::array<double, 4> h{this->h(t, 0), this->h(t, 1), this->h(t, 2), this->h(t, 3)};
     if (interp_ == Interp::linear) {
         t.c1 = h[3] - h[2];
     } else if (interp_ == Interp::cubic) {
@@ -36,35 +36,36 @@ inline void Voice::coefficients(Track& t) const {
     }
 }
 
-// One bang: the values it sends become the latest of each outlet's history.
-// An outlet that sends nothing repeats its latest value (sent_ holds it).
-// The first values, and the first usable ones after unusable ones, fill
-// the whole history, so that interpolation starts flat instead of from
-// zeros or NaN.
+// One bang: the values it sends become the latest of each outlet's history,
+// in the ring slot of the oldest. An outlet that sends nothing repeats its
+// latest value (sent_ holds it). The first values, and the first usable
+// ones after unusable ones, fill the whole history, so that interpolation
+// starts flat instead of from zeros or NaN.
 void Voice::step() {
     stepping_ = true;
     driver_.bang(driver_.context);
     stepping_ = false;
+    const std::size_t next = (latest_ + 1) & 3;
     bool all_usable = true;
     if (started_ && !blown_) {
         // Every latest value is usable: the history just moves on.
         for (std::size_t j = 0; j < outlets_.size(); ++j) {
-            std::array<double, 4>& h = outlets_[j].h;
             const double v = sent_[j];
-            h = {h[1], h[2], h[3], v};
-            all_usable = all_usable && usable(v);
+            outlets_[j].ring[next] = v;
+            all_usable &= usable(v);
         }
     } else {
         for (std::size_t j = 0; j < outlets_.size(); ++j) {
-            std::array<double, 4>& h = outlets_[j].h;
+            Track& t = outlets_[j];
             const double v = sent_[j];
-            if (!started_ || (usable(v) && !usable(h[3])))
-                h = {v, v, v, v};
+            if (!started_ || (usable(v) && !usable(t.ring[latest_])))
+                t.ring = {v, v, v, v};
             else
-                h = {h[1], h[2], h[3], v};
-            all_usable = all_usable && usable(v);
+                t.ring[next] = v;
+            all_usable &= usable(v);
         }
     }
+    latest_ = next;
     started_ = true;
     stale_ = true;
     if (!all_usable && !blown_ && driver_.post) {
@@ -99,10 +100,11 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         }
         const std::size_t at = static_cast<std::size_t>(k) * stride;
         if (I == Interp::none || (phase == 0 && !blown_)) {
-            // Not blown, every value in the history is usable, so each
-            // coefficient is finite and the formula at t = 0 adds a zero to
-            // h[start]: the same sample (-0 and +0 both give 0).
-            for (std::size_t j = 0; j < outlets; ++j) out[j][at] = sample_of(tracks[j].h[start]);
+            // Not blown, every value in the history is usable (below 2^128),
+            // so each coefficient is finite and the formula at t = 0 adds a
+            // zero to h[start]: the same sample (-0 and +0 both give 0).
+            const std::size_t slot = (latest_ + 1 + start) & 3;
+            for (std::size_t j = 0; j < outlets; ++j) out[j][at] = sample_of(tracks[j].ring[slot]);
         } else {
             if (stale_) {
                 for (std::size_t j = 0; j < outlets; ++j) coefficients(tracks[j]);
@@ -112,9 +114,9 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
                 const Track& o = tracks[j];
                 double v;
                 if constexpr (I == Interp::linear)
-                    v = o.h[2] + o.c1 * phase;
+                    v = h(o, 2) + o.c1 * phase;
                 else
-                    v = o.h[1] + (0.5 * phase) * (o.c1 + phase * (o.c2 + phase * o.c3));
+                    v = h(o, 1) + (0.5 * phase) * (o.c1 + phase * (o.c2 + phase * o.c3));
                 out[j][at] = sample_of(v);
             }
         }

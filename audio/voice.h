@@ -59,12 +59,15 @@ public:
     void process(int n, const float* freq, float freq_value, double samplerate, float* const* out, int stride = 1);
 
 private:
-    // An outlet's last four values, oldest first, and the coefficients of
-    // the current interpolation over them.
+    // An outlet's last four values in a ring (the latest at latest_, the
+    // oldest after it), and the coefficients of the current interpolation
+    // over them.
     struct Track {
-        std::array<double, 4> h{};
+        std::array<double, 4> ring{};
         double c1 = 0, c2 = 0, c3 = 0;
     };
+    // Value i of a track's history, oldest first: h(t, 3) is the latest.
+    double h(const Track& t, std::size_t i) const { return t.ring[(latest_ + 1 + i) & 3]; }
     void step();
     void coefficients(Track& t) const;
     template <Interp I>
@@ -74,6 +77,7 @@ private:
     std::string name_;
     Interp interp_ = Interp::none;
     double phase_ = 1;
+    std::size_t latest_ = 3;
     bool stepping_ = false, started_ = false, blown_ = false;
     bool stale_ = false;  // a step came after the coefficients were computed
     std::vector<Track> outlets_;
