@@ -41,7 +41,7 @@ inline void Voice::coefficients(Track& t) const {
 // latest value (sent_ holds it). The first values, and the first usable
 // ones after unusable ones, fill the whole history, so that interpolation
 // starts flat instead of from zeros or NaN.
-void Voice::step() {
+inline void Voice::step() {
     stepping_ = true;
     driver_.bang(driver_.context);
     stepping_ = false;
@@ -68,12 +68,15 @@ void Voice::step() {
     latest_ = next;
     started_ = true;
     stale_ = true;
-    if (!all_usable && !blown_ && driver_.post) {
-        const std::string line =
-            name_ + ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a finite state";
-        driver_.post(driver_.context, line.c_str());
-    }
+    if (!all_usable && !blown_) blew_up();
     blown_ = !all_usable;
+}
+
+void Voice::blew_up() const {
+    if (!driver_.post) return;
+    const std::string line =
+        name_ + ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a finite state";
+    driver_.post(driver_.context, line.c_str());
 }
 
 // The sample formulas; t in [0, 1) is how far the phase is through the

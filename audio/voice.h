@@ -69,6 +69,7 @@ private:
     // Value i of a track's history, oldest first: h(t, 3) is the latest.
     double h(const Track& t, std::size_t i) const { return t.ring[(latest_ + 1 + i) & 3]; }
     void step();
+    [[gnu::cold, gnu::noinline]] void blew_up() const;
     void coefficients(Track& t) const;
     template <Interp I>
     void run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride);

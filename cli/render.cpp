@@ -324,6 +324,7 @@ int run(const Options& o, const host::SearchPath& path) {
     }
     audio::Writer file;
     if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) return fail(error, USAGE);
+    file.reserve(p.samples);
     interrupted_temp = file.temp_path().c_str();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
     float peak = 0;
