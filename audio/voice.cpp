@@ -14,8 +14,10 @@ bool usable(double v) { return std::fabs(v) < 0x1.ffffffp127; }
 Voice::Voice(int outlets, Driver driver, std::string name)
     : driver_(driver),
       name_(std::move(name)),
-      outlets_(static_cast<std::size_t>(outlets > 0 ? outlets : 0)),
-      sent_(outlets_.size(), 0.0) {}
+      count_(static_cast<std::size_t>(outlets > 0 ? outlets : 0)),
+      ring_(4 * count_, 0.0),
+      coefficients_(count_),
+      sent_(count_, 0.0) {}
 
 void Voice::set_interp(Interp i) {
     interp_ = i;
@@ -24,20 +26,24 @@ void Voice::set_interp(Interp i) {
 
 // What the sample formulas (see run() below) need beyond the history,
 // computed once a step, when a sample first needs them.
-inline void Voice::coefficients(Track& t) const {
-    const std::array<double, 4> h{this->h(t, 0), this->h(t, 1), this->h(t, 2), this->h(t, 3)};
-    if (interp_ == Interp::linear) {
-        t.c1 = h[3] - h[2];
-    } else if (interp_ == Interp::cubic) {
-        // Catmull-Rom from h[1] to h[2], its tangents from h[0] and h[3].
-        t.c1 = h[2] - h[0];
-        t.c2 = ((2.0 * h[0] - 5.0 * h[1]) + 4.0 * h[2]) - h[3];
-        t.c3 = 3.0 * (h[1] - h[2]) + (h[3] - h[0]);
+void Voice::coefficients() {
+    for (std::size_t j = 0; j < count_; ++j) {
+        const double h[4] = {this->h(j, 0), this->h(j, 1), this->h(j, 2), this->h(j, 3)};
+        Coefficients& c = coefficients_[j];
+        if (interp_ == Interp::linear) {
+            c.c1 = h[3] - h[2];
+        } else if (interp_ == Interp::cubic) {
+            // Catmull-Rom from h[1] to h[2], its tangents from h[0] and h[3].
+            c.c1 = h[2] - h[0];
+            c.c2 = ((2.0 * h[0] - 5.0 * h[1]) + 4.0 * h[2]) - h[3];
+            c.c3 = 3.0 * (h[1] - h[2]) + (h[3] - h[0]);
+        }
     }
+    stale_ = false;
 }
 
 // One bang: the values it sends become the latest of each outlet's history,
-// in the ring slot of the oldest. An outlet that sends nothing repeats its
+// in the slot of the oldest. An outlet that sends nothing repeats its
 // latest value (sent_ holds it). The first values, and the first usable
 // ones after unusable ones, fill the whole history, so that interpolation
 // starts flat instead of from zeros or NaN.
@@ -45,27 +51,28 @@ inline void Voice::step() {
     stepping_ = true;
     driver_.bang(driver_.context);
     stepping_ = false;
-    const std::size_t next = (latest_ + 1) & 3;
+    const std::size_t m = count_;
+    const double* sent = sent_.data();
+    double* next = slot(latest_ + 1);
     bool all_usable = true;
     if (started_ && !blown_) {
         // Every latest value is usable: the history just moves on.
-        for (std::size_t j = 0; j < outlets_.size(); ++j) {
-            const double v = sent_[j];
-            outlets_[j].ring[next] = v;
-            all_usable &= usable(v);
+        for (std::size_t j = 0; j < m; ++j) {
+            next[j] = sent[j];
+            all_usable &= usable(sent[j]);
         }
     } else {
-        for (std::size_t j = 0; j < outlets_.size(); ++j) {
-            Track& t = outlets_[j];
-            const double v = sent_[j];
-            if (!started_ || (usable(v) && !usable(t.ring[latest_])))
-                t.ring = {v, v, v, v};
+        const double* latest = slot(latest_);
+        for (std::size_t j = 0; j < m; ++j) {
+            const double v = sent[j];
+            if (!started_ || (usable(v) && !usable(latest[j])))
+                for (std::size_t s = 0; s < 4; ++s) slot(s)[j] = v;
             else
-                t.ring[next] = v;
+                next[j] = v;
             all_usable &= usable(v);
         }
     }
-    latest_ = next;
+    latest_ = (latest_ + 1) & 3;
     started_ = true;
     stale_ = true;
     if (!all_usable && !blown_) blew_up();
@@ -79,6 +86,16 @@ void Voice::blew_up() const {
     driver_.post(driver_.context, line.c_str());
 }
 
+// The samples of one value per outlet at out[j][at].
+inline void Voice::write(const double* values, float* const* out, std::size_t at, bool frames) const {
+    if (frames) {
+        float* to = out[0] + at;
+        for (std::size_t j = 0; j < count_; ++j) to[j] = sample_of(values[j]);
+    } else {
+        for (std::size_t j = 0; j < count_; ++j) out[j][at] = sample_of(values[j]);
+    }
+}
+
 // The sample formulas; t in [0, 1) is how far the phase is through the
 // current step period, h[3] the latest value, h[0] the oldest:
 //   none    h[3]
@@ -88,15 +105,41 @@ void Voice::blew_up() const {
 //           c3 = 3 (h[1] - h[2]) + h[3] - h[0]   (grouped as in coefficients())
 template <Interp I>
 void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride) {
-    const std::size_t outlets = outlets_.size();
-    Track* tracks = outlets_.data();
+    const std::size_t m = count_;
     const double constant = static_cast<double>(freq_value) / samplerate;
     // The value the formula gives at t = 0.
     constexpr std::size_t start = I == Interp::none ? 3 : I == Interp::linear ? 2 : 1;
+    // Interleaved frames: outlet j's samples start at out[0] + j.
+    bool frames = stride == m;
+    for (std::size_t j = 0; j < m && frames; ++j) frames = out[j] == out[0] + j;
     double phase = phase_;
     for (int k = 0; k < n; ++k) {
         // Read before any output overwrites it.
         const double increment = freq ? static_cast<double>(freq[k]) / samplerate : constant;
+        if (phase == 1 && increment == 1 && started_ && !blown_) {
+            // One step a sample, each sample at the start of its step (the
+            // phase goes to 0 and back to 1): the steps without a second
+            // pass over the history, as long as they are usable.
+            stepping_ = true;
+            driver_.bang(driver_.context);
+            stepping_ = false;
+            const double* sent = sent_.data();
+            double* next = slot(latest_ + 1);
+            bool all_usable = true;
+            for (std::size_t j = 0; j < m; ++j) {
+                next[j] = sent[j];
+                all_usable &= usable(sent[j]);
+            }
+            latest_ = (latest_ + 1) & 3;
+            stale_ = true;
+            if (all_usable) {
+                write(slot(latest_ + 1 + start), out, k * stride, frames);
+                continue;
+            }
+            blew_up();
+            blown_ = true;
+            phase = 0;
+        }
         while (phase >= 1) {
             phase -= 1;
             step();
@@ -106,20 +149,16 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
             // Not blown, every value in the history is usable (below 2^128),
             // so each coefficient is finite and the formula at t = 0 adds a
             // zero to h[start]: the same sample (-0 and +0 both give 0).
-            const std::size_t slot = (latest_ + 1 + start) & 3;
-            for (std::size_t j = 0; j < outlets; ++j) out[j][at] = sample_of(tracks[j].ring[slot]);
+            write(slot(latest_ + 1 + start), out, at, frames);
         } else {
-            if (stale_) {
-                for (std::size_t j = 0; j < outlets; ++j) coefficients(tracks[j]);
-                stale_ = false;
-            }
-            for (std::size_t j = 0; j < outlets; ++j) {
-                const Track& o = tracks[j];
+            if (stale_) coefficients();
+            for (std::size_t j = 0; j < m; ++j) {
+                const Coefficients& c = coefficients_[j];
                 double v;
                 if constexpr (I == Interp::linear)
-                    v = h(o, 2) + o.c1 * phase;
+                    v = h(j, 2) + c.c1 * phase;
                 else
-                    v = h(o, 1) + (0.5 * phase) * (o.c1 + phase * (o.c2 + phase * o.c3));
+                    v = h(j, 1) + (0.5 * phase) * (c.c1 + phase * (c.c2 + phase * c.c3));
                 out[j][at] = sample_of(v);
             }
         }
