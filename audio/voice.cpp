@@ -118,24 +118,25 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         const double increment = freq ? static_cast<double>(freq[k]) / samplerate : constant;
         if (phase == 1 && increment == 1 && started_ && !blown_) {
             // One step a sample, each sample at the start of its step (the
-            // phase goes to 0 and back to 1): the steps without a second
-            // pass over the history, as long as they are usable.
+            // phase goes to 0 and back to 1): the step and the samples in one
+            // pass. An unusable value leaves it to the general case below,
+            // which makes this sample again.
             stepping_ = true;
             driver_.bang(driver_.context);
             stepping_ = false;
             const double* sent = sent_.data();
             double* next = slot(latest_ + 1);
+            const double* from = slot(latest_ + 2 + start);  // h[start] once next is the latest
+            const std::size_t at = static_cast<std::size_t>(k) * stride;
             bool all_usable = true;
             for (std::size_t j = 0; j < m; ++j) {
                 next[j] = sent[j];
                 all_usable &= usable(sent[j]);
+                (frames ? out[0][at + j] : out[j][at]) = sample_of(from[j]);
             }
             latest_ = (latest_ + 1) & 3;
             stale_ = true;
-            if (all_usable) {
-                write(slot(latest_ + 1 + start), out, k * stride, frames);
-                continue;
-            }
+            if (all_usable) continue;
             blew_up();
             blown_ = true;
             phase = 0;

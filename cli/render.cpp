@@ -109,10 +109,8 @@ struct Render {
     std::string error;
 };
 
-void to_voice_float(void* context, Object*, int outlet, double v) {
-    if (audio::Voice* voice = static_cast<Render*>(context)->voice.get()) voice->receive(outlet, v);
-}
-void to_voice_int(void* context, Object*, int outlet, std::int32_t v) { to_voice_float(context, nullptr, outlet, v); }
+void to_voice_float(void* voice, Object*, int outlet, double v) { static_cast<audio::Voice*>(voice)->receive(outlet, v); }
+void to_voice_int(void* voice, Object*, int outlet, std::int32_t v) { static_cast<audio::Voice*>(voice)->receive(outlet, v); }
 void bang(void* context) {
     Render* r = static_cast<Render*>(context);
     host::send_bang(r->instance, r->error);
@@ -132,10 +130,12 @@ bool deliver(Render& r, const std::string& text, std::string& error) {
 
 // Makes the instance and sends the messages; false with a message when one is refused.
 bool start(Render& r, std::string& error) {
-    host::set_output_sink({&r, to_voice_float, to_voice_int});
+    // What the instance sends before its voice exists goes nowhere.
+    host::set_output_sink({});
     r.instance = host::create(*r.plan.cls, r.plan.atoms, error);
     if (!r.instance) return false;
     r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post}, r.plan.cls->name);
+    host::set_output_sink({r.voice.get(), to_voice_float, to_voice_int});
     r.freq = r.plan.freq;
     r.interp = r.plan.interp;
     r.voice->set_interp(r.interp);
@@ -152,6 +152,7 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
     const bool started = start(r, error);
     if (!started) {
         if (r.instance) host::destroy(r.instance);
+        host::set_output_sink({});
         return false;
     }
     // Any size gives the same samples; large blocks make large writes.
