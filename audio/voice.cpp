@@ -103,12 +103,58 @@ inline void Voice::write(const double* values, float* const* out, std::size_t at
 //   cubic   h[1] + (t / 2) (c1 + t (c2 + t c3)), Catmull-Rom with
 //           c1 = h[2] - h[0], c2 = 2 h[0] - 5 h[1] + 4 h[2] - h[3],
 //           c3 = 3 (h[1] - h[2]) + h[3] - h[0]   (grouped as in coefficients())
+// Samples from k on, while each is one step made at its start: phase 1
+// and an increment of exactly 1 (the phase goes to 0 and back to 1). The
+// step and the samples in one pass, without the formulas. Returns the first
+// sample not made: n, one with another increment, or one whose step sent an
+// unusable value (the step is made and blown_ is set; the formula makes
+// that sample).
+template <Interp I>
+int Voice::steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out, std::size_t stride,
+                          bool frames) {
+    const std::size_t m = count_;
+    for (; k < n; ++k) {
+        if (freq && static_cast<double>(freq[k]) / samplerate != 1) break;
+        stepping_ = true;
+        driver_.bang(driver_.context);
+        stepping_ = false;
+        const double* sent = sent_.data();
+        double* next = slot(latest_ + 1);
+        // Not blown, every value in the history is usable (below 2^128), so
+        // each coefficient is finite and the formula at t = 0 adds a zero
+        // to h[start]: the same sample (-0 and +0 both give 0).
+        const double* from = slot(latest_ + 2 + start_of(I));  // h[start] once next is the latest
+        const std::size_t at = static_cast<std::size_t>(k) * stride;
+        bool all_usable = true;
+        if (frames) {
+            float* to = out[0] + at;
+            for (std::size_t j = 0; j < m; ++j) {
+                next[j] = sent[j];
+                all_usable &= usable(sent[j]);
+                to[j] = sample_of(from[j]);
+            }
+        } else {
+            for (std::size_t j = 0; j < m; ++j) {
+                next[j] = sent[j];
+                all_usable &= usable(sent[j]);
+                out[j][at] = sample_of(from[j]);
+            }
+        }
+        latest_ = (latest_ + 1) & 3;
+        stale_ = true;
+        if (!all_usable) {
+            blew_up();
+            blown_ = true;
+            break;
+        }
+    }
+    return k;
+}
+
 template <Interp I>
 void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride) {
     const std::size_t m = count_;
     const double constant = static_cast<double>(freq_value) / samplerate;
-    // The value the formula gives at t = 0.
-    constexpr std::size_t start = I == Interp::none ? 3 : I == Interp::linear ? 2 : 1;
     // Interleaved frames: outlet j's samples start at out[0] + j.
     bool frames = stride == m;
     for (std::size_t j = 0; j < m && frames; ++j) frames = out[j] == out[0] + j;
@@ -117,28 +163,12 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         // Read before any output overwrites it.
         const double increment = freq ? static_cast<double>(freq[k]) / samplerate : constant;
         if (phase == 1 && increment == 1 && started_ && !blown_) {
-            // One step a sample, each sample at the start of its step (the
-            // phase goes to 0 and back to 1): the step and the samples in one
-            // pass. An unusable value leaves it to the general case below,
-            // which makes this sample again.
-            stepping_ = true;
-            driver_.bang(driver_.context);
-            stepping_ = false;
-            const double* sent = sent_.data();
-            double* next = slot(latest_ + 1);
-            const double* from = slot(latest_ + 2 + start);  // h[start] once next is the latest
-            const std::size_t at = static_cast<std::size_t>(k) * stride;
-            bool all_usable = true;
-            for (std::size_t j = 0; j < m; ++j) {
-                next[j] = sent[j];
-                all_usable &= usable(sent[j]);
-                (frames ? out[0][at + j] : out[j][at]) = sample_of(from[j]);
+            k = steps_at_start<I>(k, n, freq, samplerate, out, stride, frames);
+            if (!blown_) {
+                --k;  // k is n or has another increment
+                continue;
             }
-            latest_ = (latest_ + 1) & 3;
-            stale_ = true;
-            if (all_usable) continue;
-            blew_up();
-            blown_ = true;
+            // Sample k's step is made and its increment is 1 as well.
             phase = 0;
         }
         while (phase >= 1) {
@@ -147,10 +177,8 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         }
         const std::size_t at = static_cast<std::size_t>(k) * stride;
         if (I == Interp::none || (phase == 0 && !blown_)) {
-            // Not blown, every value in the history is usable (below 2^128),
-            // so each coefficient is finite and the formula at t = 0 adds a
-            // zero to h[start]: the same sample (-0 and +0 both give 0).
-            write(slot(latest_ + 1 + start), out, at, frames);
+            // At the start of a step, as in steps_at_start().
+            write(slot(latest_ + 1 + start_of(I)), out, at, frames);
         } else {
             if (stale_) coefficients();
             for (std::size_t j = 0; j < m; ++j) {

@@ -74,6 +74,10 @@ private:
     [[gnu::cold, gnu::noinline]] void blew_up() const;
     void coefficients();
     void write(const double* values, float* const* out, std::size_t at, bool frames) const;
+    // The history value the formula gives at t = 0.
+    static constexpr std::size_t start_of(Interp i) { return i == Interp::none ? 3 : i == Interp::linear ? 2 : 1; }
+    template <Interp I>
+    int steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out, std::size_t stride, bool frames);
     template <Interp I>
     void run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride);
 
