@@ -30,8 +30,9 @@ struct Driver {
 // infinities and any float of magnitude 2^65 or more or below 2^-63
 // (denormals included), which Pd's own signal objects treat as garbage.
 inline float sample_of(double v) {
-    // Without branches: a double past 2^65 (or NaN) becomes 0 before rounding.
-    const float f = static_cast<float>(std::fabs(v) < 0x1p65 ? v : 0.0);
+    // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
+    // rounds to one too (past the float range, to an infinity); NaN stays NaN.
+    const float f = static_cast<float>(v);
     const float a = std::fabs(f);
     return a >= 0x1p-63f && a < 0x1p65f ? f : 0.0f;
 }
