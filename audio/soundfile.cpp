@@ -80,7 +80,16 @@ bool Writer::open(const std::string& path, int format, int channels, int sampler
     sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     path_ = path;
     temp_ = temp;
+    fd_ = fd;
+    bytes_per_frame_ = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ? 4 * channels : 0;
     return true;
+}
+
+void Writer::reserve(std::int64_t frames) {
+    if (!file_ || bytes_per_frame_ == 0 || frames <= 0) return;
+    // After the header libsndfile wrote on opening; the size stays what is written.
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0) fallocate(fd_, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(frames) * bytes_per_frame_);
 }
 
 bool Writer::write(const float* frames, std::int64_t count, std::string& error) {
@@ -92,6 +101,7 @@ bool Writer::write(const float* frames, std::int64_t count, std::string& error) 
 bool Writer::commit(std::string& error) {
     const int closed = sf_close(file_);
     file_ = nullptr;
+    fd_ = -1;
     if (closed != 0) {
         error = sf_error_number(closed);
         unlink(temp_.c_str());
@@ -111,6 +121,7 @@ bool Writer::commit(std::string& error) {
 void Writer::abort() {
     if (file_) sf_close(file_);
     file_ = nullptr;
+    fd_ = -1;
     if (!temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
 }

@@ -26,6 +26,9 @@ public:
 
     // Opens a temporary file in the destination's directory.
     bool open(const std::string& path, int format, int channels, int samplerate, std::string& error);
+    // Tells the file system how many frames are to come, so that it can
+    // allocate the space at once (32-bit float files only; a hint).
+    void reserve(std::int64_t frames);
     // Interleaved frames; false with libsndfile's message when they are not all written.
     bool write(const float* frames, std::int64_t count, std::string& error);
     // Closes the file and renames it to the destination.
@@ -37,6 +40,7 @@ public:
 
 private:
     sf_private_tag* file_ = nullptr;
+    int fd_ = -1, bytes_per_frame_ = 0;  // bytes_per_frame_: 0 unless 32-bit float
     std::string path_, temp_;
 };
 

@@ -6,7 +6,6 @@
 // value the instance sends to receive().
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,9 +30,11 @@ struct Driver {
 // infinities and any float of magnitude 2^65 or more or below 2^-63
 // (denormals included), which Pd's own signal objects treat as garbage.
 inline float sample_of(double v) {
-    if (!(std::fabs(v) < 0x1p65)) return 0.0f;  // NaN and infinities too
+    // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
+    // rounds to one too (past the float range, to an infinity); NaN stays NaN.
     const float f = static_cast<float>(v);
-    return std::fabs(f) < 0x1p-63f || std::fabs(f) >= 0x1p65f ? 0.0f : f;
+    const float a = std::fabs(f);
+    return a >= 0x1p-63f && a < 0x1p65f ? f : 0.0f;
 }
 
 class Voice {
@@ -45,36 +46,52 @@ public:
     // count; what a message makes it send (with `om` on) is not a step of
     // the signal and is left out.
     void receive(int outlet, double value) {
-        if (stepping_ && static_cast<unsigned>(outlet) < sent_.size()) sent_[static_cast<std::size_t>(outlet)] = value;
+        if (stepping_ && static_cast<unsigned>(outlet) < count_) sent_[static_cast<std::size_t>(outlet)] = value;
     }
 
     void set_interp(Interp i);
     Interp interp() const { return interp_; }
-    int outlets() const { return static_cast<int>(outlets_.size()); }
+    int outlets() const { return static_cast<int>(count_); }
 
     // n samples at the given rate. freq[k] is the iteration frequency at
-    // sample k (freq == nullptr: the constant freq_value). out[j] receives
-    // outlet j's samples; the outputs may share memory with freq.
-    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out);
+    // sample k (freq == nullptr: the constant freq_value). Outlet j's sample
+    // k goes to out[j][k * stride] (a stride of the channel count writes
+    // interleaved frames); the outputs may share memory with freq.
+    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out, int stride = 1);
 
 private:
-    // An outlet's last four values, oldest first, and the coefficients of
-    // the current interpolation over them.
-    struct Track {
-        std::array<double, 4> h{};
+    // Each outlet's last four values are in a ring of four slots, a slot
+    // holding one value per outlet: the latest in slot latest_, the oldest
+    // in the slot after it.
+    const double* slot(std::size_t s) const { return ring_.data() + (s & 3) * count_; }
+    double* slot(std::size_t s) { return ring_.data() + (s & 3) * count_; }
+    // Value i of outlet j's history, oldest first: h(j, 3) is the latest.
+    double h(std::size_t j, std::size_t i) const { return slot(latest_ + 1 + i)[j]; }
+    // The coefficients of the current interpolation over an outlet's history.
+    struct Coefficients {
         double c1 = 0, c2 = 0, c3 = 0;
     };
     void step();
-    void coefficients(Track& t) const;
+    [[gnu::cold, gnu::noinline]] void blew_up() const;
+    void coefficients();
+    void write(const double* values, float* const* out, std::size_t at, bool frames) const;
+    // The history value the formula gives at t = 0.
+    static constexpr std::size_t start_of(Interp i) { return i == Interp::none ? 3 : i == Interp::linear ? 2 : 1; }
     template <Interp I>
-    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out);
+    int steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out, std::size_t stride, bool frames);
+    template <Interp I>
+    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride);
 
     Driver driver_;
     std::string name_;
+    std::size_t count_;  // outlets
     Interp interp_ = Interp::none;
     double phase_ = 1;
+    std::size_t latest_ = 3;
     bool stepping_ = false, started_ = false, blown_ = false;
-    std::vector<Track> outlets_;
+    bool stale_ = false;  // a step came after the coefficients were computed
+    std::vector<double> ring_;
+    std::vector<Coefficients> coefficients_;
     std::vector<double> sent_;  // this bang's values
 };
 

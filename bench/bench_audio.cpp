@@ -1,8 +1,9 @@
 // Benchmarks of the objects at audio rate, each a ratio of two things
 // measured in the same run, against ns per bang of vt-lorenz through our
 // host (into a sink that only counts):
-//   render/vt-lorenz  ns per sample of `vt render --freq <rate> ... vt-lorenz
-//                     --interp cubic` (a 32-bit float WAV in /tmp)
+//   render/vt-lorenz  ns per sample of `vt render --freq <rate>
+//                     --interp cubic ... vt-lorenz` (a new 32-bit float WAV in /tmp), less
+//                     the same command for no samples
 //   pd/vt-lorenz~     in Pd's batch mode, 256 vt-lorenz~ at freq = rate: the
 //                     cost per instance per sample (the same patch without
 //                     them subtracted)
@@ -67,22 +68,31 @@ double seconds(const std::vector<std::string>& args) {
     return status == 0 ? s : -1;
 }
 
+// Seconds of `vt render --freq <rate> --interp cubic vt-lorenz` for so many
+// samples into a new file, removed after the timing.
+double render_seconds(long samples) {
+    const std::string out = "/tmp/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
+    const double s = seconds({VT_PROGRAM, "render", "--freq", std::to_string(rate), "--interp", "cubic",
+                              "--samples", std::to_string(samples), "-o", out, "vt-lorenz"});
+    unlink(out.c_str());
+    return s;
+}
+
 void render_against_bang(benchmark::State& state) {
     constexpr long samples = 4800000;
-    const std::string out = "/tmp/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
     double render = 0, bang = 0;
     for (auto _ : state) {
-        const double s = seconds({VT_PROGRAM, "render", "--freq", std::to_string(rate), "--interp", "cubic",
-                                  "--samples", std::to_string(samples), "-o", out, "vt-lorenz"});
-        if (s < 0) {
+        // The same command for no samples is the start and the end of the
+        // process, left out of the cost per sample.
+        const double empty = render_seconds(0), s = render_seconds(samples);
+        if (empty < 0 || s < 0) {
             state.SkipWithError("vt render failed");
             break;
         }
-        render += s / samples * 1e9;
+        render += (s - empty) / samples * 1e9;
         bang += bang_ns();
         state.SetIterationTime(s);
     }
-    unlink(out.c_str());
     const double n = static_cast<double>(state.iterations());
     state.counters["sample_ns"] = render / n;
     state.counters["bang_ns"] = bang / n;

@@ -109,10 +109,8 @@ struct Render {
     std::string error;
 };
 
-void to_voice_float(void* context, Object*, int outlet, double v) {
-    if (audio::Voice* voice = static_cast<Render*>(context)->voice.get()) voice->receive(outlet, v);
-}
-void to_voice_int(void* context, Object*, int outlet, std::int32_t v) { to_voice_float(context, nullptr, outlet, v); }
+void to_voice_float(void* voice, Object*, int outlet, double v) { static_cast<audio::Voice*>(voice)->receive(outlet, v); }
+void to_voice_int(void* voice, Object*, int outlet, std::int32_t v) { static_cast<audio::Voice*>(voice)->receive(outlet, v); }
 void bang(void* context) {
     Render* r = static_cast<Render*>(context);
     host::send_bang(r->instance, r->error);
@@ -132,10 +130,12 @@ bool deliver(Render& r, const std::string& text, std::string& error) {
 
 // Makes the instance and sends the messages; false with a message when one is refused.
 bool start(Render& r, std::string& error) {
-    host::set_output_sink({&r, to_voice_float, to_voice_int});
+    // What the instance sends before its voice exists goes nowhere.
+    host::set_output_sink({});
     r.instance = host::create(*r.plan.cls, r.plan.atoms, error);
     if (!r.instance) return false;
     r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post}, r.plan.cls->name);
+    host::set_output_sink({r.voice.get(), to_voice_float, to_voice_int});
     r.freq = r.plan.freq;
     r.interp = r.plan.interp;
     r.voice->set_interp(r.interp);
@@ -152,13 +152,20 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
     const bool started = start(r, error);
     if (!started) {
         if (r.instance) host::destroy(r.instance);
+        host::set_output_sink({});
         return false;
     }
-    constexpr int block = 4096;  // any size gives the same samples
+    // Any size gives the same samples; large blocks make large writes.
+    constexpr int block = 1 << 16;
     const int outlets = r.voice->outlets();
-    std::vector<float> channels(static_cast<std::size_t>(outlets) * block), frames;
+    const std::size_t channels = plan.outlets.size();
+    // When the channels are the outlets in order, the voice writes the
+    // frames itself; otherwise it writes one buffer per outlet.
+    bool in_order = channels == static_cast<std::size_t>(outlets);
+    for (std::size_t c = 0; c < channels && in_order; ++c) in_order = plan.outlets[c] == static_cast<int>(c);
+    std::vector<float> frames(channels * block), buffers(in_order ? 0 : static_cast<std::size_t>(outlets) * block);
     std::vector<float*> out(static_cast<std::size_t>(outlets));
-    for (int j = 0; j < outlets; ++j) out[static_cast<std::size_t>(j)] = channels.data() + j * block;
+    for (std::size_t j = 0; j < out.size(); ++j) out[j] = in_order ? frames.data() + j : buffers.data() + j * block;
     std::vector<float> freq(block);
     std::size_t next = 0;
     bool ok = true;
@@ -175,12 +182,14 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
             for (int k = 0; k < n; ++k) freq[static_cast<std::size_t>(k)] = plan.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
             f = freq.data();
         }
-        r.voice->process(n, f, r.freq, plan.samplerate, out.data());
-        const std::size_t channels = plan.outlets.size();
-        frames.resize(static_cast<std::size_t>(n) * channels);
-        for (std::size_t c = 0; c < channels; ++c) {
-            const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
-            for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
+        if (in_order) {
+            r.voice->process(n, f, r.freq, plan.samplerate, out.data(), static_cast<int>(channels));
+        } else {
+            r.voice->process(n, f, r.freq, plan.samplerate, out.data());
+            for (std::size_t c = 0; c < channels; ++c) {
+                const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
+                for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
+            }
         }
         ok = sink(frames.data(), n);
         at = end;
@@ -316,6 +325,7 @@ int run(const Options& o, const host::SearchPath& path) {
     }
     audio::Writer file;
     if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) return fail(error, USAGE);
+    file.reserve(p.samples);
     interrupted_temp = file.temp_path().c_str();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
     float peak = 0;

@@ -92,6 +92,52 @@ TEST(Voice, UnsafeValuesSendZeroAndPostOncePerBlowUp) {
     EXPECT_EQ(run(audio::Interp::linear, 0.5, 8, d), (std::vector<float>{1, 1, 0, 0, 4, 4, 4, 5}));
 }
 
+// Every sample, also where a step starts (where the voice takes the value
+// itself instead of the formula), is the formula over the history, on values
+// that make the coefficients large, tiny, zero of either sign or unusable.
+TEST(Voice, EachSampleIsTheFormulaOverTheHistory) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::vector<double> values = {3e38, -3e38, 1e-30, -0.0, 0.0, 2.5, 1e300, 7, -7, 0x1p-64, 3e38,
+                                        nan, 1, 2, -inf, 4, -1e38, 1e38, -1e38, 0.1, 0.2, 0.3};
+    const auto usable = [](double v) { return std::fabs(v) < 0x1.ffffffp127; };
+    for (audio::Interp interp : {audio::Interp::linear, audio::Interp::cubic})
+        for (double ratio : {1.0, 0.5, 0.75}) {
+            // The history and its rules, the formulas of voice.cpp term by term.
+            double h[4] = {}, phase = 1;
+            bool started = false, blown = false;
+            std::size_t b = 0;
+            std::vector<float> want;
+            for (int k = 0; k < 60; ++k) {
+                while (phase >= 1) {
+                    phase -= 1;
+                    const double v = values[std::min(b++, values.size() - 1)];
+                    if (!started || (blown && usable(v) && !usable(h[3])))
+                        h[0] = h[1] = h[2] = h[3] = v;
+                    else
+                        h[0] = h[1], h[1] = h[2], h[2] = h[3], h[3] = v;
+                    started = true;
+                    blown = !usable(v);
+                }
+                double v;
+                if (interp == audio::Interp::linear) {
+                    v = h[2] + (h[3] - h[2]) * phase;
+                } else {
+                    const double c1 = h[2] - h[0], c2 = ((2.0 * h[0] - 5.0 * h[1]) + 4.0 * h[2]) - h[3],
+                                 c3 = 3.0 * (h[1] - h[2]) + (h[3] - h[0]);
+                    v = h[1] + (0.5 * phase) * (c1 + phase * (c2 + phase * c3));
+                }
+                want.push_back(audio::sample_of(v));
+                phase += ratio;
+            }
+            Counter c{values};
+            const std::vector<float> got = run(interp, ratio, 60, c);
+            for (std::size_t k = 0; k < want.size(); ++k)
+                EXPECT_EQ(std::memcmp(&got[k], &want[k], sizeof(float)), 0)
+                    << "interp " << static_cast<int>(interp) << " at " << ratio << ", sample " << k << ": " << got[k]
+                    << " for " << want[k];
+        }
+}
+
 TEST(Voice, SampleRule) {
     struct Case {
         double value;
