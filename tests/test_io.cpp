@@ -23,7 +23,10 @@ const std::string limit = "ulimit -v 65536; ";  // 64 MB of address space
 #endif
 
 TEST(RunIO, WriteReadAndSizeFaultsStopOrRefuseWithOneLine) {
-    const std::string long_line = "yes 1 | tr '\\n' ' ' | head -c 50000000";  // 50 MB without a newline
+    // 50 MB without a newline. The writers before head are silenced: with
+    // SIGPIPE ignored, as here, they would report the closed pipe on standard
+    // error, piece by piece, into the middle of vt's line.
+    const std::string long_line = "{ yes 1 | tr '\\n' ' ' | head -c 50000000; } 2>/dev/null";
     struct Case {
         const char* what;
         std::string script;
@@ -37,7 +40,7 @@ TEST(RunIO, WriteReadAndSizeFaultsStopOrRefuseWithOneLine) {
         {"a closed output", "exec \"$0\" run vt-henon >&-", "bang\n", 3, "vt: write error: Bad file descriptor",
          nullptr},
         {"a reader gone, SIGPIPE ignored",
-         "trap '' PIPE; yes bang | head -n 1000000 | \"$0\" run vt-henon | head -n 1; exit ${PIPESTATUS[2]}", "", 3,
+         "trap '' PIPE; yes bang 2>/dev/null | head -n 1000000 | \"$0\" run vt-henon | head -n 1; exit ${PIPESTATUS[2]}", "", 3,
          "vt: write error: Broken pipe", "1 1\n"},
         {"a directory as input", "exec \"$0\" run vt-henon </", "", 3, "vt: read error: Is a directory", ""},
         {"an over-long last line", limit + long_line + " | \"$0\" run vt-henon", "", 1,
