@@ -278,11 +278,18 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         return columns == 1 ? spec.from : spec.from + (spec.to - spec.from) * c / (columns - 1);
     };
     const double half = columns == 1 ? 0.5 : (spec.to - spec.from) / (2.0 * (columns - 1));
-    auto setup = [&](Instances& insts) {
-        if (!make_all(cls, spec, columns, insts, error)) return false;
-        for (int c = 0; c < columns; ++c)
-            if (!insts[static_cast<std::size_t>(c)]->send_value(selector, value(c), error)) return false;
-        return true;
+    // Each column's instance is made by the worker that runs it, so that
+    // neighbouring columns' records do not share cache lines across threads.
+    Instance::prepare();
+    Instances insts(static_cast<std::size_t>(columns));
+    std::vector<std::string> errors(static_cast<std::size_t>(columns));
+    auto instance = [&](int c) -> Instance* {
+        const std::size_t k = static_cast<std::size_t>(c);
+        if (!insts[k]) {
+            insts[k] = Instance::make(cls, spec.setup.args, spec.setup.messages, errors[k]);
+            if (insts[k] && !insts[k]->send_value(selector, value(c), errors[k])) insts[k].reset();
+        }
+        return insts[k].get();
     };
     const std::uint64_t bangs = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
     const bool keep = !spec.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
@@ -297,25 +304,26 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
             add(v[static_cast<std::size_t>(outlet)]);
         }
     };
-    Instances insts;
     double y0 = spec.y0, y1 = spec.y1;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
     if (!spec.range_given) {
-        if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(columns));
         report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(c)];
+            Instance* inst = instance(c);
+            if (!inst) return;
             if (keep) {
                 std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
                 ys.reserve(static_cast<std::size_t>(points));
-                column(*insts[static_cast<std::size_t>(c)], tally, [&](double y) {
+                column(*inst, tally, [&](double y) {
                     e.add(0, y);
                     ys.push_back(y);
                 });
             } else {
-                column(*insts[static_cast<std::size_t>(c)], tally, [&e](double y) { e.add(0, y); });
+                column(*inst, tally, [&e](double y) { e.add(0, y); });
             }
         });
+        if (!none_failed(errors, error)) return nullptr;
         Extent all;
         for (const Extent& e : parts) all.merge(e);
         if (!all.finite) {
@@ -329,7 +337,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     } else {
         fig->set_view({spec.from - half, spec.to + half, xname}, {y0, y1, yname});
     }
-    if (!keep && !setup(insts)) return nullptr;
+    if (!keep)  // the second pass runs the orbits again from their start
+        for (std::unique_ptr<Instance>& i : insts) i.reset();
     const int h = fig->plot_height();
     std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
     report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
@@ -338,10 +347,13 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
             for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);
         } else {
             if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
-            column(*insts[static_cast<std::size_t>(c)], tally, [&hist](double y) { hist.add(0.5, y); });
+            Instance* inst = instance(c);
+            if (!inst) return;
+            column(*inst, tally, [&hist](double y) { hist.add(0.5, y); });
         }
         cols[static_cast<std::size_t>(c)] = std::move(hist);
     });
+    if (!none_failed(errors, error)) return nullptr;
     // The columns side by side, each tone-mapped against the largest count of all.
     Histogram all(columns, h, 0, columns, y0, y1);
     for (int c = 0; c < columns; ++c) {

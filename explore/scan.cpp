@@ -25,16 +25,6 @@ double outcome(const Result& r) {
 // A few pixels per job: enough work to outweigh taking it.
 constexpr std::size_t kPixelsPerJob = 8;
 
-// The first error of the pieces, in their order, whatever the threads did.
-bool none_failed(const std::vector<std::string>& errors, std::string& error) {
-    for (const std::string& e : errors)
-        if (!e.empty()) {
-            error = e;
-            return false;
-        }
-    return true;
-}
-
 }  // namespace
 
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,

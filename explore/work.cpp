@@ -62,4 +62,13 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+bool none_failed(const std::vector<std::string>& errors, std::string& error) {
+    for (const std::string& e : errors)
+        if (!e.empty()) {
+            error = e;
+            return false;
+        }
+    return true;
+}
+
 }  // namespace vt::explore

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vt::explore {
 
@@ -22,5 +23,9 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
 
 // The threads the machine offers (at least 1).
 int hardware_threads();
+
+// The first error of the pieces, in their order, whatever the threads did:
+// false with it, true when every entry is empty.
+bool none_failed(const std::vector<std::string>& errors, std::string& error);
 
 }  // namespace vt::explore
