@@ -66,17 +66,17 @@ double plane_seconds(const Loaded& l, int threads) {
     explore::Options o;
     o.steps = 1000;
     o.transient = 200;
-    explore::PlaneSpec spec;
-    spec.x_selector = spec.y_selector = "lambda";
-    spec.x0 = spec.y0 = 2;
-    spec.x1 = spec.y1 = 4;
-    spec.width = 160;
-    spec.height = 120;
-    spec.sequence = "AB";
+    explore::PlaneTask task;
+    task.x_selector = task.y_selector = "lambda";
+    task.x0 = task.y0 = 2;
+    task.x1 = task.y1 = 4;
+    task.width = 160;
+    task.height = 120;
+    task.sequence = "AB";
     std::vector<double> values;
     std::string error;
     const auto start = Clock::now();
-    explore::plane(*l.cls, l.facts, {"vt-logistic", {}, {}}, o, spec, 0, 1, threads, values, error);
+    explore::plane(*l.cls, l.facts, {"vt-logistic", {}, {}}, o, task, 0, 1, threads, values, error);
     return since(start);
 }
 

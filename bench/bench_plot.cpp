@@ -57,26 +57,26 @@ double host_bangs(host::ClassDef& cls, long long n) {
 }
 
 // Seconds for the picture; a failure stops the benchmark.
-double picture(benchmark::State& state, const Loaded& l, const explore::PlotSpec& spec,
+double picture(benchmark::State& state, const Loaded& l, const explore::PlotTask& task,
                explore::PlotReport* out = nullptr) {
     explore::PlotReport report;
     std::string error;
     std::unique_ptr<explore::Figure> fig;
-    const double s = seconds([&] { fig = explore::plot(*l.cls, l.facts, spec, report, error); });
+    const double s = seconds([&] { fig = explore::plot(*l.cls, l.facts, task, report, error); });
     if (!fig) state.SkipWithError(error.c_str());
     if (out) *out = report;
     return s;
 }
 
-explore::PlotSpec clifford(long long points) {
-    explore::PlotSpec spec;
-    spec.setup = {"vt-clifford", {}, {}};
-    spec.points = points;
-    spec.transient = 1000;
-    spec.range_given = true;
-    spec.x0 = spec.y0 = -2.2;
-    spec.x1 = spec.y1 = 2.2;
-    return spec;
+explore::PlotTask clifford(long long points) {
+    explore::PlotTask task;
+    task.setup = {"vt-clifford", {}, {}};
+    task.points = points;
+    task.transient = 1000;
+    task.range_given = true;
+    task.x0 = task.y0 = -2.2;
+    task.x1 = task.y1 = 2.2;
+    return task;
 }
 
 void density(benchmark::State& state) {
@@ -121,25 +121,25 @@ void orbit1e8(benchmark::State& state) {
 void sweep(benchmark::State& state, int threads) {
     const Loaded l = load("vt-logistic");
     if (!l.cls) return state.SkipWithError("vt-logistic is not on the plug-in path");
-    explore::PlotSpec spec;
-    spec.setup = {"vt-logistic", {}, {}};
-    spec.mode = explore::PlotSpec::Mode::sweep;
-    spec.sweep = "lambda";
-    spec.from = 2.8;
-    spec.to = 4;
-    spec.columns = 1024;
-    spec.points = 50000;
-    spec.transient = 1000;
-    spec.range_given = true;
-    spec.y0 = 0;
-    spec.y1 = 1;
+    explore::PlotTask task;
+    task.setup = {"vt-logistic", {}, {}};
+    task.mode = explore::PlotTask::Mode::sweep;
+    task.sweep = "lambda";
+    task.from = 2.8;
+    task.to = 4;
+    task.columns = 1024;
+    task.points = 50000;
+    task.transient = 1000;
+    task.range_given = true;
+    task.y0 = 0;
+    task.y1 = 1;
     double t1 = 0, tt = 0, w1 = 0, wt = 0;
     for (auto _ : state) {
         explore::PlotReport one, many;
-        spec.threads = 1;
-        const double a = picture(state, l, spec, &one);
-        spec.threads = threads;
-        const double b = picture(state, l, spec, &many);
+        task.threads = 1;
+        const double a = picture(state, l, task, &one);
+        task.threads = threads;
+        const double b = picture(state, l, task, &many);
         t1 += a;
         tt += b;
         w1 += one.work_seconds;

@@ -106,21 +106,21 @@ int run(const Args& a, const host::SearchPath& path) {
     }
 
     if (!a.sweep.empty()) {
-        explore::SweepSpec spec{a.sweep[0], 0, 0, a.points};
-        if (!number(a.sweep[1], spec.from) || !number(a.sweep[2], spec.to))
+        explore::SweepTask task{a.sweep[0], 0, 0, a.points};
+        if (!number(a.sweep[1], task.from) || !number(a.sweep[2], task.to))
             return usage("--sweep needs MSG FROM TO, FROM and TO numbers");
         if (a.points < 1) return usage("--points needs at least 1");
-        if (!explore::takes_float(*cls, spec.selector, error)) return failed();
+        if (!explore::takes_float(*cls, task.selector, error)) return failed();
         options.steps = a.steps_given ? a.steps : 100000;
         if (!a.output.empty() && !explore::writable(a.output, error)) {
             std::fprintf(stderr, "vt: %s\n", error.c_str());
             return IO;
         }
         std::vector<explore::SweepPoint> points;
-        if (!explore::sweep(*cls, facts, setup, options, spec, threads, points, error)) return failed();
+        if (!explore::sweep(*cls, facts, setup, options, task, threads, points, error)) return failed();
         out::write(explore::sweep_csv(points));
         if (!a.output.empty() &&
-            !explore::write_sweep(a.output, a.cls + ": the largest Lyapunov exponent over " + spec.selector, spec,
+            !explore::write_sweep(a.output, a.cls + ": the largest Lyapunov exponent over " + task.selector, task,
                                   points, error)) {
             std::fprintf(stderr, "vt: %s\n", error.c_str());
             return IO;
@@ -129,38 +129,38 @@ int run(const Args& a, const host::SearchPath& path) {
     }
 
     if (!a.plane.empty()) {
-        explore::PlaneSpec spec;
-        spec.x_selector = a.plane[0];
-        spec.y_selector = a.plane[3];
-        if (!number(a.plane[1], spec.x0) || !number(a.plane[2], spec.x1) || !number(a.plane[4], spec.y0) ||
-            !number(a.plane[5], spec.y1))
+        explore::PlaneTask task;
+        task.x_selector = a.plane[0];
+        task.y_selector = a.plane[3];
+        if (!number(a.plane[1], task.x0) || !number(a.plane[2], task.x1) || !number(a.plane[4], task.y0) ||
+            !number(a.plane[5], task.y1))
             return usage("--plane needs MSG1 FROM TO MSG2 FROM TO, with numbers for FROM and TO");
-        if (!(spec.x0 < spec.x1) || !(spec.y0 < spec.y1)) return usage("--plane: each FROM must lie below its TO");
-        if (std::sscanf(a.size.c_str(), "%dx%d", &spec.width, &spec.height) != 2 || spec.width < 1 ||
-            spec.height < 1 || spec.width > 20000 || spec.height > 20000 ||
-            a.size != std::to_string(spec.width) + "x" + std::to_string(spec.height))
+        if (!(task.x0 < task.x1) || !(task.y0 < task.y1)) return usage("--plane: each FROM must lie below its TO");
+        if (std::sscanf(a.size.c_str(), "%dx%d", &task.width, &task.height) != 2 || task.width < 1 ||
+            task.height < 1 || task.width > 20000 || task.height > 20000 ||
+            a.size != std::to_string(task.width) + "x" + std::to_string(task.height))
             return usage("--size needs WxH, e.g. 400x300, each from 1 to 20000");
         for (char c : a.sequence)
             if (c != 'A' && c != 'B') return usage("--sequence takes the letters A and B only, e.g. AB or AABAB");
-        spec.sequence = a.sequence;
+        task.sequence = a.sequence;
         int shard = 0, shards = 1;
         if (!a.shard.empty()) {
             char tail = 0;
             if (std::sscanf(a.shard.c_str(), "%d/%d%c", &shard, &shards, &tail) != 2 || shards < 1 || shard < 0 ||
                 shard >= shards)
                 return usage("--shard needs I/N with I from 0 to N - 1, e.g. 0/8");
-            if (shards > spec.height) return usage("--shard: more shards than rows");
+            if (shards > task.height) return usage("--shard: more shards than rows");
         }
         if (a.output.empty()) return usage("--plane needs -o FILE");
         if (!explore::writable(a.output, error)) {  // before the work, not after it
             std::fprintf(stderr, "vt: %s\n", error.c_str());
             return IO;
         }
-        if (!explore::takes_float(*cls, spec.x_selector, error) || !explore::takes_float(*cls, spec.y_selector, error))
+        if (!explore::takes_float(*cls, task.x_selector, error) || !explore::takes_float(*cls, task.y_selector, error))
             return failed();
         options.steps = a.steps_given ? a.steps : 2000;
         std::vector<double> values;
-        if (!explore::plane(*cls, facts, setup, options, spec, shard, shards, threads, values, error)) return failed();
+        if (!explore::plane(*cls, facts, setup, options, task, shard, shards, threads, values, error)) return failed();
         if (!a.shard.empty()) {
             explore::Shard s;
             // Options, then the class and its arguments, as the command is typed.
@@ -168,17 +168,17 @@ int run(const Args& a, const host::SearchPath& path) {
             for (const explore::Drive& d : options.fixed)
                 s.command += "--exact " + quoted(d.selector + " " + explore::number_text(d.value)) + " ";
             s.command += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(a.transient) +
-                         " --plane " + spec.x_selector + " " + explore::number_text(spec.x0) + " " +
-                         explore::number_text(spec.x1) + " " + spec.y_selector + " " + explore::number_text(spec.y0) +
-                         " " + explore::number_text(spec.y1) + " --size " + a.size;
-            if (!spec.sequence.empty()) s.command += " --sequence " + spec.sequence;
+                         " --plane " + task.x_selector + " " + explore::number_text(task.x0) + " " +
+                         explore::number_text(task.x1) + " " + task.y_selector + " " + explore::number_text(task.y0) +
+                         " " + explore::number_text(task.y1) + " --size " + a.size;
+            if (!task.sequence.empty()) s.command += " --sequence " + task.sequence;
             s.command += " " + a.cls;
             for (const std::string& arg : a.args) s.command += " " + arg;
             s.index = shard;
             s.count = shards;
-            s.width = spec.width;
-            s.height = spec.height;
-            explore::shard_rows(spec.height, shard, shards, s.first, s.last);
+            s.width = task.width;
+            s.height = task.height;
+            explore::shard_rows(task.height, shard, shards, s.first, s.last);
             s.values = std::move(values);
             bool io = false;
             if (!explore::write_shard(a.output, s, error, io)) {
@@ -187,7 +187,7 @@ int run(const Args& a, const host::SearchPath& path) {
             }
             return OK;
         }
-        if (!explore::write_plane(a.output, spec.width, spec.height, values, error)) {
+        if (!explore::write_plane(a.output, task.width, task.height, values, error)) {
             std::fprintf(stderr, "vt: %s\n", error.c_str());
             return IO;
         }

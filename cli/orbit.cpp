@@ -13,7 +13,7 @@ namespace {
 struct Options {
     InstanceOptions instance;
     std::string format = "csv";
-    explore::TableSpec table;
+    explore::TableTask table;
 };
 
 int orbit(const Options& o, const host::SearchPath& path) {
@@ -35,12 +35,12 @@ int orbit(const Options& o, const host::SearchPath& path) {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
         return USAGE;
     }
-    explore::TableSpec spec = o.table;
-    spec.separator = o.format == "tsv" ? '\t' : ',';
+    explore::TableTask task = o.table;
+    task.separator = o.format == "tsv" ? '\t' : ',';
     // A reader that goes away ends the table quietly; any other write error is reported.
     std::signal(SIGPIPE, SIG_IGN);
     int write_errno = 0;
-    const bool whole = explore::write_table(*inst, facts, spec, [&](std::string_view chunk) {
+    const bool whole = explore::write_table(*inst, facts, task, [&](std::string_view chunk) {
         if (std::fwrite(chunk.data(), 1, chunk.size(), stdout) == chunk.size()) return true;
         write_errno = errno;
         return false;

@@ -14,7 +14,7 @@ struct Options {
     InstanceOptions instance;
     std::string output, size = "1024x1024", axes, background = "dark";
     std::vector<std::string> range, sweep;
-    explore::PlotSpec spec;
+    explore::PlotTask task;
     bool series = false;
 };
 
@@ -33,7 +33,7 @@ bool integer(const std::string& text, int& out) {
 
 // The options that need reading beyond CLI11's: --size, --axes, --range, --sweep.
 bool read_options(Options& o, std::string& error) {
-    explore::PlotSpec& s = o.spec;
+    explore::PlotTask& s = o.task;
     const std::size_t x = o.size.find('x');
     if (x == std::string::npos || !integer(o.size.substr(0, x), s.width) || !integer(o.size.substr(x + 1), s.height)) {
         error = "--size needs WxH, e.g. 1024x768";
@@ -72,13 +72,13 @@ bool read_options(Options& o, std::string& error) {
             return false;
         }
         s.sweep = o.sweep[0];
-        s.mode = explore::PlotSpec::Mode::sweep;
+        s.mode = explore::PlotTask::Mode::sweep;
     } else if (s.columns != 0) {
         error = "--columns goes with --sweep";
         return false;
     }
-    if (o.series) s.mode = explore::PlotSpec::Mode::series;
-    if (s.mode != explore::PlotSpec::Mode::density && s.orbits != 1) {
+    if (o.series) s.mode = explore::PlotTask::Mode::series;
+    if (s.mode != explore::PlotTask::Mode::density && s.orbits != 1) {
         error = "--orbits goes with density pictures only";
         return false;
     }
@@ -88,20 +88,20 @@ bool read_options(Options& o, std::string& error) {
 
 int plot(Options& o, const host::SearchPath& path) {
     std::string error;
-    explore::PlotSpec& spec = o.spec;
+    explore::PlotTask& task = o.task;
     classdata::Facts facts;
     host::ClassDef* cls = nullptr;
     if (read_options(o, error) && explore::writable(o.output, error))
         cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path, facts,
-                               spec.setup, error);
+                               task.setup, error);
     if (!cls) {
         std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
         return USAGE;
     }
-    spec.preset = o.instance.preset;
-    spec.preset_messages = spec.setup.messages.size() - o.instance.messages.size();
+    task.preset = o.instance.preset;
+    task.preset_messages = task.setup.messages.size() - o.instance.messages.size();
     explore::PlotReport report;
-    auto fig = explore::plot(*cls, facts, spec, report, error);
+    auto fig = explore::plot(*cls, facts, task, report, error);
     const bool drawn = fig != nullptr, written = drawn && fig->write_png(o.output, error);
     fig.reset();
     explore::release_drawing();
@@ -126,13 +126,13 @@ Command add_plot(CLI::App& app) {
         "plot", "draw a picture of CLASS's orbit as PNG: by default the density of the points (outlet I across, "
                 "outlet J up; a one-outlet class plots x(n+1) against x(n)), or --series, or --sweep");
     auto o = std::make_shared<Options>();
-    o->spec.threads = explore::hardware_threads();
+    o->task.threads = explore::hardware_threads();
     add_instance_options(cmd, o->instance, "vt-clifford");
     cmd->add_option("-o,--output", o->output, "the PNG file to write")->type_name("FILE.png")->required();
-    cmd->add_option("--points", o->spec.points,
+    cmd->add_option("--points", o->task.points,
                     "points drawn (default 1000000; --series 1000; --sweep 200 per column)")
         ->type_name("N");
-    cmd->add_option("--transient", o->spec.transient, "bangs sent first and not drawn (default 1000; --series 0)")
+    cmd->add_option("--transient", o->task.transient, "bangs sent first and not drawn (default 1000; --series 0)")
         ->type_name("K");
     cmd->add_option("--size", o->size, "picture size in pixels, up to 16384 each (default 1024x1024)")
         ->type_name("WxH");
@@ -144,12 +144,12 @@ Command add_plot(CLI::App& app) {
         ->expected(4)
         ->allow_extra_args(false)
         ->type_name("X0 X1 Y0 Y1");
-    cmd->add_option("--threads", o->spec.threads, "worker threads (default: the cores); the picture is the same")
+    cmd->add_option("--threads", o->task.threads, "worker threads (default: the cores); the picture is the same")
         ->type_name("T");
-    cmd->add_option("--orbits", o->spec.orbits,
+    cmd->add_option("--orbits", o->task.orbits,
                     "draw K orbits, each a hair apart at the start, so that K threads can share the work")
         ->type_name("K");
-    cmd->add_flag("--bare", o->spec.bare, "the picture alone: no axes, labels or title");
+    cmd->add_flag("--bare", o->task.bare, "the picture alone: no axes, labels or title");
     cmd->add_option("--background", o->background, "dark (default) or white")
         ->check(CLI::IsMember({"dark", "white"}));
     cmd->add_flag("--series", o->series, "each outlet against the step number, as lines");
@@ -159,7 +159,7 @@ Command add_plot(CLI::App& app) {
         ->expected(3)
         ->allow_extra_args(false)
         ->type_name("MSG FROM TO");
-    cmd->add_option("--columns", o->spec.columns, "--sweep: the number of values (default: one per pixel)")
+    cmd->add_option("--columns", o->task.columns, "--sweep: the number of values (default: one per pixel)")
         ->type_name("W");
     cmd->fallthrough();
     return {cmd, [=](const host::SearchPath& path) { return plot(*o, path); }};

@@ -49,22 +49,22 @@ int search(const Args& a, const host::SearchPath& path) {
             return IO;
         }
     }
-    explore::SearchSpec spec;
+    explore::SearchTask task;
     for (const std::string& v : a.vary) {
         std::size_t start = 0;
         for (std::size_t comma; (comma = v.find(',', start)) != std::string::npos; start = comma + 1)
-            spec.vary.push_back(v.substr(start, comma - start));
-        spec.vary.push_back(v.substr(start));
+            task.vary.push_back(v.substr(start, comma - start));
+        task.vary.push_back(v.substr(start));
     }
-    spec.lo = a.range[0];
-    spec.hi = a.range[1];
-    spec.count = a.count;
-    spec.seed = a.seed;
-    spec.transient = a.transient;
-    spec.steps = a.steps;
+    task.lo = a.range[0];
+    task.hi = a.range[1];
+    task.count = a.count;
+    task.seed = a.seed;
+    task.transient = a.transient;
+    task.steps = a.steps;
     explore::Setup setup{a.cls, a.args, a.messages};
     std::vector<explore::Find> finds;
-    if (!explore::search(*cls, facts, setup, spec, finds, error)) {
+    if (!explore::search(*cls, facts, setup, task, finds, error)) {
         std::fprintf(stderr, "vt: %s\n", error.c_str());
         return USAGE;
     }

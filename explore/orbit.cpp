@@ -32,21 +32,21 @@ char* value_text(double v, bool is_int, char* buf) {
     return std::to_chars(buf, buf + 32, v).ptr;
 }
 
-bool write_table(Instance& inst, const classdata::Facts& facts, const TableSpec& spec,
+bool write_table(Instance& inst, const classdata::Facts& facts, const TableTask& task,
                  const std::function<bool(std::string_view)>& write) {
     std::string out;
     for (int k = 0; k < inst.outlets(); ++k)
-        out += (k ? std::string(1, spec.separator) : "") + cell(outlet_name(facts, k), spec.separator);
+        out += (k ? std::string(1, task.separator) : "") + cell(outlet_name(facts, k), task.separator);
     out += '\n';
-    for (long long k = 0; k < spec.transient; ++k) inst.bang();
+    for (long long k = 0; k < task.transient; ++k) inst.bang();
     std::vector<bool> is_int;
     for (int o = 0; o < inst.outlets(); ++o) is_int.push_back(inst.is_int(o));
     char buf[40];
-    for (long long k = 0; k < spec.bangs; ++k) {
+    for (long long k = 0; k < task.bangs; ++k) {
         inst.bang();
-        if (k % spec.every) continue;
+        if (k % task.every) continue;
         for (int o = 0; o < inst.outlets(); ++o) {
-            if (o) out += spec.separator;
+            if (o) out += task.separator;
             if (inst.sent(o)) out.append(buf, value_text(inst.values()[static_cast<std::size_t>(o)], is_int[o], buf));
         }
         out += '\n';

@@ -15,7 +15,7 @@ namespace vt::explore {
 // such); an int outlet's value as a decimal integer. Returns the end.
 char* value_text(double v, bool is_int, char* buf);
 
-struct TableSpec {
+struct TableTask {
     long long bangs = 1000;     // after the transient
     long long transient = 0;    // bangs sent first, not written
     long long every = 1;        // write bang 0, every, 2 every, ...
@@ -25,7 +25,7 @@ struct TableSpec {
 // Writes the table through write, which returns false to stop (the rest is
 // not made). An outlet that sent nothing on a bang has an empty cell.
 // False when write stopped it.
-bool write_table(Instance& inst, const classdata::Facts& facts, const TableSpec& spec,
+bool write_table(Instance& inst, const classdata::Facts& facts, const TableTask& task,
                  const std::function<bool(std::string_view)>& write);
 
 }  // namespace vt::explore

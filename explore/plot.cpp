@@ -10,7 +10,7 @@
 namespace vt::explore {
 namespace {
 
-using Mode = PlotSpec::Mode;
+using Mode = PlotTask::Mode;
 using Instances = std::vector<std::unique_ptr<Instance>>;
 
 constexpr std::uint64_t tally_every = 1 << 16;
@@ -62,13 +62,13 @@ std::string grouped(std::uint64_t n) {
     return s;
 }
 
-std::string title_of(const PlotSpec& spec, const std::string& what) {
-    std::string t = spec.setup.cls;
-    for (const std::string& a : spec.setup.args) t += " " + a;
-    if (!spec.preset.empty()) t += ", preset " + spec.preset;
+std::string title_of(const PlotTask& task, const std::string& what) {
+    std::string t = task.setup.cls;
+    for (const std::string& a : task.setup.args) t += " " + a;
+    if (!task.preset.empty()) t += ", preset " + task.preset;
     std::string extra;
-    for (std::size_t k = spec.preset_messages; k < spec.setup.messages.size(); ++k)
-        extra += (extra.empty() ? "" : "; ") + spec.setup.messages[k];
+    for (std::size_t k = task.preset_messages; k < task.setup.messages.size(); ++k)
+        extra += (extra.empty() ? "" : "; ") + task.setup.messages[k];
     if (!extra.empty()) t += " [" + extra + "]";
     return t + ": " + what;
 }
@@ -91,33 +91,33 @@ bool nudge(Instance& inst, const classdata::Facts& facts, int k, std::string& er
     return any;
 }
 
-bool make_all(host::ClassDef& cls, const PlotSpec& spec, int count, Instances& out, std::string& error) {
+bool make_all(host::ClassDef& cls, const PlotTask& task, int count, Instances& out, std::string& error) {
     out.clear();
     for (int k = 0; k < count; ++k) {
-        out.push_back(Instance::make(cls, spec.setup.args, spec.setup.messages, error));
+        out.push_back(Instance::make(cls, task.setup.args, task.setup.messages, error));
         if (!out.back()) return false;
     }
     return true;
 }
 
-bool check_range(const PlotSpec& spec, std::string& error) {
-    if (!spec.range_given) return true;
-    const bool x_ok = spec.mode == Mode::sweep || (std::isfinite(spec.x0) && std::isfinite(spec.x1) && spec.x0 < spec.x1);
-    if (!x_ok || !(std::isfinite(spec.y0) && std::isfinite(spec.y1) && spec.y0 < spec.y1)) {
+bool check_range(const PlotTask& task, std::string& error) {
+    if (!task.range_given) return true;
+    const bool x_ok = task.mode == Mode::sweep || (std::isfinite(task.x0) && std::isfinite(task.x1) && task.x0 < task.x1);
+    if (!x_ok || !(std::isfinite(task.y0) && std::isfinite(task.y1) && task.y0 < task.y1)) {
         error = "--range X0 X1 Y0 Y1 needs finite bounds with X0 < X1 and Y0 < Y1";
         return false;
     }
     return true;
 }
 
-std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec, int ax,
+std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task, int ax,
                                 int ay, PlotReport& report, std::string& error) {
-    const long long points = spec.points < 0 ? 1000000 : spec.points;
-    const long long transient = spec.transient < 0 ? 1000 : spec.transient;
-    const int orbits = spec.orbits;
+    const long long points = task.points < 0 ? 1000000 : task.points;
+    const long long transient = task.transient < 0 ? 1000 : task.transient;
+    const int orbits = task.orbits;
     auto share = [&](int k) { return points / orbits + (k < points % orbits ? 1 : 0); };
     auto setup = [&](Instances& insts) {
-        if (!make_all(cls, spec, orbits, insts, error)) return false;
+        if (!make_all(cls, task, orbits, insts, error)) return false;
         for (int k = 1; k < orbits; ++k)
             if (!nudge(*insts[static_cast<std::size_t>(k)], facts, k, error)) return false;
         return true;
@@ -125,15 +125,15 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     const std::uint64_t bangs = static_cast<std::uint64_t>(points + orbits * (transient + 1));
     // Without a range the extent comes first: from points kept in memory when
     // they are few enough, else from a first run of the same orbits.
-    const bool keep = !spec.range_given && static_cast<std::uint64_t>(points) <= kept_points;
-    const int passes = spec.range_given || keep ? 1 : 2;
+    const bool keep = !task.range_given && static_cast<std::uint64_t>(points) <= kept_points;
+    const int passes = task.range_given || keep ? 1 : 2;
     Instances insts;
     Extent extent;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(orbits) : 0);
-    if (!spec.range_given) {
+    if (!task.range_given) {
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(orbits));
-        report.work_seconds += run_pieces(orbits, spec.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
+        report.work_seconds += run_pieces(orbits, task.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(k)];
             if (keep) {
                 std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
@@ -150,22 +150,22 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         });
         for (const Extent& e : parts) extent.merge(e);
         if (!extent.finite) {
-            error = spec.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+            error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
             return nullptr;
         }
         extent.pad(0.02);
     } else {
-        extent = {spec.x0, spec.x1, spec.y0, spec.y1, 0};
+        extent = {task.x0, task.x1, task.y0, task.y1, 0};
     }
     if (!keep && !setup(insts)) return nullptr;
     const bool pairs = ax == ay;
-    auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
     const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
     fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
                   {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
     // A histogram per worker, in at most about 1 GiB: fewer workers for a big picture.
     const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
-    const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1, std::clamp(spec.threads, 1, orbits));
+    const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1, std::clamp(task.threads, 1, orbits));
     std::vector<Histogram> hists(static_cast<std::size_t>(workers),
                                  Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0,
                                            extent.y1));
@@ -187,25 +187,25 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     report.outside = all.outside();
     report.invalid = all.invalid();
     if (report.invalid == static_cast<std::uint64_t>(points) && points > 0) {
-        error = spec.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+        error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
         return nullptr;
     }
-    const ColourMap map(spec.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
+    const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
     fig->image(all.tone(map, fig->background()));
     report.title =
-        title_of(spec, grouped(static_cast<std::uint64_t>(points)) + (pairs ? " points of (x(n), x(n+1))" : " points"));
+        title_of(task, grouped(static_cast<std::uint64_t>(points)) + (pairs ? " points of (x(n), x(n+1))" : " points"));
     if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
     fig->finish(report.title);
     return fig;
 }
 
-std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
+std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                                std::vector<int> outlets, PlotReport& report,
                                std::string& error) {
-    const long long points = spec.points < 0 ? 1000 : spec.points;
-    const long long transient = spec.transient < 0 ? 0 : spec.transient;
+    const long long points = task.points < 0 ? 1000 : task.points;
+    const long long transient = task.transient < 0 ? 0 : task.transient;
     Instances insts;
-    if (!make_all(cls, spec, 1, insts, error)) return nullptr;
+    if (!make_all(cls, task, 1, insts, error)) return nullptr;
     Instance& inst = *insts[0];
     std::vector<double> steps(static_cast<std::size_t>(points));
     std::vector<std::vector<double>> values(outlets.size(), std::vector<double>(static_cast<std::size_t>(points)));
@@ -226,7 +226,7 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
             report.invalid += !std::isfinite(vs[k]);
         }
     if (!extent.finite) {
-        error = spec.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+        error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
         return nullptr;
     }
     extent.pad(0.03);
@@ -234,14 +234,14 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
         extent.x0 = static_cast<double>(transient);
         extent.x1 = static_cast<double>(transient + points - 1);
     }
-    if (spec.range_given) extent = {spec.x0, spec.x1, spec.y0, spec.y1, extent.finite};
+    if (task.range_given) extent = {task.x0, task.x1, task.y0, task.y1, extent.finite};
     for (const auto& vs : values)
         for (std::size_t k = 0; k < vs.size(); ++k)
             if (std::isfinite(vs[k]))
                 (steps[k] >= extent.x0 && steps[k] <= extent.x1 && vs[k] >= extent.y0 && vs[k] <= extent.y1
                      ? report.drawn
                      : report.outside)++;
-    auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
     fig->set_view({extent.x0, extent.x1, "step"},
                   {extent.y0, extent.y1, outlets.size() == 1 ? outlet_name(facts, outlets[0]) : "value"});
     std::vector<std::pair<std::string, Colour>> legend;
@@ -251,33 +251,33 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
         if (points <= 200) fig->dots(steps, values[o], c, 4);
         legend.push_back({outlet_name(facts, outlets[o]), c});
     }
-    if (outlets.size() > 1 && !spec.bare) fig->legend(legend);
-    report.title = title_of(spec, grouped(static_cast<std::uint64_t>(points)) + " steps");
+    if (outlets.size() > 1 && !task.bare) fig->legend(legend);
+    report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) + " steps");
     fig->finish(report.title);
     return fig;
 }
 
-std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec, int outlet,
+std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task, int outlet,
                               PlotReport& report, std::string& error) {
-    const long long points = spec.points < 0 ? 200 : spec.points;
-    const long long transient = spec.transient < 0 ? 1000 : spec.transient;
-    if (spec.columns < 0 || spec.columns > max_side) {
+    const long long points = task.points < 0 ? 200 : task.points;
+    const long long transient = task.transient < 0 ? 1000 : task.transient;
+    if (task.columns < 0 || task.columns > max_side) {
         error = "--columns needs 1 to " + std::to_string(max_side) + " columns";
         return nullptr;
     }
-    if (!std::isfinite(spec.from) || !std::isfinite(spec.to) || !(spec.from < spec.to)) {
+    if (!std::isfinite(task.from) || !std::isfinite(task.to) || !(task.from < task.to)) {
         error = "--sweep MSG FROM TO needs finite values with FROM < TO";
         return nullptr;
     }
-    Symbol* selector = host::intern(spec.sweep);
-    auto fig = std::make_unique<Figure>(spec.width, spec.height, spec.style, spec.bare);
-    const std::string xname = spec.sweep, yname = outlet_name(facts, outlet);
-    fig->set_view({spec.from, spec.to, xname}, {spec.range_given ? spec.y0 : 0, spec.range_given ? spec.y1 : 1, yname});
-    const int columns = spec.columns > 0 ? spec.columns : fig->plot_width();
+    Symbol* selector = host::intern(task.sweep);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
+    const std::string xname = task.sweep, yname = outlet_name(facts, outlet);
+    fig->set_view({task.from, task.to, xname}, {task.range_given ? task.y0 : 0, task.range_given ? task.y1 : 1, yname});
+    const int columns = task.columns > 0 ? task.columns : fig->plot_width();
     auto value = [&](int c) {
-        return columns == 1 ? spec.from : spec.from + (spec.to - spec.from) * c / (columns - 1);
+        return columns == 1 ? task.from : task.from + (task.to - task.from) * c / (columns - 1);
     };
-    const double half = columns == 1 ? 0.5 : (spec.to - spec.from) / (2.0 * (columns - 1));
+    const double half = columns == 1 ? 0.5 : (task.to - task.from) / (2.0 * (columns - 1));
     // Each column's instance is made by the worker that runs it, so that
     // neighbouring columns' records do not share cache lines across threads.
     Instance::prepare();
@@ -286,14 +286,14 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     auto instance = [&](int c) -> Instance* {
         const std::size_t k = static_cast<std::size_t>(c);
         if (!insts[k]) {
-            insts[k] = Instance::make(cls, spec.setup.args, spec.setup.messages, errors[k]);
+            insts[k] = Instance::make(cls, task.setup.args, task.setup.messages, errors[k]);
             if (insts[k] && !insts[k]->send_value(selector, value(c), errors[k])) insts[k].reset();
         }
         return insts[k].get();
     };
     const std::uint64_t bangs = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
-    const bool keep = !spec.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
-    const int passes = spec.range_given || keep ? 1 : 2;
+    const bool keep = !task.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
+    const int passes = task.range_given || keep ? 1 : 2;
     // One column: its instance banged transient times, then points values of the outlet.
     auto column = [&](Instance& inst, Tally& tally, auto&& add) {
         Counter count{tally};
@@ -304,11 +304,11 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
             add(v[static_cast<std::size_t>(outlet)]);
         }
     };
-    double y0 = spec.y0, y1 = spec.y1;
+    double y0 = task.y0, y1 = task.y1;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
-    if (!spec.range_given) {
+    if (!task.range_given) {
         std::vector<Extent> parts(static_cast<std::size_t>(columns));
-        report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+        report.work_seconds += run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
             Extent& e = parts[static_cast<std::size_t>(c)];
             Instance* inst = instance(c);
             if (!inst) return;
@@ -327,21 +327,21 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         Extent all;
         for (const Extent& e : parts) all.merge(e);
         if (!all.finite) {
-            error = spec.setup.cls + ": every orbit is all NaN or infinite: nothing to draw";
+            error = task.setup.cls + ": every orbit is all NaN or infinite: nothing to draw";
             return nullptr;
         }
         all.pad(0.02);
         y0 = all.y0;
         y1 = all.y1;
-        fig->set_view({spec.from - half, spec.to + half, xname}, {y0, y1, yname});
+        fig->set_view({task.from - half, task.to + half, xname}, {y0, y1, yname});
     } else {
-        fig->set_view({spec.from - half, spec.to + half, xname}, {y0, y1, yname});
+        fig->set_view({task.from - half, task.to + half, xname}, {y0, y1, yname});
     }
     if (!keep)  // the second pass runs the orbits again from their start
         for (std::unique_ptr<Instance>& i : insts) i.reset();
     const int h = fig->plot_height();
     std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
-    report.work_seconds += run_pieces(columns, spec.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+    report.work_seconds += run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
         Histogram hist(1, h, 0, 1, y0, y1);
         if (keep) {
             for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);
@@ -363,7 +363,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         report.invalid += one.invalid();
     }
     report.drawn = all.drawn();
-    const ColourMap map(spec.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
+    const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
     const std::vector<std::uint32_t> toned = all.tone(map, fig->background());
     if (columns * 4 <= fig->plot_width()) {
         // Few columns: a dot per lit bin, at the column's value.
@@ -379,8 +379,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         fig->image(scale_nearest(toned, columns, h, fig->plot_width(), fig->plot_height()));
     }
     char range[96];
-    std::snprintf(range, sizeof range, "%s from %g to %g, ", spec.sweep.c_str(), spec.from, spec.to);
-    report.title = title_of(spec, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
+    std::snprintf(range, sizeof range, "%s from %g to %g, ", task.sweep.c_str(), task.from, task.to);
+    report.title = title_of(task, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
                                          grouped(static_cast<std::uint64_t>(points)) + (points == 1 ? " point" : " points"));
     fig->finish(report.title);
     return fig;
@@ -396,58 +396,58 @@ std::string outlet_name(const classdata::Facts& facts, int outlet) {
     return "out" + std::to_string(outlet);
 }
 
-std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
+std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                              PlotReport& report, std::string& error) {
     report = {};
-    if (spec.width < 1 || spec.height < 1 || spec.width > max_side || spec.height > max_side) {
+    if (task.width < 1 || task.height < 1 || task.width > max_side || task.height > max_side) {
         error = "--size needs a width and a height from 1 to " + std::to_string(max_side);
         return nullptr;
     }
-    if (spec.points == 0 || spec.points < -1 || spec.transient < -1 || spec.points > 4000000000LL) {
+    if (task.points == 0 || task.points < -1 || task.transient < -1 || task.points > 4000000000LL) {
         error = "--points needs 1 to 4000000000 points and --transient a count of 0 or more";
         return nullptr;
     }
-    if (spec.orbits < 1 || spec.orbits > 4096 || spec.threads < 1) {
+    if (task.orbits < 1 || task.orbits > 4096 || task.threads < 1) {
         error = "--orbits needs 1 to 4096 orbits and --threads 1 or more";
         return nullptr;
     }
-    if (!check_range(spec, error)) return nullptr;
+    if (!check_range(task, error)) return nullptr;
     // A probe instance: the arguments, the messages, the outlets and a bang.
-    auto probe = Instance::make(cls, spec.setup.args, spec.setup.messages, error);
+    auto probe = Instance::make(cls, task.setup.args, task.setup.messages, error);
     if (!probe) return nullptr;
     const int outlets = probe->outlets();
-    for (int a : spec.axes)
+    for (int a : task.axes)
         if (a < 0 || a >= outlets) {
-            error = spec.setup.cls + " has no outlet " + std::to_string(a) + " (it has " + std::to_string(outlets) +
+            error = task.setup.cls + " has no outlet " + std::to_string(a) + " (it has " + std::to_string(outlets) +
                     (outlets == 1 ? " outlet" : " outlets") + ", numbered from 0)";
             return nullptr;
         }
-    const std::size_t most_axes = spec.mode == Mode::density ? 2 : spec.mode == Mode::sweep ? 1 : outlets;
-    if (spec.axes.size() > most_axes) {
-        error = spec.mode == Mode::density ? "--axes takes two outlets, I,J, for a density picture"
+    const std::size_t most_axes = task.mode == Mode::density ? 2 : task.mode == Mode::sweep ? 1 : outlets;
+    if (task.axes.size() > most_axes) {
+        error = task.mode == Mode::density ? "--axes takes two outlets, I,J, for a density picture"
                                            : "--axes takes one outlet for a sweep";
         return nullptr;
     }
     if (outlets == 0 || !probe->bang()) {
-        error = spec.setup.cls + " takes no bang or sends nothing: no orbit to draw";
+        error = task.setup.cls + " takes no bang or sends nothing: no orbit to draw";
         return nullptr;
     }
-    if (spec.mode == Mode::sweep) {
-        if (!probe->send_value(host::intern(spec.sweep), spec.from, error)) return nullptr;
+    if (task.mode == Mode::sweep) {
+        if (!probe->send_value(host::intern(task.sweep), task.from, error)) return nullptr;
     }
     probe.reset();
     const classdata::Picture& pic = facts.picture;
     int ax = pic.given ? pic.x : 0, ay = pic.given ? pic.y : (outlets > 1 ? 1 : 0);
-    if (spec.axes.size() >= 1) ax = ay = spec.axes[0];
-    if (spec.axes.size() >= 2) ay = spec.axes[1];
-    switch (spec.mode) {
-    case Mode::density: return density(cls, facts, spec, ax, ay, report, error);
-    case Mode::sweep: return sweep(cls, facts, spec, ax, report, error);
+    if (task.axes.size() >= 1) ax = ay = task.axes[0];
+    if (task.axes.size() >= 2) ay = task.axes[1];
+    switch (task.mode) {
+    case Mode::density: return density(cls, facts, task, ax, ay, report, error);
+    case Mode::sweep: return sweep(cls, facts, task, ax, report, error);
     case Mode::series: {
-        std::vector<int> which = spec.axes;
+        std::vector<int> which = task.axes;
         if (which.empty())
             for (int k = 0; k < outlets; ++k) which.push_back(k);
-        return series(cls, facts, spec, which, report, error);
+        return series(cls, facts, task, which, report, error);
     }
     }
     return nullptr;

@@ -14,7 +14,7 @@
 
 namespace vt::explore {
 
-struct PlotSpec {
+struct PlotTask {
     enum class Mode { density, series, sweep };
     Setup setup;         // the class, creation arguments, messages (a preset's first)
     std::string preset;  // its name, for the title
@@ -45,7 +45,7 @@ struct PlotReport {
 constexpr int max_side = 16384;
 
 // Draws the picture. nullptr with one line for input that cannot be had.
-std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotSpec& spec,
+std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                              PlotReport& report, std::string& error);
 
 // The outlet's name from the class data, else out<k>.

@@ -28,15 +28,15 @@ constexpr std::size_t kPixelsPerJob = 8;
 }  // namespace
 
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
-           const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error) {
-    out.assign(static_cast<std::size_t>(spec.points), {});
+           const SweepTask& task, int threads, std::vector<SweepPoint>& out, std::string& error) {
+    out.assign(static_cast<std::size_t>(task.points), {});
     std::vector<std::string> errors(out.size());
     Instance::prepare();
-    run_pieces(spec.points, threads, static_cast<std::uint64_t>(spec.points), "sweep", [&](int k, int, Tally& tally) {
+    run_pieces(task.points, threads, static_cast<std::uint64_t>(task.points), "sweep", [&](int k, int, Tally& tally) {
         const std::size_t i = static_cast<std::size_t>(k);
         Options o = options;
-        out[i].value = spec.at(k);
-        o.fixed.push_back({spec.selector, out[i].value});
+        out[i].value = task.at(k);
+        o.fixed.push_back({task.selector, out[i].value});
         std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[i]);
         if (e) out[i].result = e->run();
         ++tally;
@@ -44,7 +44,7 @@ bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     return none_failed(errors, error);
 }
 
-bool write_sweep(const std::string& file, const std::string& title, const SweepSpec& spec,
+bool write_sweep(const std::string& file, const std::string& title, const SweepTask& task,
                  const std::vector<SweepPoint>& points, std::string& error) {
     std::vector<double> xs, ys;
     double lo = 0, hi = 0;
@@ -61,10 +61,10 @@ bool write_sweep(const std::string& file, const std::string& title, const SweepS
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
     const double pad = hi > lo ? (hi - lo) * 0.05 : 0.5;
-    double x0 = std::min(spec.from, spec.to), x1 = std::max(spec.from, spec.to);
+    double x0 = std::min(task.from, task.to), x1 = std::max(task.from, task.to);
     if (!(x1 > x0)) x1 = x0 + 1;
     Figure fig(900, 560, Style::white, false);
-    fig.set_view({x0, x1, spec.selector}, {lo - pad, hi + pad, "exponent per step"});
+    fig.set_view({x0, x1, task.selector}, {lo - pad, hi + pad, "exponent per step"});
     fig.hline(0, fig.ink(), true);
     fig.curve(xs, ys, fig.palette(0));
     fig.finish(title);
@@ -84,10 +84,10 @@ void shard_rows(int height, int index, int count, int& first, int& last) {
 }
 
 bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
-           const PlaneSpec& spec, int shard, int shards, int threads, std::vector<double>& out, std::string& error) {
+           const PlaneTask& task, int shard, int shards, int threads, std::vector<double>& out, std::string& error) {
     int first, last;
-    shard_rows(spec.height, shard, shards, first, last);
-    const std::size_t width = static_cast<std::size_t>(spec.width);
+    shard_rows(task.height, shard, shards, first, last);
+    const std::size_t width = static_cast<std::size_t>(task.width);
     const std::size_t pixels = width * static_cast<std::size_t>(last - first);
     out.assign(pixels, 0.0);
     const std::size_t jobs = (pixels + kPixelsPerJob - 1) / kPixelsPerJob;
@@ -96,15 +96,15 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     run_pieces(static_cast<int>(jobs), threads, pixels, "plane", [&](int job, int, Tally& tally) {
         const std::size_t j = static_cast<std::size_t>(job);
         for (std::size_t p = j * kPixelsPerJob; p < std::min(pixels, (j + 1) * kPixelsPerJob); ++p) {
-            const double x = spec.x_at(static_cast<int>(p % width));
-            const double y = spec.y_at(first + static_cast<int>(p / width));
+            const double x = task.x_at(static_cast<int>(p % width));
+            const double y = task.y_at(first + static_cast<int>(p / width));
             Options o = options;
-            if (spec.sequence.empty()) {
-                o.fixed.push_back({spec.x_selector, x});
-                o.fixed.push_back({spec.y_selector, y});
+            if (task.sequence.empty()) {
+                o.fixed.push_back({task.x_selector, x});
+                o.fixed.push_back({task.y_selector, y});
             } else {
-                for (char c : spec.sequence)
-                    o.sequence.push_back(c == 'A' ? Drive{spec.x_selector, x} : Drive{spec.y_selector, y});
+                for (char c : task.sequence)
+                    o.sequence.push_back(c == 'A' ? Drive{task.x_selector, x} : Drive{task.y_selector, y});
             }
             std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[j]);
             if (!e) return;

@@ -11,7 +11,7 @@
 namespace vt::explore {
 
 // P values of a float message from FROM to TO, both ends included.
-struct SweepSpec {
+struct SweepTask {
     std::string selector;
     double from = 0, to = 0;
     int points = 0;
@@ -22,9 +22,9 @@ struct SweepPoint {
     Result result;
 };
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
-           const SweepSpec& spec, int threads, std::vector<SweepPoint>& out, std::string& error);
+           const SweepTask& task, int threads, std::vector<SweepPoint>& out, std::string& error);
 // The curve of a sweep with the zero line, as a PNG.
-bool write_sweep(const std::string& file, const std::string& title, const SweepSpec& spec,
+bool write_sweep(const std::string& file, const std::string& title, const SweepTask& task,
                  const std::vector<SweepPoint>& points, std::string& error);
 // "value,exponent,error" and a line per point; a blow-up has the exponent
 // nan, a collapse onto the shadow -inf.
@@ -35,7 +35,7 @@ std::string sweep_csv(const std::vector<SweepPoint>& points);
 // sequence such as "AB", bang k is preceded by the first message with the x
 // value (A) or the second with the y value (B), letter by letter, over and
 // over; without one both are sent once.
-struct PlaneSpec {
+struct PlaneTask {
     std::string x_selector, y_selector;
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     int width = 0, height = 0;
@@ -51,7 +51,7 @@ void shard_rows(int height, int index, int count, int& first, int& last);
 // (per unit of time for a class with a time step); NaN for a blow-up, -inf
 // for a collapse.
 bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
-           const PlaneSpec& spec, int shard, int shards, int threads, std::vector<double>& out, std::string& error);
+           const PlaneTask& task, int shard, int shards, int threads, std::vector<double>& out, std::string& error);
 
 // The colours of a plane (opaque ARGB): negative exponents from black (0) to
 // gold (-2 and below), positive from black to light blue (1 and above),

@@ -76,20 +76,20 @@ bool search_messages(const host::ClassDef& cls, const classdata::Facts& f, const
     return true;
 }
 
-bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchSpec& spec,
+bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchTask& task,
             std::vector<Find>& out, std::string& error) {
     std::vector<int> numbers;
-    if (!search_messages(cls, f, spec.vary, numbers, error)) return false;
+    if (!search_messages(cls, f, task.vary, numbers, error)) return false;
     error = unsupported(f);
     if (!error.empty()) return false;
     const bool flow = f.time.given && !f.time.clock;
-    Random random(spec.seed);
+    Random random(task.seed);
     out.clear();
-    for (int k = 0; k < spec.count; ++k) {
+    for (int k = 0; k < task.count; ++k) {
         Find find;
-        for (std::size_t m = 0; m < spec.vary.size(); ++m) {
-            std::string text = spec.vary[m];
-            for (int j = 0; j < numbers[m]; ++j) text += " " + fixed3(random.uniform(spec.lo, spec.hi));
+        for (std::size_t m = 0; m < task.vary.size(); ++m) {
+            std::string text = task.vary[m];
+            for (int j = 0; j < numbers[m]; ++j) text += " " + fixed3(random.uniform(task.lo, task.hi));
             find.messages.push_back(text);
         }
         Setup s = setup;
@@ -100,7 +100,7 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         if (!orbit) return false;
         std::vector<std::vector<double>> tail;
         bool bounded = true;
-        const long total = spec.transient + kSettle + kLongestPeriod;
+        const long total = task.transient + kSettle + kLongestPeriod;
         for (long n = 1; n <= total && bounded; ++n) {
             orbit->bang();
             std::vector<double> state;
@@ -133,8 +133,8 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
                 if (repeats(p)) find.period = p;
 
         Options o;
-        o.transient = spec.transient;
-        o.steps = spec.steps;
+        o.transient = task.transient;
+        o.steps = task.steps;
         Result r;
         if (!lyapunov(cls, f, s, o, r, error)) return false;
         find.exponent = r.kind == Result::collapse ? -INFINITY : r.exponent;
@@ -148,11 +148,11 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
             find.kind = Find::periodic;
         } else {
             const double lambda = flow ? find.per_time : find.exponent;
-            if (lambda > spec.threshold)
+            if (lambda > task.threshold)
                 find.kind = Find::chaotic;
-            else if (lambda < -spec.threshold && !flow)
+            else if (lambda < -task.threshold && !flow)
                 find.kind = Find::periodic;  // a period longer than the longest looked for
-            else if (flow && lambda < -spec.threshold)
+            else if (flow && lambda < -task.threshold)
                 find.kind = Find::fixed_point;  // a flow that settles
             else
                 find.kind = Find::quasi_periodic;

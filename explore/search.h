@@ -21,7 +21,7 @@ private:
     std::uint64_t state_;
 };
 
-struct SearchSpec {
+struct SearchTask {
     std::vector<std::string> vary;  // float messages or list messages, every number varied
     double lo = -1, hi = 1;
     int count = 20;
@@ -47,7 +47,7 @@ bool search_messages(const host::ClassDef& cls, const classdata::Facts& f, const
                      std::vector<int>& numbers, std::string& error);
 
 // Tries count random settings in order; each is classified on the calling thread.
-bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchSpec& spec,
+bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchTask& task,
             std::vector<Find>& out, std::string& error);
 
 // A density picture of a setting's orbit over the outlets of the class's

@@ -257,11 +257,11 @@ TEST(Lyapunov, JsonAndBlowUpOnTheCommandLine) {
 TEST(Lyapunov, SweepOverLogistic) {
     Options o;
     o.steps = 20000;
-    const SweepSpec spec{"lambda", 2.8, 4.0, 121};
+    const SweepTask task{"lambda", 2.8, 4.0, 121};
     std::vector<SweepPoint> one, many;
     std::string error;
-    ASSERT_TRUE(sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, spec, 1, one, error));
-    ASSERT_TRUE(sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, spec, 3, many, error));
+    ASSERT_TRUE(sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, task, 1, one, error));
+    ASSERT_TRUE(sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, task, 3, many, error));
     EXPECT_EQ(sweep_csv(one), sweep_csv(many));
     ASSERT_EQ(one.size(), 121u);
     auto at = [&](double lambda) {
@@ -354,32 +354,32 @@ TEST(Search, ClassifiesAndRepeatsFromTheSeed) {
         {"vt-lorenz", "r", 26, 30, Find::chaotic, 0},
     };
     for (const Case& c : cases) {
-        SearchSpec spec;
-        spec.vary = {c.vary};
-        spec.lo = c.lo;
-        spec.hi = c.hi;
-        spec.count = 4;
+        SearchTask task;
+        task.vary = {c.vary};
+        task.lo = c.lo;
+        task.hi = c.hi;
+        task.count = 4;
         std::vector<Find> finds;
         std::string error;
-        ASSERT_TRUE(search(load(c.cls), facts(c.cls), {c.cls, {}, {}}, spec, finds, error)) << error;
+        ASSERT_TRUE(search(load(c.cls), facts(c.cls), {c.cls, {}, {}}, task, finds, error)) << error;
         ASSERT_EQ(finds.size(), 4u);
         for (const Find& f : finds) {
             EXPECT_EQ(kind_name(f.kind), std::string(kind_name(c.kind))) << c.cls << " " << f.messages[0];
             EXPECT_EQ(f.period, c.period) << f.messages[0];
         }
     }
-    SearchSpec spec;
-    spec.vary = {"a", "b"};
-    spec.lo = -1.2;
-    spec.hi = 1.2;
-    spec.count = 3;
+    SearchTask task;
+    task.vary = {"a", "b"};
+    task.lo = -1.2;
+    task.hi = 1.2;
+    task.count = 3;
     std::vector<Find> first, again, other;
     std::string error;
     const vt::explore::Setup s{"vt-lyapunov", {}, {}};
-    ASSERT_TRUE(search(load("vt-lyapunov"), facts("vt-lyapunov"), s, spec, first, error)) << error;
-    ASSERT_TRUE(search(load("vt-lyapunov"), facts("vt-lyapunov"), s, spec, again, error));
-    spec.seed = 2;
-    ASSERT_TRUE(search(load("vt-lyapunov"), facts("vt-lyapunov"), s, spec, other, error));
+    ASSERT_TRUE(search(load("vt-lyapunov"), facts("vt-lyapunov"), s, task, first, error)) << error;
+    ASSERT_TRUE(search(load("vt-lyapunov"), facts("vt-lyapunov"), s, task, again, error));
+    task.seed = 2;
+    ASSERT_TRUE(search(load("vt-lyapunov"), facts("vt-lyapunov"), s, task, other, error));
     ASSERT_EQ(first[0].messages.size(), 2u);
     std::istringstream words(first[0].messages[0]);
     std::string word;
