@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/live.h"
 #include "explore/lyapunov.h"
 #include "explore/scan.h"
 
@@ -17,18 +18,8 @@ namespace {
 using namespace vt;
 using Clock = std::chrono::steady_clock;
 
-struct Loaded {
-    host::ClassDef* cls = nullptr;
-    classdata::Facts facts;
-};
-
-Loaded load(const std::string& name) {
-    Loaded l;
-    std::string error;
-    if (!classdata::read_facts(name, host::SearchPath{VT_PLUGIN_DIR}, l.facts, error)) return l;
-    l.cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
-    return l;
-}
+using bench::Loaded;
+using bench::load;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 

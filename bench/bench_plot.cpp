@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "classdata/classdata.h"
+#include "bench/live.h"
 #include "explore/plot.h"
 
 namespace {
@@ -24,18 +24,8 @@ long sent;
 void count_float(void*, Object*, int, double) { ++sent; }
 void count_int(void*, Object*, int, std::int32_t) { ++sent; }
 
-struct Loaded {
-    host::ClassDef* cls = nullptr;
-    classdata::Facts facts;
-};
-
-Loaded load(const std::string& name) {
-    Loaded l;
-    std::string error;
-    if (classdata::read_facts(name, host::SearchPath{VT_PLUGIN_DIR}, l.facts, error))
-        l.cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
-    return l;
-}
+using bench::Loaded;
+using bench::load;
 
 template <class F>
 double seconds(F&& f) {

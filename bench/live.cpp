@@ -32,6 +32,14 @@ const Orbit* orbit_of(std::string_view name) {
     return read.emplace(std::string(name), std::move(orbit)).first->second.get();
 }
 
+Loaded load(const std::string& name) {
+    Loaded l;
+    std::string error;
+    if (classdata::read_facts(name, host::SearchPath{VT_PLUGIN_DIR}, l.facts, error))
+        l.cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
+    return l;
+}
+
 bool send(Object* o, const char* line, std::string& error) {
     host::Message m;
     return host::parse_line(line, m, error) && host::deliver(o, m, error);

@@ -4,10 +4,19 @@
 
 #include <string>
 
+#include "classdata/classdata.h"
 #include "host/host.h"
 #include "orbits.h"
 
 namespace vt::bench {
+
+// A class from the plug-in directory with its class data; cls is nullptr
+// when either cannot be had.
+struct Loaded {
+    host::ClassDef* cls = nullptr;
+    classdata::Facts facts;
+};
+Loaded load(const std::string& name);
 
 // Parses and delivers one line; false (and the reason) when it is refused.
 bool send(Object* o, const char* line, std::string& error);
