@@ -29,10 +29,11 @@ std::string escaped(const std::string& s) {
 
 int wrapped_lines(const std::string& text, int width) {
     int lines = 1, column = 0;
+    bool broken = false;  // Pd starts a new line after a semicolon
     std::istringstream words(text);
     for (std::string w; words >> w;) {
         const int n = static_cast<int>(w.size());
-        if (column > 0 && column + 1 + n > width) {
+        if (broken || (column > 0 && column + 1 + n > width)) {
             ++lines;
             column = 0;
         }
@@ -41,6 +42,7 @@ int wrapped_lines(const std::string& text, int width) {
             ++lines;
             column -= width;
         }
+        broken = w.back() == ';';
     }
     return lines;
 }
@@ -90,7 +92,7 @@ std::string code_text(vt::Code c) {
 // A section's heading and rows; returns the y below.
 int reference_section(Patch& p, int y, const Section& s) {
     p.rule(8, y, 590, s.thick, s.heading);
-    y += s.thick == 1 ? 12 : 34;
+    y += s.thick == 1 ? 24 : 34;
     if (s.rows.empty()) return y;
     for (const Row& r : s.rows) {
         const int a = p.comment(20, y, r.form + " -", 24);

@@ -63,10 +63,10 @@ Patch reference(const Facts& f, int& height) {
     left.push_back({"freq <float>", "the iteration frequency in Hz, as a float at the right inlet"});
     left.push_back({"interp <float>",
                     "0: none, the latest values (no lag); 1: linear from the previous value to the latest (one step "
-                    "late); 2: cubic (Catmull-Rom) through the last four values (two steps late). Default 0."});
+                    "late); 2: cubic (Catmull-Rom) through the last four values (two steps late). 0 by default"});
     const std::vector<Row> right = {
-        {"float", "the iteration frequency in Hz: steps per second, default half the sample rate, at most 64 steps "
-                  "a sample; 0 or less holds the output"},
+        {"float", "the iteration frequency in Hz: steps per second, half the sample rate by default, at most 64 "
+                  "steps a sample, and 0 or less holds the output"},
         {"signal", "the frequency sample by sample, while a signal is connected"}};
     std::vector<Row> outlets;
     for (std::size_t k = 0; k < f.outlets.size(); ++k)
