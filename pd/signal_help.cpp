@@ -196,15 +196,23 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
         p.connect(volume, 0, gain, 1);
         p.connect(gain, 0, dac, side);
     }
+    std::string unknown;
+    std::size_t unknowns = 0;
     for (std::size_t k = 0; k < f.outlets.size(); ++k) {
         const Range& r = range[k];
-        scaling += "outlet " + std::to_string(k) + " (" + f.outlets[k].label + ") ";
-        scaling += r.known ? "moves in about " + number(r.lo) + " to " + number(r.hi) + ": [-~ " +
-                                 number((r.lo + r.hi) / 2) + "] then [*~ " + number(2 / (r.hi - r.lo)) +
-                                 "] bring it into -1 to 1 for [clip~]"
-                           : "has no range in the class data: watch the scope and scale it to taste";
-        scaling += ". ";
+        const std::string outlet = std::to_string(k) + " (" + f.outlets[k].label + ")";
+        if (!r.known) {
+            unknown += (unknowns++ ? ", " : "") + outlet;
+            continue;
+        }
+        scaling += "outlet " + outlet + " moves in about " + number(r.lo) + " to " + number(r.hi) + ": [-~ " +
+                   number((r.lo + r.hi) / 2) + "] then [*~ " + number(2 / (r.hi - r.lo)) +
+                   "] bring it into -1 to 1 for [clip~]. ";
     }
+    if (unknowns == 1)
+        scaling += "Outlet " + unknown + " has no range in the class data: watch the scope and scale it to taste. ";
+    else if (unknowns > 1)
+        scaling += "Outlets " + unknown + " have no range in the class data: watch the scope and scale them to taste. ";
     const int said = p.comment(380, y + 78, scaling + "Left channel: outlet 0, right channel: outlet " +
                                                 std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above).",
                                72);
