@@ -170,16 +170,18 @@ int header(Patch& p, const std::string& name, const std::string& title, const Pa
     return 56;
 }
 
-void footer(Patch& p, int y, const std::vector<std::string>& see) {
+std::vector<int> footer(Patch& p, int y, const std::vector<std::string>& see) {
     p.rule(8, y, patch_width - 16, 1);
     y += 12;
     p.comment(20, y, see.empty() ? "see also: the other vt objects (vt list names them)" : "see also:");
+    std::vector<int> boxes;
     int x = 100;
     for (const std::string& s : see) {
-        p.obj(x, y, s);
+        boxes.push_back(p.obj(x, y, s));
         x += 7 * static_cast<int>(s.size()) + 24;
     }
     p.comment(patch_width - 190, y, std::string("updated for vt ") + VT_VERSION);
+    return boxes;
 }
 
 int generate(int argc, char** argv, const char* tool, const char* extra_usage, int extra,

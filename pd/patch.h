@@ -56,8 +56,9 @@ Patch reference(const std::string& name, const std::string& title, const std::ve
 // The object in a box at the top left, its title beside it, [pd reference]
 // at the top right; the rule under them. Returns the y below.
 int header(Patch& p, const std::string& name, const std::string& title, const Patch& reference, int reference_height);
-// The rule, "see also:" with the related objects in boxes, and the version.
-void footer(Patch& p, int y, const std::vector<std::string>& see);
+// The rule, "see also:" with the related objects in boxes, and the version;
+// returns the boxes' numbers.
+std::vector<int> footer(Patch& p, int y, const std::vector<std::string>& see);
 constexpr int footer_height = 46;
 
 // The class's title, or what a class without help facts is.

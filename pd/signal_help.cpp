@@ -73,13 +73,18 @@ Patch reference(const Facts& f, int& height) {
         outlets.push_back({ordinal(k) + ": signal",
                            f.outlets[k].label + (f.outlets[k].is_int ? " (an int, as a float)" : "") +
                                ", the value the last step sent or interpolated between the last ones"});
-    return vt::pdhelp::reference(f.name + "~", title_of(f) + " at audio rate",
-                                 {{"INLETS:", 5, {}},
-                                  {"1st:", 1, left},
-                                  {"2nd:", 1, right},
-                                  {f.outlets.size() == 1 ? "OUTLET:" : "OUTLETS:", 2, outlets},
-                                  {"ARGUMENTS:", 2, argument_rows(f)}},
-                                 height);
+    Patch p = vt::pdhelp::reference(f.name + "~", title_of(f) + " at audio rate",
+                                    {{"INLETS:", 5, {}},
+                                     {"1st:", 1, left},
+                                     {"2nd:", 1, right},
+                                     {f.outlets.size() == 1 ? "OUTLET:" : "OUTLETS:", 2, outlets},
+                                     {"ARGUMENTS:", 2, argument_rows(f)}},
+                                    height);
+    // The object above is a label: it never runs.
+    p.obj(20, height - 20, "switch~");
+    p.comment(90, height - 20, "<= DSP stays off in this window");
+    height += 24;
+    return p;
 }
 
 // One preset's message box and what it is; returns the height taken.
@@ -102,12 +107,18 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     const Patch ref = reference(f, reference_height);
     Patch p;
     int y = header(p, name, title_of(f) + " at audio rate", ref, reference_height);
-    y += p.comment(20, y,
-                   "The object " + f.name + " banged by a phase accumulator at the iteration frequency. Each of its "
-                   "outlets is a signal outlet here, in the same order: it holds the values the last step sent, or "
-                   "interpolates between the last ones. It takes the creation arguments and messages of " + f.name +
-                   " (all in [pd reference]), which reach it between DSP blocks.",
-                   100) +
+    // The object at the top left is a label: it holds still (freq 0) and
+    // says nothing while the patch runs.
+    const int label_load = p.obj(20, y, "loadbang");
+    const int label_still = p.msg(20, y + 24, "freq 0");
+    p.connect(label_load, 0, label_still, 0);
+    p.connect(label_still, 0, 0, 0);
+    y += p.comment(110, y,
+                   "The object " + f.name + " banged by a phase accumulator at the iteration frequency: each of its "
+                   "outlets is a signal outlet here, holding the values the last step sent or interpolating between "
+                   "the last ones. It takes " + f.name + "'s arguments and messages (see [pd reference]), which "
+                   "reach it between DSP blocks.",
+                   96) +
          8;
 
     // DSP, off until the user turns it on.
@@ -137,15 +148,12 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     }
     const int freq = p.number(20, y + 30, 8);
     p.connect(defaults, 0, freq, 0);
-    y += 30 + std::max(p.comment(100, y + 30,
-                                 "<= the iteration frequency in Hz at the right inlet, a float or a signal (the box "
-                                 "starts at the default, half the sample rate)",
-                                 64),
+    y += 30 + std::max(p.comment(100, y + 30, "<= frequency in Hz at the right inlet (default: half the sample rate)", 70),
                        22) +
          8;
     for (int k = 0; k < 3; ++k) into_left.push_back(p.msg(20 + 70 * k, y, "interp " + std::to_string(k)));
-    p.comment(230, y, "interpolation: none, linear (one step late), cubic (two steps late)", 48);
-    y += 44;
+    p.comment(240, y, "none, linear (one step late), cubic (two late)", 50);
+    y += 30;
 
     for (std::size_t k = 0; k < f.presets.size() && k < shown; ++k) y += preset_row(p, y, f.presets[k], into_left);
     if (shown < f.presets.size()) {
@@ -156,7 +164,9 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
         const int outlet = more.obj(20, y_more + 10, "outlet");
         for (int m : inner) more.connect(m, 0, outlet, 0);
         into_left.push_back(p.subpatch(20, y, "more-presets", more, 640, std::min(y_more + 60, laptop_height)));
-        p.comment(150, y, "<= " + std::to_string(f.presets.size() - shown) + " more presets: click to open");
+        const std::size_t more_count = f.presets.size() - shown;
+        p.comment(150, y, "<= " + std::to_string(more_count) + (more_count == 1 ? " more preset" : " more presets") +
+                              ": click to open");
         y += 30;
     }
     if (has_message(f, "reset")) {
@@ -234,7 +244,14 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     p.boxes++;
     p.comment(gx, gy + 144, number(lo) + " to " + number(hi), 30);
 
-    footer(p, y, see);
+    // So do the signal objects in see also.
+    const int still_load = p.obj(560, y, "loadbang");
+    const int still = p.msg(640, y, "freq 0");
+    p.comment(710, y, "<= see also holds still", 24);
+    p.connect(still_load, 0, still, 0);
+    y += 30;
+    const std::vector<int> also = footer(p, y, see);
+    for (std::size_t k = 1; k < also.size(); ++k) p.connect(still, 0, also[k], 0);
     height = y + footer_height;
     return "#N canvas 40 40 " + std::to_string(patch_width) + " " + std::to_string(height) + " 12;\n" + p.text.str() +
            p.connections.str();
