@@ -181,7 +181,10 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     y += 20 * static_cast<int>((object_text.size() + 59) / 60) + 16;
 
     // Outlets 0 and 1 (or 0 twice) to the left and right channels, each
-    // moved and scaled into -1 .. 1 by its range, then clipped.
+    // moved and scaled into -1 .. 1 by its range, then clipped; the scaling
+    // line, right of them, starts below the scope.
+    const int gx = 600, gy = top + 26;
+    y = std::max(y, gy + 166);
     const int volume_load = p.obj(380, y, "loadbang");
     const int start = p.msg(380, y + 24, "0.1");
     const int volume = p.add("#X floatatom " + Patch::at(380, y + 48) + "6 0 1 0 - - - 0");
@@ -229,7 +232,6 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     y += std::max(146, 78 + said + 8);
 
     // The scope: outlet 0 into an array, every 50 ms.
-    const int gx = 600, gy = top + 26;
     const Range& r0 = range.empty() ? Range{} : range[0];
     const double lo = r0.known ? r0.lo : -1, hi = r0.known ? r0.hi : 1;
     p.comment(gx, gy - 26, "scope: outlet 0, 441 samples every 50 ms", 44);
@@ -245,11 +247,14 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     p.comment(gx, gy + 144, number(lo) + " to " + number(hi), 30);
 
     // So do the signal objects in see also.
-    const int still_load = p.obj(560, y, "loadbang");
-    const int still = p.msg(640, y, "freq 0");
-    p.comment(710, y, "<= see also holds still", 24);
-    p.connect(still_load, 0, still, 0);
-    y += 30;
+    int still = -1;
+    if (see.size() > 1) {
+        const int still_load = p.obj(560, y, "loadbang");
+        still = p.msg(640, y, "freq 0");
+        p.comment(710, y, "<= see also holds still", 24);
+        p.connect(still_load, 0, still, 0);
+        y += 30;
+    }
     const std::vector<int> also = footer(p, y, see);
     for (std::size_t k = 1; k < also.size(); ++k) p.connect(still, 0, also[k], 0);
     height = y + footer_height;
