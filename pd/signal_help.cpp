@@ -1,32 +1,29 @@
-// vt-pd-signal-help CLASS PLUGIN_DIR FACTS|- OUT: writes the help patch of
-// the signal object CLASS~ from the class and its facts: the object, its
-// frequency and interpolation, a scope, and outlets 0 and 1 scaled into
-// [clip~ -1 1] and a volume on the way to the sound card. DSP stays off
-// until the user turns it on.
-#include <cmath>
+// vt-pd-signal-help CLASS PLUGIN_DIR FACTS|- OUT SIGNAL_CLASSES: writes the
+// help patch of the signal object CLASS~ from the class and its facts: the
+// object, its frequency and interpolation, presets, a scope, and outlets 0
+// and 1 scaled into [clip~ -1 1] and a volume on the way to the sound card,
+// with [pd reference] and see also (SIGNAL_CLASSES, comma-separated, are the
+// classes with a signal object). DSP stays off until the user turns it on.
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "classdata/classdata.h"
+#include "patch.h"
 
 namespace {
 
 using vt::classdata::Facts;
+using namespace vt::pdhelp;
 
-// Patch-file text: commas, semicolons and dollars escaped, printable ASCII only.
-std::string pd_text(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == ',' || c == ';')
-            out += std::string(" \\") + c;
-        else if (c == '$')
-            out += "\\$";
-        else
-            out += (c >= 0x20 && c <= 0x7E && c != '{' && c != '}') ? c : ' ';
-    }
+// The names in a comma-separated list.
+std::vector<std::string> split(const std::string& list) {
+    std::vector<std::string> out;
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');)
+        if (!name.empty()) out.push_back(name);
     return out;
 }
 
@@ -53,175 +50,234 @@ std::vector<Range> ranges(const Facts& f) {
     return r;
 }
 
-struct Patch {
-    std::ostringstream boxes, wires;
-    int count = 0;
-    int add(const std::string& line) {
-        boxes << line << ";\n";
-        return count++;
-    }
-    int obj(int x, int y, const std::string& what) { return add("#X obj " + at(x, y) + what); }
-    int msg(int x, int y, const std::string& what) { return add("#X msg " + at(x, y) + what); }
-    int text(int x, int y, const std::string& what, int width = 80) {
-        add("#X text " + at(x, y) + pd_text(what) + ", f " + std::to_string(width));
-        return 18 * static_cast<int>((what.size() + width - 1) / width) + 6;
-    }
-    void wire(int from, int outlet, int to, int inlet) {
-        wires << "#X connect " << from << ' ' << outlet << ' ' << to << ' ' << inlet << ";\n";
-    }
-    static std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y) + " "; }
-};
+bool has_message(const Facts& f, const std::string& selector) {
+    for (const vt::classdata::Entry& e : f.entries)
+        if (e.kind == vt::classdata::Entry::message && e.selector == selector) return true;
+    return false;
+}
 
-std::string write(const Facts& f) {
+// [pd reference]: the left inlet's messages with freq and interp, the right
+// inlet, the signal outlets and the creation arguments.
+Patch reference(const Facts& f, int& height) {
+    std::vector<Row> left = message_rows(f);
+    left.push_back({"freq <float>", "the iteration frequency in Hz, as a float at the right inlet"});
+    left.push_back({"interp <float>",
+                    "0: none, the latest values (no lag); 1: linear from the previous value to the latest (one step "
+                    "late); 2: cubic (Catmull-Rom) through the last four values (two steps late). 0 by default"});
+    const std::vector<Row> right = {
+        {"float", "the iteration frequency in Hz: steps per second, half the sample rate by default, at most 64 "
+                  "steps a sample, and 0 or less holds the output"},
+        {"signal", "the frequency sample by sample, while a signal is connected"}};
+    std::vector<Row> outlets;
+    for (std::size_t k = 0; k < f.outlets.size(); ++k)
+        outlets.push_back({ordinal(k) + ": signal",
+                           f.outlets[k].label + (f.outlets[k].is_int ? " (an int, as a float)" : "") +
+                               ", the value the last step sent or interpolated between the last ones"});
+    Patch p = vt::pdhelp::reference(f.name + "~", title_of(f) + " at audio rate",
+                                    {{"INLETS:", 5, {}},
+                                     {"1st:", 1, left},
+                                     {"2nd:", 1, right},
+                                     {f.outlets.size() == 1 ? "OUTLET:" : "OUTLETS:", 2, outlets},
+                                     {"ARGUMENTS:", 2, argument_rows(f)}},
+                                    height);
+    // The object above is a label: it never runs.
+    p.obj(20, height - 20, "switch~");
+    p.comment(90, height - 20, "<= DSP stays off in this window");
+    height += 24;
+    return p;
+}
+
+// One preset's message box and what it is; returns the height taken.
+int preset_row(Patch& p, int y, const vt::classdata::Preset& pre, std::vector<int>& boxes) {
+    std::string text;
+    for (const std::string& m : pre.messages) text += (text.empty() ? "" : ", ") + m;
+    boxes.push_back(p.msg(20, y, text));
+    if (text.size() <= 36) return std::max(p.comment(300, y, pre.name + ": " + pre.about, 40), 22) + 8;
+    // Pd wraps a message box at 60 characters: its text goes below it.
+    const int box = 20 * static_cast<int>((text.size() + 59) / 60);
+    return box + 4 + p.comment(40, y + box + 4, pre.name + ": " + pre.about, 76) + 8;
+}
+
+// The help patch with the first `shown` presets in the patch itself and the
+// rest in [pd more-presets]; returns its height through `height`.
+std::string layout(const Facts& f, const std::vector<std::string>& see, std::size_t shown, int& height) {
     const std::string name = f.name + "~";
     const std::vector<Range> range = ranges(f);
+    int reference_height = 0;
+    const Patch ref = reference(f, reference_height);
     Patch p;
-    int y = 14;
-    y += p.text(20, y, name + " - " + (f.generic ? f.name : f.title) + " at audio rate");
-    y += p.text(20, y,
-                "The object " + f.name +
-                    " (see its help for its creation arguments and messages, which this object takes too) "
-                    "banged by a phase accumulator at the iteration frequency. Each outlet of " + f.name +
-                    " is a signal outlet here, in the same order: it holds the values the last step sent, or "
-                    "interpolates between the last ones. Messages at the left inlet reach the object between DSP "
-                    "blocks.",
-                78) + 8;
+    int y = header(p, name, title_of(f) + " at audio rate", ref, reference_height);
+    // The object at the top left is a label: it holds still (freq 0) and
+    // says nothing while the patch runs.
+    const int label_load = p.obj(20, y, "loadbang");
+    const int label_still = p.msg(20, y + 24, "freq 0");
+    p.connect(label_load, 0, label_still, 0);
+    p.connect(label_still, 0, 0, 0);
+    y += p.comment(110, y,
+                   "The object " + f.name + " banged by a phase accumulator at the iteration frequency: each of its "
+                   "outlets is a signal outlet here, holding the values the last step sent or interpolating between "
+                   "the last ones. It takes " + f.name + "'s arguments and messages (see [pd reference]), which "
+                   "reach it between DSP blocks.",
+                   96) +
+         8;
 
     // DSP, off until the user turns it on.
-    p.text(20, y, "DSP is off: turn it on and off here.", 40);
-    p.msg(360, y, "\\; pd dsp 1");
-    p.msg(450, y, "\\; pd dsp 0");
-    y += 40;
+    const int top = y;
+    p.msg(20, y, "; pd dsp 1");
+    p.msg(110, y, "; pd dsp 0");
+    p.comment(200, y, "<= DSP on and off (off when the patch opens)", 50);
+    y += 46;
 
-    // Frequency and interpolation.
-    const int freq = p.add("#X floatatom " + Patch::at(20, y) + "8 0 0 0 - - - 0");
-    p.text(110, y,
-           "iteration frequency in Hz (a float or a signal at the right inlet): steps per second, default half "
-           "the sample rate, at most 64 steps a sample. 0 or less holds the output.", 66);
-    // The box shows the default once the patch is open.
-    const int freq_load = p.obj(110, y + 62, "loadbang");
-    const int rate = p.obj(190, y + 62, "samplerate~");
-    const int half = p.obj(300, y + 62, "/ 2");
-    const int shown = p.msg(350, y + 62, "set \\$1");
-    p.wire(freq_load, 0, rate, 0);
-    p.wire(rate, 0, half, 0);
-    p.wire(half, 0, shown, 0);
-    p.wire(shown, 0, freq, 0);
-    y += 100;
+    // The frequency box shows the default once the patch is open.
+    Patch half;
+    const int load = half.obj(20, 20, "loadbang");
+    const int rate = half.obj(20, 45, "samplerate~");
+    const int divide = half.obj(20, 70, "/ 2");
+    const int set = half.msg(20, 95, "set $1");
+    const int out = half.obj(20, 120, "outlet");
+    half.connect(load, 0, rate, 0);
+    half.connect(rate, 0, divide, 0);
+    half.connect(divide, 0, set, 0);
+    half.connect(set, 0, out, 0);
+    const int defaults = p.subpatch(20, y, "default-freq", half, 300, 180);
     std::vector<int> into_left;
-    const char* interp_text[] = {"interp 0: none, hold the latest values (no lag)",
-                                 "interp 1: linear from the previous value to the latest (one step late)",
-                                 "interp 2: cubic (Catmull-Rom) through the last four values (two steps late)"};
-    for (int k = 0; k < 3; ++k) {
-        into_left.push_back(p.msg(20, y, "interp " + std::to_string(k)));
-        p.text(110, y, interp_text[k], 80);
-        y += 26;
-    }
+    int x = 160;
     for (const char* hz : {"freq 20", "freq 440", "freq 6000"}) {
-        into_left.push_back(p.msg(20 + 90 * static_cast<int>(into_left.size() - 3), y, hz));
+        into_left.push_back(p.msg(x, y, hz));
+        x += 75;
     }
+    const int freq = p.number(20, y + 30, 8);
+    p.connect(defaults, 0, freq, 0);
+    y += 30 + std::max(p.comment(100, y + 30, "<= frequency in Hz at the right inlet (default: half the sample rate)", 70),
+                       22) +
+         8;
+    for (int k = 0; k < 3; ++k) into_left.push_back(p.msg(20 + 70 * k, y, "interp " + std::to_string(k)));
+    p.comment(240, y, "none, linear (one step late), cubic (two late)", 50);
     y += 30;
-    for (const vt::classdata::Preset& pre : f.presets) {
-        std::string text;
-        for (const std::string& m : pre.messages) text += (text.empty() ? "" : " \\, ") + pd_text(m);
-        into_left.push_back(p.msg(20, y, text));
-        if (text.size() <= 36) {
-            p.text(380, y, pre.name + ": " + pre.about, 50);
-            y += 30;
-        } else {
-            // Pd wraps a message box at 60 characters: its text goes below it.
-            y += 20 * static_cast<int>((text.size() + 59) / 60) + 4;
-            y += p.text(40, y, pre.name + ": " + pre.about, 70) + 4;
-        }
+
+    for (std::size_t k = 0; k < f.presets.size() && k < shown; ++k) y += preset_row(p, y, f.presets[k], into_left);
+    if (shown < f.presets.size()) {
+        Patch more;
+        std::vector<int> inner;
+        int y_more = 20;
+        for (std::size_t k = shown; k < f.presets.size(); ++k) y_more += preset_row(more, y_more, f.presets[k], inner);
+        const int outlet = more.obj(20, y_more + 10, "outlet");
+        for (int m : inner) more.connect(m, 0, outlet, 0);
+        into_left.push_back(p.subpatch(20, y, "more-presets", more, 640, std::min(y_more + 60, laptop_height)));
+        const std::size_t more_count = f.presets.size() - shown;
+        p.comment(150, y, "<= " + std::to_string(more_count) + (more_count == 1 ? " more preset" : " more presets") +
+                              ": click to open");
+        y += 30;
     }
-    bool reset = false;
-    for (const vt::classdata::Entry& e : f.entries) reset = reset || (e.kind == vt::classdata::Entry::message && e.selector == "reset");
-    if (reset) {
+    if (has_message(f, "reset")) {
         into_left.push_back(p.msg(20, y, "reset"));
         y += 30;
     }
-    y += 10;
+    y += 6;
     const std::string object_text = name + (f.args.empty() ? "" : " " + f.args);
     const int object = p.obj(20, y, object_text);
-    for (int m : into_left) p.wire(m, 0, object, 0);
-    p.wire(freq, 0, object, 1);
-    y += 20 * static_cast<int>((object_text.size() + 59) / 60) + 20;
+    for (int m : into_left) p.connect(m, 0, object, 0);
+    p.connect(freq, 0, object, 1);
+    y += 20 * static_cast<int>((object_text.size() + 59) / 60) + 16;
 
     // Outlets 0 and 1 (or 0 twice) to the left and right channels, each
-    // moved and scaled into -1 .. 1 by its range, then clipped.
-    const int volume = p.add("#X floatatom " + Patch::at(380, y + 60) + "6 0 1 0 - - - 0");
-    p.text(440, y + 60, "volume (0 to 1)", 20);
-    const int load = p.obj(380, y + 20, "loadbang");
-    const int start = p.msg(380, y + 40, "0.1");
-    p.wire(load, 0, start, 0);
-    p.wire(start, 0, volume, 0);
-    const int dac = p.obj(20, y + 150, "dac~");
+    // moved and scaled into -1 .. 1 by its range, then clipped; the scaling
+    // line, right of them, starts below the scope.
+    const int gx = 600, gy = top + 26;
+    y = std::max(y, gy + 166);
+    const int volume_load = p.obj(380, y, "loadbang");
+    const int start = p.msg(380, y + 24, "0.1");
+    const int volume = p.add("#X floatatom " + Patch::at(380, y + 48) + "6 0 1 0 - - - 0");
+    p.comment(440, y + 48, "volume (0 to 1)");
+    p.connect(volume_load, 0, start, 0);
+    p.connect(start, 0, volume, 0);
+    const int dac = p.obj(20, y + 116, "dac~");
     std::string scaling = "Scaling: ";
     for (int side = 0; side < 2; ++side) {
         const std::size_t outlet = side == 1 && f.outlets.size() > 1 ? 1 : 0;
         const Range& r = range[outlet];
         const double centre = r.known ? (r.lo + r.hi) / 2 : 0, scale = r.known ? 2 / (r.hi - r.lo) : 1;
-        const int x = 20 + 170 * side;
-        const int minus = p.obj(x, y, "-~ " + number(centre));
-        const int times = p.obj(x, y + 30, "*~ " + number(scale));
-        const int clip = p.obj(x, y + 60, "clip~ -1 1");
-        const int gain = p.obj(x, y + 90, "*~ 0");
-        p.wire(object, static_cast<int>(outlet), minus, 0);
-        p.wire(minus, 0, times, 0);
-        p.wire(times, 0, clip, 0);
-        p.wire(clip, 0, gain, 0);
-        p.wire(volume, 0, gain, 1);
-        p.wire(gain, 0, dac, side);
+        const int cx = 20 + 170 * side;
+        const int minus = p.obj(cx, y, "-~ " + number(centre));
+        const int times = p.obj(cx, y + 29, "*~ " + number(scale));
+        const int clip = p.obj(cx, y + 58, "clip~ -1 1");
+        const int gain = p.obj(cx, y + 87, "*~ 0");
+        p.connect(object, static_cast<int>(outlet), minus, 0);
+        p.connect(minus, 0, times, 0);
+        p.connect(times, 0, clip, 0);
+        p.connect(clip, 0, gain, 0);
+        p.connect(volume, 0, gain, 1);
+        p.connect(gain, 0, dac, side);
     }
+    std::string unknown;
+    std::size_t unknowns = 0;
     for (std::size_t k = 0; k < f.outlets.size(); ++k) {
         const Range& r = range[k];
-        scaling += "outlet " + std::to_string(k) + " (" + f.outlets[k].label + ") ";
-        scaling += r.known ? "moves in about " + number(r.lo) + " to " + number(r.hi) + ": [-~ " +
-                                 number((r.lo + r.hi) / 2) + "] then [*~ " + number(2 / (r.hi - r.lo)) +
-                                 "] bring it into -1 to 1 for [clip~]"
-                           : "has no range in the class data: watch the scope and scale it to taste";
-        scaling += ". ";
+        const std::string outlet = std::to_string(k) + " (" + f.outlets[k].label + ")";
+        if (!r.known) {
+            unknown += (unknowns++ ? ", " : "") + outlet;
+            continue;
+        }
+        scaling += "outlet " + outlet + " moves in about " + number(r.lo) + " to " + number(r.hi) + ": [-~ " +
+                   number((r.lo + r.hi) / 2) + "] then [*~ " + number(2 / (r.hi - r.lo)) +
+                   "] bring it into -1 to 1 for [clip~]. ";
     }
-    y += 190;
-    y += p.text(20, y, scaling + "Left channel: outlet 0, right channel: outlet " +
-                           std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above)", 90);
+    if (unknowns == 1)
+        scaling += "Outlet " + unknown + " has no range in the class data: watch the scope and scale it to taste. ";
+    else if (unknowns > 1)
+        scaling += "Outlets " + unknown + " have no range in the class data: watch the scope and scale them to taste. ";
+    const int said = p.comment(380, y + 78, scaling + "Left channel: outlet 0, right channel: outlet " +
+                                                std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above).",
+                               72);
+    y += std::max(146, 78 + said + 8);
 
     // The scope: outlet 0 into an array, every 50 ms.
-    const int gx = 680, gy = 140;
     const Range& r0 = range.empty() ? Range{} : range[0];
     const double lo = r0.known ? r0.lo : -1, hi = r0.known ? r0.hi : 1;
-    p.text(gx, gy - 30, "scope: outlet 0, 441 samples every 50 ms", 44);
-    const int scope_load = p.obj(gx, gy + 170, "loadbang");
-    const int metro = p.obj(gx, gy + 195, "metro 50");
-    const int scope = p.obj(gx, gy + 220, "tabwrite~ \\$0-scope");
-    p.wire(scope_load, 0, metro, 0);
-    p.wire(metro, 0, scope, 0);
-    p.wire(object, 0, scope, 0);
-    p.boxes << "#N canvas 0 50 450 250 (subpatch) 0;\n#X array \\$0-scope 441 float 2;\n#X coords 0 " << number(hi)
-            << " 440 " << number(lo) << " 260 140 1 0 0;\n#X restore " << gx << ' ' << gy << " graph;\n";
-    p.count++;
-    p.text(gx, gy + 145, number(lo) + " to " + number(hi), 30);
-    return "#N canvas 40 40 980 " + std::to_string(std::max(y, 420) + 30) + " 12;\n" + p.boxes.str() + p.wires.str();
+    p.comment(gx, gy - 26, "scope: outlet 0, 441 samples every 50 ms", 44);
+    const int scope_load = p.obj(gx, gy + 168, "loadbang");
+    const int metro = p.obj(gx, gy + 193, "metro 50");
+    const int scope = p.obj(gx, gy + 218, "tabwrite~ \\$0-scope");
+    p.connect(scope_load, 0, metro, 0);
+    p.connect(metro, 0, scope, 0);
+    p.connect(object, 0, scope, 0);
+    p.text << "#N canvas 0 50 450 250 (subpatch) 0;\n#X array \\$0-scope 441 float 10;\n#X coords 0 " << number(hi)
+           << " 440 " << number(lo) << " 260 140 1 0 0;\n#X restore " << gx << ' ' << gy << " graph;\n";
+    p.boxes++;
+    p.comment(gx, gy + 144, number(lo) + " to " + number(hi), 30);
+
+    // So do the signal objects in see also.
+    int still = -1;
+    if (see.size() > 1) {
+        const int still_load = p.obj(560, y, "loadbang");
+        still = p.msg(640, y, "freq 0");
+        p.comment(710, y, "<= see also holds still", 24);
+        p.connect(still_load, 0, still, 0);
+        y += 30;
+    }
+    const std::vector<int> also = footer(p, y, see);
+    for (std::size_t k = 1; k < also.size(); ++k) p.connect(still, 0, also[k], 0);
+    height = y + footer_height;
+    return "#N canvas 40 40 " + std::to_string(patch_width) + " " + std::to_string(height) + " 12;\n" + p.text.str() +
+           p.connections.str();
+}
+
+// See also: the control object and the signal objects of the classes its
+// facts name. As many presets in the patch itself as fit a laptop's screen.
+std::string write(const Facts& f, char** extra) {
+    const std::vector<std::string> signal = split(extra[0]);
+    std::vector<std::string> see{f.name};
+    for (const std::string& s : f.see)
+        if (std::find(signal.begin(), signal.end(), s) != signal.end()) see.push_back(s + "~");
+    int height = 0;
+    for (std::size_t shown = f.presets.size();; --shown) {
+        std::string patch = layout(f, see, shown, height);
+        if (height <= laptop_height || shown == 0) return patch;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: vt-pd-signal-help CLASS PLUGIN_DIR FACTS|- OUT\n");
-        return 2;
-    }
-    Facts f;
-    std::string error;
-    if (!vt::classdata::read_facts(argv[1], argv[2], argv[3] == std::string("-") ? "" : argv[3], f, error)) {
-        std::fprintf(stderr, "vt-pd-signal-help: %s\n", error.c_str());
-        return 1;
-    }
-    std::ofstream out(argv[4]);
-    out << write(f);
-    if (!out.flush()) {
-        std::fprintf(stderr, "vt-pd-signal-help: cannot write %s\n", argv[4]);
-        return 1;
-    }
-    return 0;
+    return generate(argc, argv, "vt-pd-signal-help", " SIGNAL_CLASSES", 1, write);
 }

@@ -240,30 +240,7 @@ TEST_P(EachObject, HelpPatchOpensCleanly) {
     EXPECT_TRUE(banner_names(r, GetParam())) << "the class never loaded\n" << r.err;
     EXPECT_EQ(console(r), std::vector<std::string>{}) << "opening " << help;
 
-    // Pd's conventions: the object at the top left, [pd reference], see also
-    // with the related objects, the version, and a height that fits a laptop.
-    std::ifstream in(help);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_GE(lines.size(), 2u);
-    std::istringstream canvas(lines[0]);
-    std::string n, c;
-    int x, y, width = 0, height = 0;
-    canvas >> n >> c >> x >> y >> width >> height;
-    EXPECT_LE(height, 700) << help;
-    EXPECT_EQ(lines[1], "#X obj 20 12 " + GetParam() + ";");
-    const auto has = [&](const std::string& part) {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(has(" pd reference;")) << help;
-    EXPECT_TRUE(has("cnv 5 590 5 empty empty INLET:") && has("ARGUMENTS:")) << help;
-    EXPECT_TRUE(has(" see also:;")) << help;
-    EXPECT_TRUE(has(" updated for vt " VT_VERSION ";")) << help;
-    const vt::classdata::Facts f = facts_of(GetParam());
-    EXPECT_FALSE(f.see.empty()) << GetParam() << " names no related objects";
-    for (const std::string& other : f.see) EXPECT_TRUE(has(" " + other + ";")) << other << " in " << help;
+    vt::pdtest::expect_help_conventions(help, GetParam(), facts_of(GetParam()).see);
 }
 
 // The help patch's demonstration, run: its toggle becomes a [loadbang], a

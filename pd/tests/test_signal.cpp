@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -322,11 +323,15 @@ TEST(Signal, HelpPatchesOpenAndRunCleanly) {
         ASSERT_TRUE(in) << name;
         std::string text, line;
         int boxes = 0;
+        int depth = 0;  // 1 in the patch itself, more in its subpatches, whose boxes count apart
         while (std::getline(in, line)) {
             std::istringstream words(line);
             std::string kind, type;
             words >> kind >> type;
-            if (kind == "#X" && (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
+            if (kind == "#N" && type == "canvas") ++depth;
+            if (kind == "#X" && type == "restore") --depth;
+            if (depth == 1 && kind == "#X" &&
+                (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
                 ++boxes;
             text += line + "\n";
         }
@@ -342,6 +347,36 @@ TEST(Signal, HelpPatchesOpenAndRunCleanly) {
             if (l.rfind("Vantrel Lib :: ", 0) != 0) said.push_back(l);
         EXPECT_EQ(said, std::vector<std::string>{}) << name << "~-help.pd";
         EXPECT_NE(r.err.find("Vantrel Lib :: "), std::string::npos) << name << "~ never loaded";
+    }
+}
+
+// The signal help patches follow the control ones' conventions. Their
+// reference lists freq and interp at the left inlet, the right inlet and a
+// signal row for each outlet; see also names the control object and the
+// signal objects of its related classes, leaving out a class without one.
+TEST(Signal, HelpPatchesFollowPdsConventions) {
+    const auto ordinal = [](std::size_t k) {
+        static const char* const names[] = {"1st", "2nd", "3rd"};
+        return k < 3 ? std::string(names[k]) : std::to_string(k + 1) + "th";
+    };
+    for (const std::string& name : classes) {
+        const std::string help = std::string(VT_PD_DIR) + "/" + name + "~-help.pd";
+        const vt::classdata::Facts f = facts_of(name);
+        std::vector<std::string> see{name};
+        for (const std::string& s : f.see)
+            if (std::find(classes.begin(), classes.end(), s) != classes.end()) see.push_back(s + "~");
+        vt::pdtest::expect_help_conventions(help, name + "~", see);
+
+        const vt::pdtest::PatchLines p(help);
+        EXPECT_TRUE(p.has(" freq <float> -,") && p.has(" interp <float> -,")) << help;
+        EXPECT_TRUE(p.has("empty empty 2nd:") && p.has(" signal -,")) << "the right inlet in " << help;
+        for (std::size_t k = 0; k <= f.outlets.size(); ++k)
+            EXPECT_EQ(p.has(" " + ordinal(k) + ": signal -,"), k < f.outlets.size()) << ordinal(k) << " outlet in " << help;
+        for (const std::string& s : f.see) {
+            if (std::find(see.begin(), see.end(), s + "~") == see.end()) {
+                EXPECT_FALSE(p.has(" " + s + "~;")) << s << " has no signal object, yet " << help << " names it";
+            }
+        }
     }
 }
 
