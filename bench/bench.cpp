@@ -1,6 +1,8 @@
 // Benchmarks, each figure a ratio of two things measured in the same run:
 //   ratio/<class>      ns per bang through the host (into a sink that only
 //                      counts) against the same step with its state in locals
+//   record/<class>     the same against the step storing and loading its state
+//                      in a record every step, as an object's bang must
 //   bang/<class>       ns per bang through the host on the class's live orbit
 //                      (its class data's live line), checked afterwards: finite and moving
 //   selector/vt-henon  "x 0.5" against a bang, both through the dispatch
@@ -23,6 +25,7 @@
 
 #include "host/host.h"
 #include "live.h"
+#include "steps.h"
 
 extern char** environ;
 
@@ -31,6 +34,11 @@ namespace {
 using namespace vt;
 using bench::check_alive;
 using bench::make_live;
+using bench::HenonState;
+using bench::LogisticState;
+using bench::LorenzState;
+using bench::record_steps;
+using bench::register_steps;
 using Clock = std::chrono::steady_clock;
 
 long sent;
@@ -71,62 +79,7 @@ void compare(benchmark::State& state, const char* a_name, const char* b_name, lo
     state.counters["ratio"] = ta / tb;
 }
 
-// ---- the step formulas, as the objects have them, on locals ---------------------------
-
-struct LorenzState {
-    double a = 10.0, r = 28.0, c = 2.67f, x = 0.1f, y = 0.1f, z = 0.1f, dt = 0.01f;
-};
-void lorenz_steps(LorenzState& s, long n) {
-    const double a = s.a, r = s.r, c = s.c, dt = s.dt, h = dt / 2;
-    double x = s.x, y = s.y, z = s.z;
-    for (long k = 0; k < n; ++k) {
-        const double kx = (y - x) * a;
-        const double kz = x * y - z * c;
-        const double ky = (r - z) * x - y;
-        const double px = dt * kx + x;
-        const double py = dt * ky + y;
-        const double pz = dt * kz + z;
-        const double qx = (py - px) * a;
-        const double qz = px * py - pz * c;
-        const double qy = (r - pz) * px - py;
-        x = (kx + qx) * h + x;
-        y = (ky + qy) * h + y;
-        z = (kz + qz) * h + z;
-    }
-    s.x = x;
-    s.y = y;
-    s.z = z;
-    benchmark::DoNotOptimize(s);
-}
-
-struct LogisticState {
-    double lambda = 3.9f, x = 0.777f;
-};
-void logistic_steps(LogisticState& s, long n) {
-    const double lambda = s.lambda;
-    double x = s.x;
-    for (long k = 0; k < n; ++k) x = (lambda * x) * (1 - x);
-    s.x = x;
-    benchmark::DoNotOptimize(s);
-}
-
-struct HenonState {
-    double a = 1.4f, b = 0.3f, x = 1, y = 1;
-};
-void henon_steps(HenonState& s, long n) {
-    const double a = s.a, b = s.b;
-    double x = s.x, y = s.y;
-    for (long k = 0; k < n; ++k) {
-        const double nx = (y + 1.0) - (x * x) * a;
-        const double ny = b * x;
-        x = nx;
-        y = ny;
-    }
-    s.x = x;
-    s.y = y;
-    benchmark::DoNotOptimize(s);
-}
-
+// A bang through the host against the same step run directly by Steps.
 template <class S, void (*Steps)(S&, long)>
 void host_against_direct(benchmark::State& state, host::ClassDef* cls) {
     std::string error;
@@ -287,15 +240,19 @@ int main(int argc, char** argv) {
             skipped(name);
     };
 
-    with("vt-lorenz", [&](host::ClassDef* c) {
-        repeated(benchmark::RegisterBenchmark("ratio/vt-lorenz", host_against_direct<LorenzState, lorenz_steps>, c));
-    });
-    with("vt-logistic", [&](host::ClassDef* c) {
-        repeated(
-            benchmark::RegisterBenchmark("ratio/vt-logistic", host_against_direct<LogisticState, logistic_steps>, c));
-    });
+    // Host against the step on locals (ratio/) and on its record (record/).
+    const auto steps = [&]<class S>(const char* name, S) {
+        with(name, [&](host::ClassDef* c) {
+            repeated(benchmark::RegisterBenchmark((std::string("ratio/") + name).c_str(),
+                                                  host_against_direct<S, register_steps<S>>, c));
+            repeated(benchmark::RegisterBenchmark((std::string("record/") + name).c_str(),
+                                                  host_against_direct<S, record_steps<S>>, c));
+        });
+    };
+    steps("vt-lorenz", LorenzState{});
+    steps("vt-logistic", LogisticState{});
+    steps("vt-henon", HenonState{});
     with("vt-henon", [&](host::ClassDef* c) {
-        repeated(benchmark::RegisterBenchmark("ratio/vt-henon", host_against_direct<HenonState, henon_steps>, c));
         repeated(benchmark::RegisterBenchmark("selector/vt-henon", selector_against_bang, c));
     });
     with("vt-fibonacci", [&](host::ClassDef* c) {

@@ -1,11 +1,15 @@
 // make bench-pd: one bang through our host against one bang in headless Pd,
 // for vt-lorenz, vt-logistic and vt-henon on their live orbits (their class data).
 // In Pd an [until] loop of N bangs into the external is timed with
-// [realtime], the outlets left unconnected; our host sends N bangs into a sink
-// that only counts. The two alternate over five rounds; the table shows the
-// medians, and build/bench-pd.json the same figures. An empty [until] loop
-// of N is timed too, as Pd's share of its own figure.
+// [realtime], the outlets left unconnected; our host sends N bangs with no
+// sink, where the values go nowhere as they do there, and N into a sink that
+// only counts. Also timed: Pd's empty [until] loop of N, its share of its own
+// figure, and the object's step alone with its state stored to and loaded
+// from a record every step, which no host can beat: its ratio to Pd bounds
+// what any host can reach. Everything runs on one core, in turn over five
+// rounds; the table shows the medians, and build/bench-pd.json the same figures.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "live.h"
+#include "steps.h"
 
 extern char** environ;
 
@@ -34,6 +39,8 @@ void count_float(void*, Object*, int, double) { ++sent; }
 void count_int(void*, Object*, int, std::int32_t) { ++sent; }
 void quiet(void*, const char*) {}
 const host::OutputSink counting{&sent, count_float, count_int};
+// No sink: the values go nowhere, as from Pd's unconnected outlets.
+const host::OutputSink nowhere{nullptr, nullptr, nullptr};
 
 // A patch that, at load, sends the orbit's messages to the external, times
 // `bangs` bangs into it and into nothing, prints both in ms and quits.
@@ -95,21 +102,60 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Each figure's value in every round, in the order of the table's columns.
+constexpr const char* columns[] = {"host_ns", "counting_ns", "pd_ns", "ratio", "counting_ratio",
+                                   "record_ns", "record_ratio", "pd_empty_loop_ns"};
+constexpr std::size_t n_columns = std::size(columns);
+
 struct Row {
     std::string name;
-    std::vector<double> host_ns, pd_ns, empty_ns, ratio;
+    double (*record_s)(long);  // seconds for that many steps on a record
+    std::vector<double> figures[n_columns];
 };
+
+template <class S>
+double record_seconds(long n) {
+    S s;
+    const auto start = Clock::now();
+    bench::record_steps(s, n);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double seconds_of_bangs(Object* o, const host::OutputSink& sink) {
+    host::set_output_sink(sink);
+    std::string error;
+    const auto start = Clock::now();
+    for (long n = 0; n < bangs; ++n) host::send_bang(o, error);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Keeps this process, and the Pd it starts, on the processor it runs on now,
+// so that both sides of a ratio run on the same core.
+void stay_on_this_cpu() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
 
 }  // namespace
 
 int main() {
+    stay_on_this_cpu();
     host::set_console_sink(quiet, nullptr);
     host::set_output_sink(counting);
     std::vector<Row> rows;
     std::vector<Object*> instances;
     std::vector<const bench::Orbit*> orbits;
     std::vector<std::string> patches;
-    for (const char* name : {"vt-lorenz", "vt-logistic", "vt-henon"}) {
+    const std::pair<const char*, double (*)(long)> classes[] = {
+        {"vt-lorenz", record_seconds<bench::LorenzState>},
+        {"vt-logistic", record_seconds<bench::LogisticState>},
+        {"vt-henon", record_seconds<bench::HenonState>},
+    };
+    for (const auto& [name, record_s] : classes) {
         std::string error;
         host::ClassDef* cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
         const bench::Orbit* orbit = nullptr;
@@ -120,7 +166,7 @@ int main() {
         }
         const std::string file = "/tmp/vt_pd_bench_" + std::to_string(getpid()) + "_" + name + ".pd";
         std::ofstream(file) << patch(*orbit);
-        rows.push_back({name, {}, {}, {}, {}});
+        rows.push_back({name, record_s, {}});
         instances.push_back(o);
         orbits.push_back(orbit);
         patches.push_back(file);
@@ -132,15 +178,16 @@ int main() {
                 std::fprintf(stderr, "vt_pd_bench: Pd gave no timing for %s\n", rows[k].name.c_str());
                 return 1;
             }
-            std::string error;
-            const auto start = Clock::now();
-            for (long n = 0; n < bangs; ++n) host::send_bang(instances[k], error);
-            const double host_s = std::chrono::duration<double>(Clock::now() - start).count();
-            Row& row = rows[k];
-            row.host_ns.push_back(host_s / bangs * 1e9);
-            row.pd_ns.push_back(object_ms * 1e6 / bangs);
-            row.empty_ns.push_back(empty_ms * 1e6 / bangs);
-            row.ratio.push_back(row.host_ns.back() / row.pd_ns.back());
+            const double host_s = seconds_of_bangs(instances[k], nowhere);
+            const double counting_s = seconds_of_bangs(instances[k], counting);
+            const double record_s = rows[k].record_s(bangs);
+            const double per_bang = 1e9 / bangs;
+            const double pd = object_ms * 1e6 / bangs;
+            const double values[n_columns] = {host_s * per_bang,      counting_s * per_bang, pd,
+                                              host_s * per_bang / pd, counting_s * per_bang / pd,
+                                              record_s * per_bang,    record_s * per_bang / pd,
+                                              empty_ms * 1e6 / bangs};
+            for (std::size_t c = 0; c < n_columns; ++c) rows[k].figures[c].push_back(values[c]);
         }
     int status = 0;
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -151,18 +198,25 @@ int main() {
         }
         unlink(patches[k].c_str());
     }
-    std::printf("%-12s %12s %12s %8s %16s   (%ld bangs, median of %d rounds, %ld cores)\n", "class", "host ns/bang",
-                "Pd ns/bang", "ratio", "Pd empty loop ns", bangs, rounds, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("%-12s", "class");
+    for (const char* c : columns) std::printf(" %16s", c);
+    std::printf("\n");
     std::ofstream json(VT_BENCH_PD_JSON);
-    json << "{\n  \"bangs\": " << bangs << ",\n  \"rounds\": " << rounds << ",\n  \"classes\": [\n";
+    json << "{\n  \"bangs\": " << bangs << ",\n  \"rounds\": " << rounds << ",\n  \"cores\": "
+         << sysconf(_SC_NPROCESSORS_ONLN) << ",\n  \"classes\": [\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const Row& r = rows[k];
-        std::printf("%-12s %12.2f %12.2f %8.2f %16.2f\n", r.name.c_str(), median(r.host_ns), median(r.pd_ns),
-                    median(r.ratio), median(r.empty_ns));
-        json << "    {\"name\": \"" << r.name << "\", \"host_ns\": " << median(r.host_ns)
-             << ", \"pd_ns\": " << median(r.pd_ns) << ", \"ratio\": " << median(r.ratio)
-             << ", \"pd_empty_loop_ns\": " << median(r.empty_ns) << "}" << (k + 1 < rows.size() ? "," : "") << "\n";
+        std::printf("%-12s", r.name.c_str());
+        json << "    {\"name\": \"" << r.name << "\"";
+        for (std::size_t c = 0; c < n_columns; ++c) {
+            std::printf(" %16.2f", median(r.figures[c]));
+            json << ", \"" << columns[c] << "\": " << median(r.figures[c]);
+        }
+        std::printf("\n");
+        json << "}" << (k + 1 < rows.size() ? "," : "") << "\n";
     }
+    std::printf("(%ld bangs, median of %d rounds, on one of %ld cores)\n", bangs, rounds,
+                sysconf(_SC_NPROCESSORS_ONLN));
     json << "  ]\n}\n";
     for (Object* o : instances) host::destroy(o);
     return status;
