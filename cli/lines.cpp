@@ -32,13 +32,6 @@ std::string random_number(Random& r) {
 
 }  // namespace
 
-std::uint64_t Random::next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 std::string token(Random& r) {
     const std::uint64_t k = r.below(100);
     if (k < 45) return pick(r, numbers);

@@ -6,17 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "explore/random.h"
 #include "host/host.h"
 
 namespace vt::lines {
 
-// SplitMix64: small, fast and the same everywhere.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next();
-    std::uint64_t below(std::uint64_t n) { return next() % n; }
-    bool chance(unsigned percent) { return below(100) < percent; }
-};
+using Random = explore::Random;
 
 // One random atom as typed text.
 std::string token(Random& r);

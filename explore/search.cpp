@@ -25,18 +25,6 @@ std::string fixed3(double v) {
 
 }  // namespace
 
-std::uint64_t Random::next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-double Random::uniform(double lo, double hi) {
-    const double u = static_cast<double>(next() >> 11) * 0x1.0p-53;
-    return lo + (hi - lo) * u;
-}
-
 const char* kind_name(Find::Kind k) {
     switch (k) {
     case Find::unbounded: return "unbounded";

@@ -7,19 +7,9 @@
 #include <vector>
 
 #include "explore/lyapunov.h"
+#include "explore/random.h"
 
 namespace vt::explore {
-
-// splitmix64: the same numbers from a seed everywhere.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next();
-    double uniform(double lo, double hi);  // [lo, hi), from the top 53 bits
-
-private:
-    std::uint64_t state_;
-};
 
 struct SearchTask {
     std::vector<std::string> vary;  // float messages or list messages, every number varied
