@@ -11,6 +11,7 @@
 #include "audio/soundfile.h"
 #include "audio/voice.h"
 #include "process.h"
+#include "scratch.h"
 
 namespace vt::test {
 namespace {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 
 // Bang k sends values[k] (the last one once past the end), or k itself.
 struct Counter {
+    explicit Counter(std::vector<double> sent = {}) : values(std::move(sent)) {}
     std::vector<double> values;
     int bangs = 0;
     std::vector<std::string> posts;
@@ -152,17 +154,6 @@ TEST(Voice, SampleRule) {
     }
 }
 
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        char tmpl[] = "/tmp/vt-render-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    std::string operator/(const std::string& name) const { return (dir / name).string(); }
-    std::size_t files() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
-};
-
 TEST(Render, WritesTheRateChannelsAndLengthAsked) {
     Scratch s;
     struct Case {
@@ -179,12 +170,12 @@ TEST(Render, WritesTheRateChannelsAndLengthAsked) {
         // Options first, then the class.
         std::vector<std::string> args{"render"};
         args.insert(args.end(), c.options.begin() + 1, c.options.end());
-        args.insert(args.end(), {"-o", s / c.file, c.options.front()});
+        args.insert(args.end(), {"-o", s.file(c.file), c.options.front()});
         const RunResult r = run_vt(args);
         EXPECT_EQ(r.status, 0) << r.err;
         audio::Sound got;
         std::string error;
-        ASSERT_TRUE(audio::read(s / c.file, got, error)) << error;
+        ASSERT_TRUE(audio::read(s.file(c.file), got, error)) << error;
         EXPECT_EQ(got.channels, c.channels) << c.file;
         EXPECT_EQ(got.samplerate, c.rate) << c.file;
         EXPECT_EQ(got.length(), c.length) << c.file;
@@ -192,7 +183,7 @@ TEST(Render, WritesTheRateChannelsAndLengthAsked) {
     // Normalized: the peak at -1 dBFS, within FLAC's 24-bit step.
     audio::Sound b;
     std::string error;
-    ASSERT_TRUE(audio::read(s / "b.flac", b, error));
+    ASSERT_TRUE(audio::read(s.file("b.flac"), b, error));
     float peak = 0;
     for (float f : b.frames) peak = std::max(peak, std::fabs(f));
     EXPECT_NEAR(peak, std::pow(10.0, -1.0 / 20), 1.0 / (1 << 23));
@@ -201,7 +192,7 @@ TEST(Render, WritesTheRateChannelsAndLengthAsked) {
 
 TEST(Render, BadOptionsExitTwoAndWriteNothing) {
     Scratch s;
-    const std::string out = s / "x.wav";
+    const std::string out = s.file("x.wav");
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -219,7 +210,7 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         {{"vt-lorenz", "--at", "reset"}, "give the sample, then the message"},
         {{"vt-lorenz", "-m", "interp 3"}, "interp takes 0"},
         {{"vt-nosuch"}, "no vt-nosuch.so"},
-        {{"vt-lorenz", "--freq-file", s / "none.wav"}, "none.wav"},
+        {{"vt-lorenz", "--freq-file", s.file("none.wav")}, "none.wav"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"render"};
@@ -229,7 +220,7 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         EXPECT_EQ(r.status, 2) << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    for (const std::string& file : {s / "x.mp3", s / "x", s / "no/such/dir/x.wav"}) {
+    for (const std::string& file : {s.file("x.mp3"), s.file("x"), s.file("no/such/dir/x.wav")}) {
         const RunResult r = run_vt({"render", "-o", file, "vt-lorenz"});
         EXPECT_EQ(r.status, 2) << file;
         EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
@@ -242,7 +233,7 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
 TEST(Render, WriteErrorExitsThree) {
     Scratch s;
     const RunResult r = run_program("sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" render --seconds 2 -o \"$1\" vt-lorenz",
-                                     VT_PROGRAM, s / "big.wav"});
+                                     VT_PROGRAM, s.file("big.wav")});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("vt render: write error: "), std::string::npos) << r.err;
     EXPECT_EQ(s.files(), 0u);

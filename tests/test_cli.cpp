@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "process.h"
+#include "scratch.h"
 
 namespace vt::test {
 namespace {
@@ -30,20 +31,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     }
     return out;
 }
-
-// A scratch directory of plug-ins, removed at the end.
-struct ScratchDir {
-    fs::path dir;
-    ScratchDir() {
-        char tmpl[] = "/tmp/vt-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~ScratchDir() { fs::remove_all(dir); }
-    void copy(const std::string& from, const std::string& as) {
-        fs::copy_file(from, dir / as, fs::copy_options::overwrite_existing);
-    }
-    void text(const std::string& name, const std::string& content) { std::ofstream(dir / name) << content; }
-};
 
 TEST(Run, PrintsOneLinePerValueAndExactDoubles) {
     RunResult r = run_vt({"run", "vt-lorenz"}, "bang\n  # a comment\n\nbang\n");
@@ -81,7 +68,7 @@ TEST(Run, ErrorsNameTheLineAndGoOnExitOne) {
 }
 
 TEST(Run, InstancesThatCannotBeMadeExitTwo) {
-    ScratchDir scratch;
+    Scratch scratch;
     scratch.text("vt-text.so", "not a library\n");
     scratch.copy(fs::path(VT_PLUGIN_DIR) / "../lib/libvthost.so", "vt-nomain.so");
     struct Case {
@@ -119,7 +106,7 @@ TEST(Run, AnswersEachLineBeforeTheInputEnds) {
 }
 
 TEST(PluginPath, OptionThenEnvironmentThenBuildPlugins) {
-    ScratchDir first, second;
+    Scratch first, second;
     // A henon answers as "vt-lorenz" from the first directory, a logistic from the second.
     first.copy(fs::path(VT_PLUGIN_DIR) / "vt-henon.so", "vt-lorenz.so");
     second.copy(fs::path(VT_PLUGIN_DIR) / "vt-logistic.so", "vt-lorenz.so");
@@ -166,7 +153,7 @@ TEST(Help, EveryCommandHasIt) {
 // ("o" to "om "), the up arrow brings back the line before, and the history
 // is kept in ~/.vt_history.
 TEST(Run, EditsLinesAtATerminal) {
-    ScratchDir home;
+    Scratch home;
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
@@ -239,7 +226,7 @@ TEST(Run, EditsLinesAtATerminal) {
 // -- before arguments, no option after the class, the nearest class names,
 // vt list -l and broken plug-ins, vt info from the class data.
 TEST(CommandLine, BehavesAsAUnixTool) {
-    ScratchDir other, junk;
+    Scratch other, junk;
     other.copy(fs::path(VT_PLUGIN_DIR) / "vt-henon.so", "vt-other.so");
     junk.text("vt-junk.so", "not a library\n");
     const std::string dir = other.dir.string(), junk_dir = junk.dir.string();

@@ -12,6 +12,7 @@
 
 #include "explore/density.h"
 #include "process.h"
+#include "scratch.h"
 
 namespace vt::test {
 namespace {
@@ -29,17 +30,6 @@ std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
-
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        char tmpl[] = "/tmp/vt-plot-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    std::string file(const std::string& name) const { return (dir / name).string(); }
-    bool empty() const { return fs::is_empty(dir); }
-};
 
 // What vt run prints for the message and then `bangs` bangs, as rows: the
 // values of one bang, outlet 0 first, in csv.
