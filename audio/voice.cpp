@@ -81,8 +81,9 @@ inline void Voice::step() {
 
 void Voice::blew_up() const {
     if (!driver_.post) return;
-    const std::string line =
-        name_ + ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a finite state";
+    const std::string line = name_ +
+                             ": the orbit blew up (a value is not a finite float): sending 0 until set or "
+                             "reset gives a finite state";
     driver_.post(driver_.context, line.c_str());
 }
 
@@ -110,8 +111,8 @@ inline void Voice::write(const double* values, float* const* out, std::size_t at
 // unusable value (the step is made and blown_ is set; the formula makes
 // that sample).
 template <Interp I>
-int Voice::steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out, std::size_t stride,
-                          bool frames) {
+int Voice::steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out,
+                          std::size_t stride, bool frames) {
     const std::size_t m = count_;
     for (; k < n; ++k) {
         if (freq && static_cast<double>(freq[k]) / samplerate != 1) break;
@@ -152,7 +153,8 @@ int Voice::steps_at_start(int k, int n, const float* freq, double samplerate, fl
 }
 
 template <Interp I>
-void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride) {
+void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out,
+                std::size_t stride) {
     const std::size_t m = count_;
     const double constant = static_cast<double>(freq_value) / samplerate;
     // Interleaved frames: outlet j's samples start at out[0] + j.
@@ -196,7 +198,8 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
     phase_ = phase;
 }
 
-void Voice::process(int n, const float* freq, float freq_value, double samplerate, float* const* out, int stride) {
+void Voice::process(int n, const float* freq, float freq_value, double samplerate, float* const* out,
+                    int stride) {
     const std::size_t s = static_cast<std::size_t>(stride);
     switch (interp_) {
     case Interp::none: run<Interp::none>(n, freq, freq_value, samplerate, out, s); break;

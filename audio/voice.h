@@ -46,7 +46,8 @@ public:
     // count; what a message makes it send (with `om` on) is not a step of
     // the signal and is left out.
     void receive(int outlet, double value) {
-        if (stepping_ && static_cast<unsigned>(outlet) < count_) sent_[static_cast<std::size_t>(outlet)] = value;
+        if (stepping_ && static_cast<unsigned>(outlet) < count_)
+            sent_[static_cast<std::size_t>(outlet)] = value;
     }
 
     void set_interp(Interp i);
@@ -57,7 +58,8 @@ public:
     // sample k (freq == nullptr: the constant freq_value). Outlet j's sample
     // k goes to out[j][k * stride] (a stride of the channel count writes
     // interleaved frames); the outputs may share memory with freq.
-    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out, int stride = 1);
+    void process(int n, const float* freq, float freq_value, double samplerate, float* const* out,
+                 int stride = 1);
 
 private:
     // Each outlet's last four values are in a ring of four slots, a slot
@@ -76,11 +78,15 @@ private:
     void coefficients();
     void write(const double* values, float* const* out, std::size_t at, bool frames) const;
     // The history value the formula gives at t = 0.
-    static constexpr std::size_t start_of(Interp i) { return i == Interp::none ? 3 : i == Interp::linear ? 2 : 1; }
+    static constexpr std::size_t start_of(Interp i) {
+        return i == Interp::none ? 3 : i == Interp::linear ? 2 : 1;
+    }
     template <Interp I>
-    int steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out, std::size_t stride, bool frames);
+    int steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out,
+                       std::size_t stride, bool frames);
     template <Interp I>
-    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out, std::size_t stride);
+    void run(int n, const float* freq, float freq_value, double samplerate, float* const* out,
+             std::size_t stride);
 
     Driver driver_;
     std::string name_;

@@ -33,10 +33,10 @@ namespace {
 
 using namespace vt;
 using bench::check_alive;
-using bench::make_live;
 using bench::HenonState;
 using bench::LogisticState;
 using bench::LorenzState;
+using bench::make_live;
 using bench::record_steps;
 using bench::register_steps;
 using Clock = std::chrono::steady_clock;
@@ -149,7 +149,8 @@ void random_against_fixed(benchmark::State& state, host::ClassDef* cls) {
     for (std::int32_t& k : random) k = k31(r);
     const auto ints = [&](const std::vector<std::int32_t>& ks) {
         return [&, ks = ks.data()](long n) {
-            for (long k = 0; k < n; ++k) host::send_int(o, ks[static_cast<std::size_t>(k) & (size - 1)], error);
+            for (long k = 0; k < n; ++k)
+                host::send_int(o, ks[static_cast<std::size_t>(k) & (size - 1)], error);
         };
     };
     compare(state, "random_k", "fixed_k", 10000, ints(random), ints(fixed));
@@ -261,7 +262,8 @@ int main(int argc, char** argv) {
     with("vt-lorenz", [&](host::ClassDef*) {
         repeated(benchmark::RegisterBenchmark("stream/vt-run", stream))->Iterations(1);
     });
-    with("vt-logistic", [&](host::ClassDef*) { repeated(benchmark::RegisterBenchmark("startup/vt-run", startup)); });
+    with("vt-logistic",
+         [&](host::ClassDef*) { repeated(benchmark::RegisterBenchmark("startup/vt-run", startup)); });
     for (const std::string& name : host::list_classes({VT_PLUGIN_DIR}))
         if (host::ClassDef* c = find(name)) benchmark::RegisterBenchmark(("bang/" + name).c_str(), bang, c);
 

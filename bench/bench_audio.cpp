@@ -103,11 +103,14 @@ void render_against_bang(benchmark::State& state) {
 // A patch of `instances` vt-lorenz~, each sent `freq <rate>` at load, that
 // runs DSP for `blocks` blocks in batch mode and quits.
 std::string pd_patch(int instances, int blocks) {
-    std::string text = "#N canvas 0 50 900 600 10;\n#X obj 10 10 loadbang;\n#X msg 10 30 \\; pd dsp 1 \\; freqs freq " +
-                       std::to_string(rate) + ";\n#X obj 10 50 bang~;\n#X obj 10 70 f;\n#X obj 50 70 + 1;\n#X obj 10 90 sel " +
-                       std::to_string(blocks) + ";\n#X msg 10 110 \\; pd quit;\n#X obj 200 10 r freqs;\n";
-    std::string wires = "#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n#X connect 3 0 4 0;\n#X connect 4 0 3 1;\n"
-                        "#X connect 3 0 5 0;\n#X connect 5 0 6 0;\n";
+    std::string text =
+        "#N canvas 0 50 900 600 10;\n#X obj 10 10 loadbang;\n#X msg 10 30 \\; pd dsp 1 \\; freqs freq " +
+        std::to_string(rate) +
+        ";\n#X obj 10 50 bang~;\n#X obj 10 70 f;\n#X obj 50 70 + 1;\n#X obj 10 90 sel " +
+        std::to_string(blocks) + ";\n#X msg 10 110 \\; pd quit;\n#X obj 200 10 r freqs;\n";
+    std::string wires =
+        "#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n#X connect 3 0 4 0;\n#X connect 4 0 3 1;\n"
+        "#X connect 3 0 5 0;\n#X connect 5 0 6 0;\n";
     for (int k = 0; k < instances; ++k) {
         text += "#X obj 300 " + std::to_string(10 + k) + " vt-lorenz~;\n";
         wires += "#X connect 7 0 " + std::to_string(8 + k) + " 0;\n";
@@ -121,8 +124,9 @@ void pd_against_bang(benchmark::State& state) {
     const std::string with = stem + "_with.pd", without = stem + "_without.pd";
     std::ofstream(with) << pd_patch(instances, blocks);
     std::ofstream(without) << pd_patch(0, blocks);
-    const std::vector<std::string> pd = {VT_PD_PROGRAM, "-nrt", "-nogui", "-noaudio", "-nomidi", "-batch",
-                                         "-noprefs",    "-r",   std::to_string(rate), "-path", VT_PD_DIR, "-open"};
+    const std::vector<std::string> pd = {VT_PD_PROGRAM, "-nrt",     "-nogui", "-noaudio",           "-nomidi",
+                                         "-batch",      "-noprefs", "-r",     std::to_string(rate), "-path",
+                                         VT_PD_DIR,     "-open"};
     double per = 0, bang = 0;
     for (auto _ : state) {
         std::vector<std::string> a = pd, b = pd;
@@ -152,7 +156,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     host::set_console_sink([](void*, const char*) {}, nullptr);
     auto repeated = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        b->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+            benchmark::kMillisecond);
     };
     repeated(benchmark::RegisterBenchmark("render/vt-lorenz", render_against_bang));
 #ifdef VT_PD_PROGRAM

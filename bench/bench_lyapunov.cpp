@@ -18,8 +18,8 @@ namespace {
 using namespace vt;
 using Clock = std::chrono::steady_clock;
 
-using bench::Loaded;
 using bench::load;
+using bench::Loaded;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -78,7 +78,8 @@ void plane_speedup(benchmark::State& state) {
     if (!l.cls) return state.SkipWithError("vt-logistic not on the plug-in path");
     const int threads = static_cast<int>(state.range(0));
     // The fastest of three one-thread runs, so that a slow one does not inflate the speed-ups.
-    if (one_thread == 0) one_thread = std::min({plane_seconds(l, 1), plane_seconds(l, 1), plane_seconds(l, 1)});
+    if (one_thread == 0)
+        one_thread = std::min({plane_seconds(l, 1), plane_seconds(l, 1), plane_seconds(l, 1)});
     double total = 0;
     for (auto _ : state) {
         const double s = plane_seconds(l, threads);
@@ -96,10 +97,20 @@ void plane_threads(benchmark::internal::Benchmark* b) {
     b->Arg(cores);
 }
 
-BENCHMARK_CAPTURE(lyapunov_cost, vt-logistic, "vt-logistic", {"lambda 4"})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(lyapunov_cost, vt-henon, "vt-henon", {})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(lyapunov_cost, vt-lorenz, "vt-lorenz", {})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(lyapunov_cost, vt-duffing, "vt-duffing", {})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(plane_speedup)->Name("plane/threads")->Apply(plane_threads)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lyapunov_cost, vt - logistic, "vt-logistic", {"lambda 4"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lyapunov_cost, vt - henon, "vt-henon", {})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lyapunov_cost, vt - lorenz, "vt-lorenz", {})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lyapunov_cost, vt - duffing, "vt-duffing", {})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(plane_speedup)
+    ->Name("plane/threads")
+    ->Apply(plane_threads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

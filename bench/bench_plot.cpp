@@ -24,8 +24,8 @@ long sent;
 void count_float(void*, Object*, int, double) { ++sent; }
 void count_int(void*, Object*, int, std::int32_t) { ++sent; }
 
-using bench::Loaded;
 using bench::load;
+using bench::Loaded;
 
 template <class F>
 double seconds(F&& f) {
@@ -147,8 +147,10 @@ void sweep(benchmark::State& state, int threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("density/vt-clifford", density)->UseManualTime()->Iterations(3)->Unit(
-        benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("density/vt-clifford", density)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t = 2; t <= cores; t *= 2)
         benchmark::RegisterBenchmark(("sweep/vt-logistic/" + std::to_string(t)).c_str(), sweep, t)

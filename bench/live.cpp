@@ -17,7 +17,9 @@ struct Sent {
 };
 std::vector<Sent> recorded;
 void record_float(void*, Object*, int outlet, double v) { recorded.push_back({outlet, v}); }
-void record_int(void*, Object*, int outlet, std::int32_t v) { recorded.push_back({outlet, static_cast<double>(v)}); }
+void record_int(void*, Object*, int outlet, std::int32_t v) {
+    recorded.push_back({outlet, static_cast<double>(v)});
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ const Orbit* orbit_of(std::string_view name) {
     classdata::Facts f;
     std::string error;
     std::unique_ptr<Orbit> orbit;
-    if (classdata::read_facts(std::string(name), host::SearchPath{VT_PLUGIN_DIR}, f, error) && !f.live.empty())
+    if (classdata::read_facts(std::string(name), host::SearchPath{VT_PLUGIN_DIR}, f, error) &&
+        !f.live.empty())
         orbit.reset(new Orbit{f.name, f.live, f.renew, f.renew_every, !f.still});
     return read.emplace(std::string(name), std::move(orbit)).first->second.get();
 }

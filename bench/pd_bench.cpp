@@ -49,19 +49,19 @@ std::string patch(const bench::Orbit& orbit) {
     for (const std::string& line : orbit.setup) setup += (setup.empty() ? "" : " \\, ") + line;
     std::ostringstream p;
     p << "#N canvas 0 50 600 400 10;\n"
-      << "#X obj 10 10 loadbang;\n"                     // 0
-      << "#X obj 10 30 t b b b b b b b b;\n"            // 1
-      << "#X msg 200 10 " << setup << ";\n"             // 2
-      << "#X obj 200 100 " << orbit.name << ";\n"       // 3
-      << "#X obj 10 60 realtime;\n"                     // 4
-      << "#X obj 10 80 print object_ms;\n"              // 5
-      << "#X msg 100 60 " << bangs << ";\n"             // 6
-      << "#X obj 100 80 until;\n"                       // 7
-      << "#X obj 10 140 realtime;\n"                    // 8
-      << "#X obj 10 160 print empty_ms;\n"              // 9
-      << "#X msg 100 140 " << bangs << ";\n"            // 10
-      << "#X obj 100 160 until;\n"                      // 11
-      << "#X msg 300 10 \\; pd quit;\n"                 // 12
+      << "#X obj 10 10 loadbang;\n"                // 0
+      << "#X obj 10 30 t b b b b b b b b;\n"       // 1
+      << "#X msg 200 10 " << setup << ";\n"        // 2
+      << "#X obj 200 100 " << orbit.name << ";\n"  // 3
+      << "#X obj 10 60 realtime;\n"                // 4
+      << "#X obj 10 80 print object_ms;\n"         // 5
+      << "#X msg 100 60 " << bangs << ";\n"        // 6
+      << "#X obj 100 80 until;\n"                  // 7
+      << "#X obj 10 140 realtime;\n"               // 8
+      << "#X obj 10 160 print empty_ms;\n"         // 9
+      << "#X msg 100 140 " << bangs << ";\n"       // 10
+      << "#X obj 100 160 until;\n"                 // 11
+      << "#X msg 300 10 \\; pd quit;\n"            // 12
       << "#X connect 0 0 1 0;\n#X connect 1 7 2 0;\n#X connect 2 0 3 0;\n"
       << "#X connect 1 6 4 0;\n#X connect 1 5 6 0;\n#X connect 6 0 7 0;\n#X connect 7 0 3 0;\n"
       << "#X connect 1 4 4 1;\n#X connect 4 0 5 0;\n"
@@ -73,8 +73,8 @@ std::string patch(const bench::Orbit& orbit) {
 // Runs headless Pd on the patch; reads the two times from its console.
 bool run_pd(const std::string& file, double& object_ms, double& empty_ms) {
     const std::string out = file + ".out";
-    const char* argv[] = {VT_PD_PROGRAM, "-nrt", "-nogui", "-noaudio", "-nomidi", "-batch", "-stderr", "-noprefs",
-                          "-path", VT_PD_DIR, "-open", file.c_str(), nullptr};
+    const char* argv[] = {VT_PD_PROGRAM, "-nrt",  "-nogui",  "-noaudio", "-nomidi",    "-batch", "-stderr",
+                          "-noprefs",    "-path", VT_PD_DIR, "-open",    file.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -103,8 +103,8 @@ double median(std::vector<double> v) {
 }
 
 // Each figure's value in every round, in the order of the table's columns.
-constexpr const char* columns[] = {"host_ns", "counting_ns", "pd_ns", "ratio", "counting_ratio",
-                                   "record_ns", "record_ratio", "pd_empty_loop_ns"};
+constexpr const char* columns[] = {"host_ns",        "counting_ns", "pd_ns",        "ratio",
+                                   "counting_ratio", "record_ns",   "record_ratio", "pd_empty_loop_ns"};
 constexpr std::size_t n_columns = std::size(columns);
 
 struct Row {
@@ -183,10 +183,10 @@ int main() {
             const double record_s = rows[k].record_s(bangs);
             const double per_bang = 1e9 / bangs;
             const double pd = object_ms * 1e6 / bangs;
-            const double values[n_columns] = {host_s * per_bang,      counting_s * per_bang, pd,
-                                              host_s * per_bang / pd, counting_s * per_bang / pd,
-                                              record_s * per_bang,    record_s * per_bang / pd,
-                                              empty_ms * 1e6 / bangs};
+            const double values[n_columns] = {
+                host_s * per_bang,        counting_s * per_bang,      pd,
+                host_s * per_bang / pd,   counting_s * per_bang / pd, record_s * per_bang,
+                record_s * per_bang / pd, empty_ms * 1e6 / bangs};
             for (std::size_t c = 0; c < n_columns; ++c) rows[k].figures[c].push_back(values[c]);
         }
     int status = 0;
@@ -202,8 +202,8 @@ int main() {
     for (const char* c : columns) std::printf(" %16s", c);
     std::printf("\n");
     std::ofstream json(VT_BENCH_PD_JSON);
-    json << "{\n  \"bangs\": " << bangs << ",\n  \"rounds\": " << rounds << ",\n  \"cores\": "
-         << sysconf(_SC_NPROCESSORS_ONLN) << ",\n  \"classes\": [\n";
+    json << "{\n  \"bangs\": " << bangs << ",\n  \"rounds\": " << rounds
+         << ",\n  \"cores\": " << sysconf(_SC_NPROCESSORS_ONLN) << ",\n  \"classes\": [\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const Row& r = rows[k];
         std::printf("%-12s", r.name.c_str());

@@ -29,7 +29,8 @@ std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); 
 void quiet(void*, const char*) {}
 
 // The class's bindings, outlets and creation codes, with generic examples.
-host::ClassDef* read_class(const std::string& name, const host::SearchPath& path, Facts& f, std::string& error) {
+host::ClassDef* read_class(const std::string& name, const host::SearchPath& path, Facts& f,
+                           std::string& error) {
     host::set_console_sink(quiet, nullptr);
     host::ClassDef* cls = host::load_class(name, path, error);
     host::set_console_sink(nullptr, nullptr);
@@ -51,7 +52,8 @@ host::ClassDef* read_class(const std::string& name, const host::SearchPath& path
     if (list_creation) {
         f.args = "0.5 0.25";
     } else {
-        for (Code c : f.creation_codes) f.args += std::string(f.args.empty() ? "" : " ") + (is_int_code(c) ? "7" : "0.5");
+        for (Code c : f.creation_codes)
+            f.args += std::string(f.args.empty() ? "" : " ") + (is_int_code(c) ? "7" : "0.5");
     }
     for (const host::Handler& h : cls->handlers) {
         Entry e{Entry::message, "", h.code, "", ""};
@@ -65,18 +67,22 @@ host::ClassDef* read_class(const std::string& name, const host::SearchPath& path
             if (e.selector == "om")
                 e.example = "om 1";
             else if (h.code == LIST)
-                e.example = e.selector + (e.selector == "set" ? " " + f.args : e.selector == "reset" ? "" : " 0.5 0.25");
+                e.example = e.selector + (e.selector == "set"     ? " " + f.args
+                                          : e.selector == "reset" ? ""
+                                                                  : " 0.5 0.25");
             else if (h.code == END)
                 e.example = e.selector;
             else
                 e.example = e.selector + (is_int_code(h.code) ? " 2" : " 0.5");
             if (e.selector == "om") e.about = "output mode on: every value message also outputs and steps";
             if (e.selector == "set") e.about = "sets the values by position, and the values reset returns to";
-            if (e.selector == "reset") e.about = "returns to the values of the last set or the creation arguments";
+            if (e.selector == "reset")
+                e.about = "returns to the values of the last set or the creation arguments";
             break;
         }
         f.entries.push_back(e);
-        if (e.selector == "om") f.entries.push_back({Entry::message, "om", h.code, "om 0", "output mode off"});
+        if (e.selector == "om")
+            f.entries.push_back({Entry::message, "om", h.code, "om 0", "output mode off"});
     }
     return cls;
 }
@@ -118,8 +124,8 @@ bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->c
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
 // live, renew, still, gallery, see.
-bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest, const std::string& where,
-                   Facts& f, std::string& error, bool& known) {
+bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest,
+                   const std::string& where, Facts& f, std::string& error, bool& known) {
     known = true;
     std::istringstream words(rest);
     const int outlets = static_cast<int>(f.outlets.size());
@@ -142,7 +148,8 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             std::string tail;
             split(rest, name, tail);
             split(tail, messages, about);
-            if (name.empty() || name.find(' ') != std::string::npos) return fail("a preset needs a one-word name");
+            if (name.empty() || name.find(' ') != std::string::npos)
+                return fail("a preset needs a one-word name");
             if (find_preset(f, name)) return fail("preset " + name + " is given twice");
         } else {
             messages = rest;
@@ -158,13 +165,15 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         Coordinate c;
         std::string setter;
         if (!(words >> c.outlet >> setter)) return fail("state needs an outlet and its setter");
-        if (c.outlet < 0 || c.outlet >= outlets) return fail("state names an outlet that " + f.name + " lacks");
+        if (c.outlet < 0 || c.outlet >= outlets)
+            return fail("state names an outlet that " + f.name + " lacks");
         if (setter == "none") {
         } else if (setter == "set") {
             if (!(words >> c.position) || c.position < 0) return fail("state ... set needs a position");
             if (!bound(cls, "set")) return fail(f.name + " binds no set");
         } else {
-            if (!takes_float(bound(cls, setter))) return fail(f.name + " binds no float message \"" + setter + "\"");
+            if (!takes_float(bound(cls, setter)))
+                return fail(f.name + " binds no float message \"" + setter + "\"");
             c.selector = setter;
         }
         f.state.push_back(c);
@@ -172,14 +181,16 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         TimeStep& t = f.time;
         if (!(words >> t.selector >> t.position >> t.value) || t.position < 0)
             return fail("time needs the message, its position in set and its default");
-        if (!takes_float(bound(cls, t.selector))) return fail(f.name + " binds no float message \"" + t.selector + "\"");
+        if (!takes_float(bound(cls, t.selector)))
+            return fail(f.name + " binds no float message \"" + t.selector + "\"");
         for (std::string flag; words >> flag;) {
             if (flag == "clock")
                 t.clock = true;
             else if (flag == "inlet" && cls.int_ && cls.float_)
                 t.inlet = true;
             else
-                return fail("time: \"" + flag + "\" is not clock, nor inlet of a class that binds int and float");
+                return fail("time: \"" + flag +
+                            "\" is not clock, nor inlet of a class that binds int and float");
         }
         t.given = true;
     } else if (key == "positions") {
@@ -210,7 +221,8 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         f.gallery = rest;
     } else if (key == "see") {
         for (std::string name; words >> name;) {
-            if (!host::valid_class_name(name) || name == f.name) return fail("see names " + name + ", no other class");
+            if (!host::valid_class_name(name) || name == f.name)
+                return fail("see names " + name + ", no other class");
             f.see.push_back(name);
         }
         if (f.see.empty()) return fail("see needs the names of related classes");
@@ -279,8 +291,8 @@ bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f,
     return read_facts(name, dir, access(file.c_str(), R_OK) == 0 ? file : "", f, error);
 }
 
-bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file, Facts& f,
-                std::string& error) {
+bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,
+                Facts& f, std::string& error) {
     host::ClassDef* cls = read_class(name, {plugin_dir}, f, error);
     if (!cls) return false;
     if (facts_file.empty()) return true;
@@ -346,7 +358,8 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
             const std::string selector = kind == Entry::message ? first_word(example) : "";
             Entry* e = find_entry(f, kind, selector);
             if (!e || example.empty()) {
-                error = where + name + " binds no " + (kind == Entry::message ? "message \"" + selector + "\"" : key);
+                error = where + name + " binds no " +
+                        (kind == Entry::message ? "message \"" + selector + "\"" : key);
                 return false;
             }
             std::size_t index = static_cast<std::size_t>(e - f.entries.data());
@@ -369,8 +382,9 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
     for (std::size_t k = 0; k < f.entries.size(); ++k) {
         if (described[k]) continue;
         const Entry& e = f.entries[k];
-        error = facts_file + ": no line for " + (e.kind == Entry::message ? "message \"" + e.selector + "\"" : e.example) +
-                ", which " + name + " binds";
+        error = facts_file + ": no line for " +
+                (e.kind == Entry::message ? "message \"" + e.selector + "\"" : e.example) + ", which " +
+                name + " binds";
         return false;
     }
     if (labels.size() != f.outlets.size()) {

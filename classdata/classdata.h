@@ -94,15 +94,15 @@ struct Facts {
     std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
     std::string renew;              // sent every renew_every bangs where the live orbit ends by itself
     int renew_every = 0;
-    bool still = false;             // bang sends without stepping
-    std::string gallery;            // `vt plot` options of the class's gallery picture
-    std::vector<std::string> see;   // related classes, for "see also"
+    bool still = false;            // bang sends without stepping
+    std::string gallery;           // `vt plot` options of the class's gallery picture
+    std::vector<std::string> see;  // related classes, for "see also"
 };
 
 // Loads the class from our host's plug-in directory and joins the facts file
 // ("" for none). False with a message when they disagree or cannot be read.
-bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file, Facts& out,
-                std::string& error);
+bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,
+                Facts& out, std::string& error);
 // Loads the class from the path and joins the facts beside its plug-in
 // (<class>.facts next to <class>.so), if there are any.
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& out, std::string& error);

@@ -35,9 +35,9 @@ struct Value {
 };
 
 struct Recorder {
-    Object* target = nullptr;      // the instance being driven
+    Object* target = nullptr;  // the instance being driven
     std::vector<Value>* trace = nullptr;
-    bool strayed = false;          // something was sent from another instance
+    bool strayed = false;  // something was sent from another instance
 };
 Recorder recorder;
 
@@ -104,13 +104,15 @@ void timed(F&& deliver) {
 // A message as typed: the selector and at most a few of its atoms.
 std::string describe(const std::string& head, const std::vector<Atom>& atoms) {
     std::string s = head;
-    for (std::size_t k = 0; k < atoms.size() && k < 5; ++k) s += (s.empty() ? "" : " ") + host::atom_text(atoms[k]);
+    for (std::size_t k = 0; k < atoms.size() && k < 5; ++k)
+        s += (s.empty() ? "" : " ") + host::atom_text(atoms[k]);
     if (atoms.size() > 5) s += " ... (" + std::to_string(atoms.size()) + " atoms)";
     return s;
 }
 
 Object* make(host::ClassDef& cls, const std::vector<Atom>& atoms, std::string& error) {
-    std::snprintf(current, current_size, "%s: creation \"%s\"", cls.name.c_str(), describe("", atoms).c_str());
+    std::snprintf(current, current_size, "%s: creation \"%s\"", cls.name.c_str(),
+                  describe("", atoms).c_str());
     Object* o = nullptr;
     timed([&] { o = host::create(cls, atoms, error); });
     return o;
@@ -130,18 +132,22 @@ bool same_name(const std::string& banner_name, const std::string& cls) {
 bool known_message_code(Code c) {
     return c == END || c == INT || c == FLOAT || c == OPT_INT || c == OPT_FLOAT || c == LIST || c == ASSIST;
 }
-bool known_creation_code(Code c) { return c == INT || c == FLOAT || c == OPT_INT || c == OPT_FLOAT || c == LIST; }
+bool known_creation_code(Code c) {
+    return c == INT || c == FLOAT || c == OPT_INT || c == OPT_FLOAT || c == LIST;
+}
 
 void check_registration(const host::ClassDef& cls, Faults& faults) {
     if (cls.setup_calls != 1) faults.add("main calls setup " + std::to_string(cls.setup_calls) + " times");
     for (Code c : cls.creation_codes)
-        if (!known_creation_code(c)) faults.add("its creation codes hold the unknown code " + std::to_string(c));
+        if (!known_creation_code(c))
+            faults.add("its creation codes hold the unknown code " + std::to_string(c));
     for (const host::Handler& h : cls.handlers) {
         if (h.kind != host::Binding::message) continue;
         if (h.selector->name.empty())
             faults.add("a message is bound with a null or empty selector");
         else if (!known_message_code(h.code))
-            faults.add("\"" + h.selector->name + "\" is bound with the unknown argument code " + std::to_string(h.code));
+            faults.add("\"" + h.selector->name + "\" is bound with the unknown argument code " +
+                       std::to_string(h.code));
     }
     if (cls.load_posts.size() != 1) {
         faults.add("main posts " + std::to_string(cls.load_posts.size()) + " lines instead of one banner");
@@ -171,7 +177,8 @@ void check_lifecycle(host::ClassDef& cls, Faults& faults) {
         host::destroy(o);
     }
     if (host::live_instances() != before)
-        faults.add(std::to_string(host::live_instances() - before) + " instances left after 10000 create/free");
+        faults.add(std::to_string(host::live_instances() - before) +
+                   " instances left after 10000 create/free");
     if (cls.unnotified_frees != unnotified) faults.add("its free function does not call notify_free");
 }
 
@@ -192,10 +199,22 @@ std::vector<Atom> extremes() {
     constexpr float inf = std::numeric_limits<float>::infinity();
     Atom sym;
     atom_set_symbol(&sym, host::intern("foo")->id);
-    return {int_atom(0), int_atom(1), int_atom(-1), int_atom(2147483647), int_atom(-2147483647 - 1),
-            float_atom(0.f), float_atom(-0.f), float_atom(1e38f), float_atom(-1e38f), float_atom(inf),
-            float_atom(-inf), float_atom(std::numeric_limits<float>::quiet_NaN()), float_atom(2147483648.f),
-            float_atom(-2147483648.f), float_atom(1e-45f), sym};
+    return {int_atom(0),
+            int_atom(1),
+            int_atom(-1),
+            int_atom(2147483647),
+            int_atom(-2147483647 - 1),
+            float_atom(0.f),
+            float_atom(-0.f),
+            float_atom(1e38f),
+            float_atom(-1e38f),
+            float_atom(inf),
+            float_atom(-inf),
+            float_atom(std::numeric_limits<float>::quiet_NaN()),
+            float_atom(2147483648.f),
+            float_atom(-2147483648.f),
+            float_atom(1e-45f),
+            sym};
 }
 
 // Argument lists for a message: none, each extreme alone, extra atoms, and
@@ -232,8 +251,8 @@ void abuse(Object* o) {
     recorder.trace = nullptr;
     std::string error;
     const double dinf = std::numeric_limits<double>::infinity();
-    const double doubles[] = {0.0,  -0.0, 1e38, -1e38, dinf, -dinf, std::nan(""), 2147483647.0, -2147483648.0,
-                              1e308, -1e308, 5e-324, 0.5};
+    const double doubles[] = {0.0,          -0.0,          1e38,  -1e38,  dinf,   -dinf, std::nan(""),
+                              2147483647.0, -2147483648.0, 1e308, -1e308, 5e-324, 0.5};
     const std::int32_t ints[] = {0, 1, -1, 2, 10, 46, 47, 255, 256, -256, 2147483647, -2147483647 - 1};
     for (const host::Handler& h : cls.handlers) {
         switch (h.kind) {
@@ -337,7 +356,8 @@ std::vector<Scenario> scenarios(const host::ClassDef& cls) {
             repeat_bang(lists.lines, 500);
         } else if (h.code != ASSIST && sel != "om") {
             const bool int_code = h.code == INT || h.code == OPT_INT;
-            values.lines.push_back(sel + " " + (int_code ? std::to_string(k % 5 + 1) : std::to_string(0.1 * k)));
+            values.lines.push_back(sel + " " +
+                                   (int_code ? std::to_string(k % 5 + 1) : std::to_string(0.1 * k)));
             repeat_bang(values.lines, 200);
         }
     }
@@ -377,7 +397,8 @@ std::uint64_t hash(const std::vector<Value>& trace) {
 
 void check_repeatable(host::ClassDef& cls, Faults& faults) {
     for (const Scenario& s : scenarios(cls))
-        if (play(cls, s) != play(cls, s)) faults.add("the " + s.name + " scenario gives two different traces");
+        if (play(cls, s) != play(cls, s))
+            faults.add("the " + s.name + " scenario gives two different traces");
 }
 
 // An instance made before another is abused and one made after must answer alike.
@@ -445,7 +466,7 @@ bool trace_class(const std::string& name, const host::SearchPath& path) {
         std::snprintf(current, current_size, "%s: the %s scenario", name.c_str(), s.name.c_str());
         const std::vector<Value> trace = play(*cls, s);
         cli::out::print("%s %s %zu %016llx\n", name.c_str(), s.name.c_str(), trace.size(),
-                    static_cast<unsigned long long>(hash(trace)));
+                        static_cast<unsigned long long>(hash(trace)));
     }
     cli::out::flush();
     progress->reported = true;
@@ -464,7 +485,8 @@ bool isolated(const std::string& name, const host::SearchPath& path, bool trace,
     progress->reported = false;
     const pid_t child = fork();
     if (child < 0) {
-        cli::out::print("%s  FAILED: no child process to check it in: %s\n", name.c_str(), std::strerror(errno));
+        cli::out::print("%s  FAILED: no child process to check it in: %s\n", name.c_str(),
+                        std::strerror(errno));
         return false;
     }
     if (child == 0) {
@@ -474,8 +496,7 @@ bool isolated(const std::string& name, const host::SearchPath& path, bool trace,
         _exit(cli::out::failed() ? cli::IO : ok ? 0 : 1);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status) && WEXITSTATUS(status) == cli::IO) {
         written = false;
         return false;
@@ -508,7 +529,8 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
     }
     void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
-        std::fprintf(stderr, "vt check: no shared memory for the child processes: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "vt check: no shared memory for the child processes: %s\n",
+                     std::strerror(errno));
         return 2;
     }
     progress = static_cast<Progress*>(shared);

@@ -33,7 +33,7 @@ struct Edit {
 };
 
 Edit edit;
-bool editing = false;  // libedit is open and set up
+bool editing = false;                // libedit is open and set up
 std::vector<std::string> selectors;  // what Tab completes, in the order bound
 std::string history_file;
 constexpr int history_size = 500;
@@ -50,16 +50,17 @@ bool open_libedit() {
         if ((library = dlopen(soname, RTLD_NOW | RTLD_LOCAL))) break;
     if (!library) return false;
     Edit e;
-    const bool all = find(library, "readline", e.readline) && find(library, "add_history", e.add_history) &&
-                     find(library, "read_history", e.read_history) && find(library, "write_history", e.write_history) &&
-                     find(library, "history_truncate_file", e.history_truncate_file) &&
-                     find(library, "stifle_history", e.stifle_history) &&
-                     find(library, "rl_completion_matches", e.rl_completion_matches) &&
-                     find(library, "rl_readline_name", e.rl_readline_name) &&
-                     find(library, "rl_instream", e.rl_instream) && find(library, "rl_outstream", e.rl_outstream) &&
-                     find(library, "rl_attempted_completion_function", e.rl_attempted_completion_function) &&
-                     find(library, "rl_attempted_completion_over", e.rl_attempted_completion_over) &&
-                     find(library, "rl_completion_append_character", e.rl_completion_append_character);
+    const bool all =
+        find(library, "readline", e.readline) && find(library, "add_history", e.add_history) &&
+        find(library, "read_history", e.read_history) && find(library, "write_history", e.write_history) &&
+        find(library, "history_truncate_file", e.history_truncate_file) &&
+        find(library, "stifle_history", e.stifle_history) &&
+        find(library, "rl_completion_matches", e.rl_completion_matches) &&
+        find(library, "rl_readline_name", e.rl_readline_name) &&
+        find(library, "rl_instream", e.rl_instream) && find(library, "rl_outstream", e.rl_outstream) &&
+        find(library, "rl_attempted_completion_function", e.rl_attempted_completion_function) &&
+        find(library, "rl_attempted_completion_over", e.rl_attempted_completion_over) &&
+        find(library, "rl_completion_append_character", e.rl_completion_append_character);
     if (!all) {
         dlclose(library);
         return false;

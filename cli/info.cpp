@@ -88,18 +88,20 @@ int named_instead(const std::string& text, const classdata::Facts& f, std::size_
 }
 
 void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
-    out::print("%s: %s\n", f.name.c_str(), f.generic ? "(no class data: what follows comes from the class alone)"
-                                                      : f.title.c_str());
+    out::print("%s: %s\n", f.name.c_str(),
+               f.generic ? "(no class data: what follows comes from the class alone)" : f.title.c_str());
     if (!f.about.empty()) print_wrapped(f.about, 76, "  ");
     if (!f.equations.empty()) {
         out::print("\nequations\n");
         for (const std::string& e : f.equations) out::print("  %s\n", e.c_str());
     }
     out::print("\ncreation arguments");
-    if (f.creation_codes.size() == 1 && f.creation_codes[0] == LIST) out::print(" (as set: by position, each optional)");
+    if (f.creation_codes.size() == 1 && f.creation_codes[0] == LIST)
+        out::print(" (as set: by position, each optional)");
     out::print("\n");
     if (f.arguments.empty() && f.creation_codes.empty()) out::print("  none\n");
-    for (const classdata::Argument& a : f.arguments) out::print("  %-12s %s\n", a.name.c_str(), a.about.c_str());
+    for (const classdata::Argument& a : f.arguments)
+        out::print("  %-12s %s\n", a.name.c_str(), a.about.c_str());
     if (f.generic)
         for (Code c : f.creation_codes) out::print("  %s\n", code_name(c));
     else if (!f.args.empty())
@@ -116,7 +118,8 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
         const classdata::Entry& e = f.entries[k];
         const bool again = k > 0 && forms[k] == forms[k - 1];
         out::print("  %-*s  %-19s %s\n", static_cast<int>(width), again ? "" : forms[k].c_str(),
-                    again ? "" : output_of(cls, f, e), (e.about.empty() ? e.example : e.example + ": " + e.about).c_str());
+                   again ? "" : output_of(cls, f, e),
+                   (e.about.empty() ? e.example : e.example + ": " + e.about).c_str());
     }
     out::print("\noutlets, left to right\n");
     for (std::size_t k = 0; k < f.outlets.size(); ++k)
@@ -173,8 +176,9 @@ int info(const std::string& name, const host::SearchPath& path) {
         out::print("  outlet %d  %s\n", k, quote(text).c_str());
         const int other = static_cast<std::size_t>(k) < f.outlets.size() ? named_instead(text, f, k) : -1;
         if (other >= 0)
-            notes += "  note: outlet " + std::to_string(k) + " sends " + f.outlets[k].label + ", but its help text names " +
-                     f.outlets[other].label + ", which outlet " + std::to_string(other) + " sends\n";
+            notes += "  note: outlet " + std::to_string(k) + " sends " + f.outlets[k].label +
+                     ", but its help text names " + f.outlets[other].label + ", which outlet " +
+                     std::to_string(other) + " sends\n";
     }
     out::write(notes);
     host::destroy(o);
@@ -185,8 +189,9 @@ int info(const std::string& name, const host::SearchPath& path) {
 
 Command add_info(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "info", "what a class is: its description, equations, creation arguments, messages (and whether they output) "
-                "and outlets from its class data; then what it binds, its banner and its own help texts");
+        "info",
+        "what a class is: its description, equations, creation arguments, messages (and whether they output) "
+        "and outlets from its class data; then what it binds, its banner and its own help texts");
     auto name = std::make_shared<std::string>();
     cmd->add_option("CLASS", *name, "the class")->required();
     cmd->fallthrough();

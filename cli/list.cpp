@@ -14,8 +14,9 @@ int list(const host::SearchPath& path, bool long_form) {
     if (names.empty()) {
         std::string dirs;
         for (const std::string& d : path) dirs += (dirs.empty() ? "" : ", ") + d;
-        std::fprintf(stderr, "vt: no plug-ins on the plug-in path; searched %s (add one with --path DIR or VT_PATH)\n",
-                     dirs.c_str());
+        std::fprintf(
+            stderr, "vt: no plug-ins on the plug-in path; searched %s (add one with --path DIR or VT_PATH)\n",
+            dirs.c_str());
         return REFUSED;
     }
     std::size_t width = 0;
@@ -27,8 +28,8 @@ int list(const host::SearchPath& path, bool long_form) {
         } else if (long_form) {
             classdata::Facts f;
             about = !classdata::read_facts(name, path, f, error) ? "facts refused: " + error
-                    : f.generic                                 ? "(no facts)"
-                                                                : f.title;
+                    : f.generic                                  ? "(no facts)"
+                                                                 : f.title;
         }
         if (about.empty())
             out::print("%s\n", name.c_str());
@@ -42,7 +43,8 @@ int list(const host::SearchPath& path, bool long_form) {
 }  // namespace
 
 Command add_list(CLI::App& app) {
-    auto* cmd = app.add_subcommand("list", "list the classes on the plug-in path; broken plug-ins are marked");
+    auto* cmd =
+        app.add_subcommand("list", "list the classes on the plug-in path; broken plug-ins are marked");
     auto long_form = std::make_shared<bool>(false);
     cmd->add_flag("-l,--long", *long_form, "add each class's one-line description");
     return {cmd, [=](const host::SearchPath& path) { return list(path, *long_form); }};

@@ -40,8 +40,9 @@ int merge(const std::string& output, const std::vector<std::string>& files) {
 
 Command add_merge(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "merge", "join the shard files of one vt lyapunov --plane run (--shard I/N, each I once) into its PNG, the "
-                 "same bytes as the run without --shard");
+        "merge",
+        "join the shard files of one vt lyapunov --plane run (--shard I/N, each I once) into its PNG, the "
+        "same bytes as the run without --shard");
     auto output = std::make_shared<std::string>();
     auto files = std::make_shared<std::vector<std::string>>();
     cmd->add_option("-o,--output", *output, "the PNG to write")->required();

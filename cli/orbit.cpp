@@ -24,8 +24,8 @@ int orbit(const Options& o, const host::SearchPath& path) {
     classdata::Facts facts;
     explore::Setup setup;
     std::string error;
-    host::ClassDef* cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path,
-                                               facts, setup, error);
+    host::ClassDef* cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset,
+                                           o.instance.messages, path, facts, setup, error);
     if (cls && !cls->bang) {
         error = o.instance.name + " takes no bang: it has no orbit";
         cls = nullptr;
@@ -58,8 +58,9 @@ int orbit(const Options& o, const host::SearchPath& path) {
 
 Command add_orbit(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "orbit", "print the orbit of one instance of CLASS as a table: a header of outlet names, then one row per "
-                 "bang with the values each outlet sent, outlet 0 first, as vt run prints them");
+        "orbit",
+        "print the orbit of one instance of CLASS as a table: a header of outlet names, then one row per "
+        "bang with the values each outlet sent, outlet 0 first, as vt run prints them");
     auto o = std::make_shared<Options>();
     add_instance_options(cmd, o->instance, "vt-lorenz");
     cmd->add_option("-n", o->table.bangs, "bangs after the transient (default 1000)")->type_name("N");

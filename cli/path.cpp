@@ -106,11 +106,13 @@ host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& 
 void add_instance_options(CLI::App* cmd, InstanceOptions& o, const std::string& example_class) {
     cmd->add_option("CLASS", o.name, "the class, e.g. " + example_class)->required();
     cmd->add_option("ARG", o.args, "creation arguments");
-    cmd->add_option("-m,--message", o.messages, "a message sent after creation, as typed in vt run (repeatable)")
+    cmd->add_option("-m,--message", o.messages,
+                    "a message sent after creation, as typed in vt run (repeatable)")
         ->type_name("MSG")
         ->allow_extra_args(false);
-    cmd->add_option("--preset", o.preset,
-                    "send the messages of a named preset of the class data first (an unknown name lists them)")
+    cmd->add_option(
+           "--preset", o.preset,
+           "send the messages of a named preset of the class data first (an unknown name lists them)")
         ->type_name("NAME");
 }
 

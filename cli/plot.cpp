@@ -35,7 +35,8 @@ bool integer(const std::string& text, int& out) {
 bool read_options(Options& o, std::string& error) {
     explore::PlotTask& s = o.task;
     const std::size_t x = o.size.find('x');
-    if (x == std::string::npos || !integer(o.size.substr(0, x), s.width) || !integer(o.size.substr(x + 1), s.height)) {
+    if (x == std::string::npos || !integer(o.size.substr(0, x), s.width) ||
+        !integer(o.size.substr(x + 1), s.height)) {
         error = "--size needs WxH, e.g. 1024x768";
         return false;
     }
@@ -92,8 +93,8 @@ int plot(Options& o, const host::SearchPath& path) {
     classdata::Facts facts;
     host::ClassDef* cls = nullptr;
     if (read_options(o, error) && explore::writable(o.output, error))
-        cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path, facts,
-                               task.setup, error);
+        cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path,
+                               facts, task.setup, error);
     if (!cls) {
         std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
         return USAGE;
@@ -115,7 +116,8 @@ int plot(Options& o, const host::SearchPath& path) {
     }
     if (report.outside || report.invalid)
         std::fprintf(stderr, "vt: plot: %llu points outside the range and %llu NaN or infinite, not drawn\n",
-                     static_cast<unsigned long long>(report.outside), static_cast<unsigned long long>(report.invalid));
+                     static_cast<unsigned long long>(report.outside),
+                     static_cast<unsigned long long>(report.invalid));
     return OK;
 }
 
@@ -123,8 +125,9 @@ int plot(Options& o, const host::SearchPath& path) {
 
 Command add_plot(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "plot", "draw a picture of CLASS's orbit as PNG: by default the density of the points (outlet I across, "
-                "outlet J up; a one-outlet class plots x(n+1) against x(n)), or --series, or --sweep");
+        "plot",
+        "draw a picture of CLASS's orbit as PNG: by default the density of the points (outlet I across, "
+        "outlet J up; a one-outlet class plots x(n+1) against x(n)), or --series, or --sweep");
     auto o = std::make_shared<Options>();
     o->task.threads = explore::hardware_threads();
     add_instance_options(cmd, o->instance, "vt-clifford");
@@ -132,19 +135,22 @@ Command add_plot(CLI::App& app) {
     cmd->add_option("--points", o->task.points,
                     "points drawn (default 1000000; --series 1000; --sweep 200 per column)")
         ->type_name("N");
-    cmd->add_option("--transient", o->task.transient, "bangs sent first and not drawn (default 1000; --series 0)")
+    cmd->add_option("--transient", o->task.transient,
+                    "bangs sent first and not drawn (default 1000; --series 0)")
         ->type_name("K");
     cmd->add_option("--size", o->size, "picture size in pixels, up to 16384 each (default 1024x1024)")
         ->type_name("WxH");
-    cmd->add_option("--axes", o->axes,
-                    "outlets across and up (default from the class data); --series: the outlets drawn; --sweep: the "
-                    "outlet drawn")
+    cmd->add_option(
+           "--axes", o->axes,
+           "outlets across and up (default from the class data); --series: the outlets drawn; --sweep: the "
+           "outlet drawn")
         ->type_name("I,J");
     cmd->add_option("--range", o->range, "the window X0 X1 Y0 Y1 (default: the orbit's extent and a margin)")
         ->expected(4)
         ->allow_extra_args(false)
         ->type_name("X0 X1 Y0 Y1");
-    cmd->add_option("--threads", o->task.threads, "worker threads (default: the cores); the picture is the same")
+    cmd->add_option("--threads", o->task.threads,
+                    "worker threads (default: the cores); the picture is the same")
         ->type_name("T");
     cmd->add_option("--orbits", o->task.orbits,
                     "draw K orbits, each a hair apart at the start, so that K threads can share the work")
@@ -153,9 +159,10 @@ Command add_plot(CLI::App& app) {
     cmd->add_option("--background", o->background, "dark (default) or white")
         ->check(CLI::IsMember({"dark", "white"}));
     cmd->add_flag("--series", o->series, "each outlet against the step number, as lines");
-    cmd->add_option("--sweep", o->sweep,
-                    "a diagram over a parameter: a fresh instance per column, sent 'MSG value' for values from "
-                    "FROM to TO, run --transient bangs, then --points bangs of the chosen outlet")
+    cmd->add_option(
+           "--sweep", o->sweep,
+           "a diagram over a parameter: a fresh instance per column, sent 'MSG value' for values from "
+           "FROM to TO, run --transient bangs, then --points bangs of the chosen outlet")
         ->expected(3)
         ->allow_extra_args(false)
         ->type_name("MSG FROM TO");

@@ -74,7 +74,8 @@ bool interp_of(const std::string& s, audio::Interp& out) {
 
 // `freq f` and `interp n` belong to the signal, as on the Pd object's inlet.
 bool is_signal_message(const host::Message& m) {
-    return m.kind == host::Message::Kind::message && (m.selector->name == "freq" || m.selector->name == "interp");
+    return m.kind == host::Message::Kind::message &&
+           (m.selector->name == "freq" || m.selector->name == "interp");
 }
 
 bool signal_message(const host::Message& m, float& freq, audio::Interp& interp, std::string& error) {
@@ -109,8 +110,12 @@ struct Render {
     std::string error;
 };
 
-void to_voice_float(void* voice, Object*, int outlet, double v) { static_cast<audio::Voice*>(voice)->receive(outlet, v); }
-void to_voice_int(void* voice, Object*, int outlet, std::int32_t v) { static_cast<audio::Voice*>(voice)->receive(outlet, v); }
+void to_voice_float(void* voice, Object*, int outlet, double v) {
+    static_cast<audio::Voice*>(voice)->receive(outlet, v);
+}
+void to_voice_int(void* voice, Object*, int outlet, std::int32_t v) {
+    static_cast<audio::Voice*>(voice)->receive(outlet, v);
+}
 void bang(void* context) {
     Render* r = static_cast<Render*>(context);
     host::send_bang(r->instance, r->error);
@@ -134,7 +139,8 @@ bool start(Render& r, std::string& error) {
     host::set_output_sink({});
     r.instance = host::create(*r.plan.cls, r.plan.atoms, error);
     if (!r.instance) return false;
-    r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post}, r.plan.cls->name);
+    r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post},
+                                             r.plan.cls->name);
     host::set_output_sink({r.voice.get(), to_voice_float, to_voice_int});
     r.freq = r.plan.freq;
     r.interp = r.plan.interp;
@@ -163,9 +169,11 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
     // frames itself; otherwise it writes one buffer per outlet.
     bool in_order = channels == static_cast<std::size_t>(outlets);
     for (std::size_t c = 0; c < channels && in_order; ++c) in_order = plan.outlets[c] == static_cast<int>(c);
-    std::vector<float> frames(channels * block), buffers(in_order ? 0 : static_cast<std::size_t>(outlets) * block);
+    std::vector<float> frames(channels * block),
+        buffers(in_order ? 0 : static_cast<std::size_t>(outlets) * block);
     std::vector<float*> out(static_cast<std::size_t>(outlets));
-    for (std::size_t j = 0; j < out.size(); ++j) out[j] = in_order ? frames.data() + j : buffers.data() + j * block;
+    for (std::size_t j = 0; j < out.size(); ++j)
+        out[j] = in_order ? frames.data() + j : buffers.data() + j * block;
     std::vector<float> freq(block);
     std::size_t next = 0;
     bool ok = true;
@@ -179,7 +187,9 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
         const float* f = nullptr;
         if (!plan.freq_signal.empty()) {
             const long long size = static_cast<long long>(plan.freq_signal.size());
-            for (int k = 0; k < n; ++k) freq[static_cast<std::size_t>(k)] = plan.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
+            for (int k = 0; k < n; ++k)
+                freq[static_cast<std::size_t>(k)] =
+                    plan.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
             f = freq.data();
         }
         if (in_order) {
@@ -208,7 +218,8 @@ void on_signal(int sig) {
 
 // A double as Pd's float: past the float range it is an infinity.
 float to_float(double v) {
-    return std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(INFINITY, static_cast<float>(v)) : static_cast<float>(v);
+    return std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(INFINITY, static_cast<float>(v))
+                                                      : static_cast<float>(v);
 }
 
 int fail(const std::string& message, int status) {
@@ -232,7 +243,8 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
         return fail("--samplerate " + o.samplerate + ": not a whole number of Hz from 1 to 1000000", USAGE);
     p.samplerate = static_cast<int>(rate);
     p.freq = static_cast<float>(p.samplerate) / 2;
-    if (!o.freq.empty() && !o.freq_file.empty()) return fail("--freq and --freq-file exclude each other", USAGE);
+    if (!o.freq.empty() && !o.freq_file.empty())
+        return fail("--freq and --freq-file exclude each other", USAGE);
     if (!o.freq.empty()) {
         double f;
         if (!number(o.freq, f)) return fail("--freq " + o.freq + ": not a number", USAGE);
@@ -242,12 +254,16 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
         audio::Sound s;
         if (!audio::read(o.freq_file, s, error)) return fail("--freq-file " + error, USAGE);
         if (s.length() == 0) return fail("--freq-file " + o.freq_file + ": no samples", USAGE);
-        for (std::int64_t k = 0; k < s.length(); ++k) p.freq_signal.push_back(s.frames[static_cast<std::size_t>(k * s.channels)]);
+        for (std::int64_t k = 0; k < s.length(); ++k)
+            p.freq_signal.push_back(s.frames[static_cast<std::size_t>(k * s.channels)]);
     }
-    if (!interp_of(o.interp, p.interp)) return fail("--interp " + o.interp + ": none, linear or cubic", USAGE);
-    if (!o.seconds.empty() && !o.samples.empty()) return fail("--seconds and --samples exclude each other", USAGE);
+    if (!interp_of(o.interp, p.interp))
+        return fail("--interp " + o.interp + ": none, linear or cubic", USAGE);
+    if (!o.seconds.empty() && !o.samples.empty())
+        return fail("--seconds and --samples exclude each other", USAGE);
     if (!o.samples.empty()) {
-        if (!whole(o.samples, p.samples) || p.samples < 0) return fail("--samples " + o.samples + ": not a count", USAGE);
+        if (!whole(o.samples, p.samples) || p.samples < 0)
+            return fail("--samples " + o.samples + ": not a count", USAGE);
     } else {
         double s = 10;
         if (!o.seconds.empty() && (!number(o.seconds, s) || !(s >= 0) || s > 86400))
@@ -275,7 +291,8 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
         if (!host::parse_line(t.text, m, error)) return fail("--at " + text + ": " + error, USAGE);
         if (m.kind != host::Message::Kind::none) p.timed.push_back(t);
     }
-    std::stable_sort(p.timed.begin(), p.timed.end(), [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+    std::stable_sort(p.timed.begin(), p.timed.end(),
+                     [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
     // A scratch instance takes every message once, with the console quiet.
     host::set_console_sink([](void*, const char*) {}, nullptr);
@@ -301,7 +318,8 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
         while (std::getline(in, item, ',')) {
             long long j;
             if (!whole(item, j) || j < 0 || j >= outlets)
-                return fail("--outlets " + o.outlets + ": " + o.name + " has outlets 0 to " + std::to_string(outlets - 1),
+                return fail("--outlets " + o.outlets + ": " + o.name + " has outlets 0 to " +
+                                std::to_string(outlets - 1),
                             USAGE);
             p.outlets.push_back(static_cast<int>(j));
         }
@@ -316,15 +334,20 @@ int run(const Options& o, const host::SearchPath& path) {
     std::string error;
     if (p.normalize) {
         float peak = 0;
-        const bool ok = render(p, [&](const float* f, int n) {
-            for (std::size_t k = 0; k < static_cast<std::size_t>(n) * p.outlets.size(); ++k) peak = std::max(peak, std::fabs(f[k]));
-            return true;
-        }, error);
+        const bool ok = render(
+            p,
+            [&](const float* f, int n) {
+                for (std::size_t k = 0; k < static_cast<std::size_t>(n) * p.outlets.size(); ++k)
+                    peak = std::max(peak, std::fabs(f[k]));
+                return true;
+            },
+            error);
         if (!ok) return fail(error, USAGE);
         p.gain = peak > 0 ? std::pow(10.0, -1.0 / 20) / peak : 1.0;
     }
     audio::Writer file;
-    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) return fail(error, USAGE);
+    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error))
+        return fail(error, USAGE);
     file.reserve(p.samples);
     interrupted_temp = file.temp_path().c_str();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
@@ -332,17 +355,20 @@ int run(const Options& o, const host::SearchPath& path) {
     const bool clipping = audio::clips(p.format);
     std::vector<float> scaled;
     std::string write_error;
-    const bool ok = render(p, [&](const float* f, int n) {
-        const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
-        if (p.gain != 1) {
-            scaled.assign(f, f + count);
-            for (float& s : scaled) s = static_cast<float>(s * p.gain);
-            f = scaled.data();
-        }
-        if (clipping)
-            for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
-        return file.write(f, n, write_error);
-    }, error);
+    const bool ok = render(
+        p,
+        [&](const float* f, int n) {
+            const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
+            if (p.gain != 1) {
+                scaled.assign(f, f + count);
+                for (float& s : scaled) s = static_cast<float>(s * p.gain);
+                f = scaled.data();
+            }
+            if (clipping)
+                for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
+            return file.write(f, n, write_error);
+        },
+        error);
     if (!ok && write_error.empty()) return fail(error, USAGE);
     if (!ok) {
         file.abort();
@@ -352,8 +378,10 @@ int run(const Options& o, const host::SearchPath& path) {
     interrupted_temp = nullptr;
     if (!file.commit(error)) return fail("write error: " + error, IO);
     if (clipping && peak > 1)
-        std::fprintf(stderr, "vt render: %s: the samples reach %g and this format clips at 1: try --normalize or --gain\n",
-                     o.out.c_str(), static_cast<double>(peak));
+        std::fprintf(
+            stderr,
+            "vt render: %s: the samples reach %g and this format clips at 1: try --normalize or --gain\n",
+            o.out.c_str(), static_cast<double>(peak));
     return OK;
 }
 
@@ -361,26 +389,39 @@ int run(const Options& o, const host::SearchPath& path) {
 
 Command add_render(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "render", "run one instance of CLASS at audio rate and write its outlets to a sound file, one channel per "
-                  "outlet, the samples the Pd object CLASS~ sends for the same settings");
+        "render",
+        "run one instance of CLASS at audio rate and write its outlets to a sound file, one channel per "
+        "outlet, the samples the Pd object CLASS~ sends for the same settings");
     auto o = std::make_shared<Options>();
     cmd->add_option("CLASS", o->name, "the class, e.g. vt-lorenz")->required();
     cmd->add_option("ARG", o->args, "creation arguments (numbers or symbols)");
-    cmd->add_option("-m", o->messages, "a message sent before rendering, as typed in vt run (repeatable); "
-                                       "'freq HZ' and 'interp N' set the signal")->type_name("MSG")->allow_extra_args(false);
-    cmd->add_option("--at", o->at, "'SAMPLE MSG': a message sent before that sample (repeatable)")->type_name("'N MSG'")->allow_extra_args(false);
-    cmd->add_option("--freq", o->freq, "the iteration frequency in Hz (default: half the sample rate); "
-                                       "0, negative or nan holds the output")->type_name("HZ");
-    cmd->add_option("--freq-file", o->freq_file, "the iteration frequency per sample from the first channel of a "
-                                                 "sound file; its last sample holds past its end")->type_name("FILE");
+    cmd->add_option("-m", o->messages,
+                    "a message sent before rendering, as typed in vt run (repeatable); "
+                    "'freq HZ' and 'interp N' set the signal")
+        ->type_name("MSG")
+        ->allow_extra_args(false);
+    cmd->add_option("--at", o->at, "'SAMPLE MSG': a message sent before that sample (repeatable)")
+        ->type_name("'N MSG'")
+        ->allow_extra_args(false);
+    cmd->add_option("--freq", o->freq,
+                    "the iteration frequency in Hz (default: half the sample rate); "
+                    "0, negative or nan holds the output")
+        ->type_name("HZ");
+    cmd->add_option("--freq-file", o->freq_file,
+                    "the iteration frequency per sample from the first channel of a "
+                    "sound file; its last sample holds past its end")
+        ->type_name("FILE");
     cmd->add_option("--interp", o->interp, "none (hold, default), linear or cubic")->type_name("MODE");
     cmd->add_option("--samplerate", o->samplerate, "samples per second (default 48000)")->type_name("N");
     cmd->add_option("--seconds", o->seconds, "the length (default 10)")->type_name("S");
     cmd->add_option("--samples", o->samples, "the length in samples")->type_name("N");
-    cmd->add_option("--outlets", o->outlets, "the outlets to write, one channel each (default all)")->type_name("0,1,...");
+    cmd->add_option("--outlets", o->outlets, "the outlets to write, one channel each (default all)")
+        ->type_name("0,1,...");
     cmd->add_flag("--normalize", o->normalize, "scale the peak of the whole file to -1 dBFS");
     cmd->add_option("--gain", o->gain, "multiply every sample by G")->type_name("G");
-    cmd->add_option("-o", o->out, ".wav (32-bit float), .flac (24-bit) or .ogg (Vorbis)")->type_name("FILE")->required();
+    cmd->add_option("-o", o->out, ".wav (32-bit float), .flac (24-bit) or .ogg (Vorbis)")
+        ->type_name("FILE")
+        ->required();
     cmd->fallthrough();
     return {cmd, [=](const host::SearchPath& path) { return run(*o, path); }};
 }

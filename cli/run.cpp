@@ -15,7 +15,9 @@ namespace vt::cli {
 namespace {
 
 // "<outlet> <value>\n" straight into the output buffer.
-char* put_outlet(int outlet) { return std::to_chars(out::reserve(64), out::buffer.data + out::Buffer::size, outlet).ptr; }
+char* put_outlet(int outlet) {
+    return std::to_chars(out::reserve(64), out::buffer.data + out::Buffer::size, outlet).ptr;
+}
 
 void print_float(void*, Object*, int outlet, double v) {
     char* p = put_outlet(outlet);
@@ -23,7 +25,8 @@ void print_float(void*, Object*, int outlet, double v) {
     if (std::isnan(v)) [[unlikely]]
         p = static_cast<char*>(std::memcpy(p, "nan", 3)) + 3;
     else if (std::isinf(v)) [[unlikely]]
-        p = v < 0 ? static_cast<char*>(std::memcpy(p, "-inf", 4)) + 4 : static_cast<char*>(std::memcpy(p, "inf", 3)) + 3;
+        p = v < 0 ? static_cast<char*>(std::memcpy(p, "-inf", 4)) + 4
+                  : static_cast<char*>(std::memcpy(p, "inf", 3)) + 3;
     else
         p = std::to_chars(p, p + 32, v).ptr;
     *p++ = '\n';
@@ -90,7 +93,8 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         }
         if (r == LineReader::too_long) {
             out::error_line("vt: line " + std::to_string(number) + ": longer than " +
-                            std::to_string(LineReader::max_line) + " bytes, not read: \"" + std::string(line) + "...\"");
+                            std::to_string(LineReader::max_line) + " bytes, not read: \"" +
+                            std::string(line) + "...\"");
             status = REFUSED;
         } else if (!host::parse_line(line, message, error) || !host::deliver(instance, message, error)) {
             out::error_line("vt: line " + std::to_string(number) + ": " + error);
@@ -111,8 +115,9 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
 
 Command add_run(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "run", "create one instance of CLASS with ARG ... as creation arguments, then send it one message per line "
-               "of standard input; each value sent out prints as '<outlet> <value>'");
+        "run",
+        "create one instance of CLASS with ARG ... as creation arguments, then send it one message per line "
+        "of standard input; each value sent out prints as '<outlet> <value>'");
     auto name = std::make_shared<std::string>();
     auto args = std::make_shared<std::vector<std::string>>();
     cmd->add_option("CLASS", *name, "the class, e.g. vt-lorenz")->required();

@@ -26,7 +26,8 @@ struct Args {
 };
 
 int search(const Args& a, const host::SearchPath& path) {
-    if (a.range.size() != 2 || !(a.range[0] < a.range[1]) || !std::isfinite(a.range[0]) || !std::isfinite(a.range[1])) {
+    if (a.range.size() != 2 || !(a.range[0] < a.range[1]) || !std::isfinite(a.range[0]) ||
+        !std::isfinite(a.range[1])) {
         std::fprintf(stderr, "vt search: --range needs LO HI, LO below HI\n");
         return USAGE;
     }
@@ -102,16 +103,19 @@ int search(const Args& a, const host::SearchPath& path) {
 
 Command add_search(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "search", "random settings of CLASS's messages, each classified from its orbit as unbounded, fixed point, "
-                  "periodic (with its period), quasi-periodic or chaotic; one line each: its number, the class of "
-                  "orbit, the largest exponent per step and the messages, ready to paste");
+        "search",
+        "random settings of CLASS's messages, each classified from its orbit as unbounded, fixed point, "
+        "periodic (with its period), quasi-periodic or chaotic; one line each: its number, the class of "
+        "orbit, the largest exponent per step and the messages, ready to paste");
     auto a = std::make_shared<Args>();
     cmd->add_option("CLASS", a->cls, "the class, e.g. vt-lyapunov")->required();
     cmd->add_option("ARG", a->args, "creation arguments");
-    cmd->add_option("-m,--message", a->messages, "a message sent after creation, before the varied ones (repeatable)")
+    cmd->add_option("-m,--message", a->messages,
+                    "a message sent after creation, before the varied ones (repeatable)")
         ->type_name("MSG")
         ->allow_extra_args(false);
-    cmd->add_option("--vary", a->vary, "MSG[,MSG...]: the messages varied; a list message has every number varied")
+    cmd->add_option("--vary", a->vary,
+                    "MSG[,MSG...]: the messages varied; a list message has every number varied")
         ->type_name("MSG[,MSG...]")
         ->allow_extra_args(false)
         ->required();

@@ -18,13 +18,15 @@ namespace vt::cli {
 
 Command add_check(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "check", "validate plug-ins: registration and banner, 10000 create/free, bad and extreme input to every "
-                 "message, help texts, repeatable traces; each class in a child process (a crash is reported with "
-                 "its signal and step); one line per class, non-zero exit on any failure");
+        "check",
+        "validate plug-ins: registration and banner, 10000 create/free, bad and extreme input to every "
+        "message, help texts, repeatable traces; each class in a child process (a crash is reported with "
+        "its signal and step); one line per class, non-zero exit on any failure");
     auto names = std::make_shared<std::vector<std::string>>();
     auto trace = std::make_shared<bool>(false);
     cmd->add_option("CLASS", *names, "the classes (default: all on the plug-in path)");
-    cmd->add_flag("--trace", *trace, "print a hash of what each fixed scenario sends instead, to compare builds");
+    cmd->add_flag("--trace", *trace,
+                  "print a hash of what each fixed scenario sends instead, to compare builds");
     return {cmd, [=](const host::SearchPath& path) { return check::run(*names, path, *trace); }};
 }
 
@@ -47,7 +49,8 @@ const CLI::Option* find_option(const CLI::App& app, const std::string& word) {
 std::size_t values_of(const CLI::Option* o, const std::string& word) {
     if (!o || o->get_type_size_max() == 0 || word.find('=') != std::string::npos) return 0;
     const int n = o->get_items_expected_max();
-    return static_cast<std::size_t>(n >= CLI::detail::expected_max_vector_size / 16 ? o->get_type_size_max() : n);
+    return static_cast<std::size_t>(n >= CLI::detail::expected_max_vector_size / 16 ? o->get_type_size_max()
+                                                                                    : n);
 }
 
 // The index of the last value of the option at words[k].
@@ -75,7 +78,8 @@ int usage_error(const CLI::App& where, const std::string& what) {
 }
 
 CLI::Option* add_path_option(CLI::App& app, std::vector<std::string>& dirs) {
-    return app.add_option("--path", dirs, "a directory to search for plug-ins first (one per --path; repeatable)")
+    return app
+        .add_option("--path", dirs, "a directory to search for plug-ins first (one per --path; repeatable)")
         ->type_name("DIR")
         ->expected(1)
         ->allow_extra_args(false)
@@ -101,16 +105,18 @@ int check_words(CLI::App& app, std::vector<std::string>& words) {
         if (sub->check_name(words[k])) cmd = sub;
     if (!cmd) {
         std::string names;
-        for (const CLI::App* sub : app.get_subcommands(every)) names += (names.empty() ? "" : ", ") + sub->get_name();
-        std::fprintf(stderr, "vt: unknown command '%s' (the commands: %s; vt --help tells more)\n", words[k].c_str(),
-                     names.c_str());
+        for (const CLI::App* sub : app.get_subcommands(every))
+            names += (names.empty() ? "" : ", ") + sub->get_name();
+        std::fprintf(stderr, "vt: unknown command '%s' (the commands: %s; vt --help tells more)\n",
+                     words[k].c_str(), names.c_str());
         return USAGE;
     }
     std::string first;  // the first positional argument
     for (++k; k < words.size(); ++k) {
         const std::string& w = words[k];
         if (w == "--") {
-            if (!first.empty() && cmd->get_positionals_at_end()) words.erase(words.begin() + static_cast<long>(k));
+            if (!first.empty() && cmd->get_positionals_at_end())
+                words.erase(words.begin() + static_cast<long>(k));
             break;
         }
         if (!is_option(w)) {
@@ -119,8 +125,9 @@ int check_words(CLI::App& app, std::vector<std::string>& words) {
         }
         if (w == "-h" || w == "--help") continue;
         if (!first.empty())
-            return usage_error(*cmd, "the option " + w + " comes after " + first +
-                                         ": options go before it (and -- before arguments that begin with -)");
+            return usage_error(*cmd,
+                               "the option " + w + " comes after " + first +
+                                   ": options go before it (and -- before arguments that begin with -)");
         k = skip_values(*cmd, words, k);
     }
     return -1;
@@ -167,24 +174,18 @@ int run_command(CLI::App& app, std::span<const Command> commands, int argc, char
 
 int main(int argc, char** argv) {
     using namespace vt::cli;
-    CLI::App app{"vt " VT_VERSION ": loads vt plug-ins as a patching host would and drives them from text.\n"
+    CLI::App app{"vt " VT_VERSION
+                 ": loads vt plug-ins as a patching host would and drives them from text.\n"
                  "Plug-ins are found on the plug-in path: each --path DIR, then $VT_PATH (colon-separated),\n"
-                 "then " + own_plugin_dir() + ".",
+                 "then " +
+                     own_plugin_dir() + ".",
                  "vt"};
     app.set_version_flag("--version", "vt " VT_VERSION);
     app.require_subcommand(1);
 
     const Command commands[] = {
-        add_run(app),
-        add_info(app),
-        add_list(app),
-        add_check(app),
-        add_render(app),
-        add_orbit(app),
-        add_plot(app),
-        add_lyapunov(app),
-        add_merge(app),
-        add_search(app),
+        add_run(app),   add_info(app), add_list(app),     add_check(app), add_render(app),
+        add_orbit(app), add_plot(app), add_lyapunov(app), add_merge(app), add_search(app),
     };
     return run_command(app, commands, argc, argv);
 }

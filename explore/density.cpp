@@ -5,7 +5,12 @@
 namespace vt::explore {
 
 Histogram::Histogram(int w, int h, double x0, double x1, double y0, double y1)
-    : w_(w), h_(h), x0_(x0), y1_(y1), sx_(w / (x1 - x0)), sy_(h / (y1 - y0)),
+    : w_(w),
+      h_(h),
+      x0_(x0),
+      y1_(y1),
+      sx_(w / (x1 - x0)),
+      sy_(h / (y1 - y0)),
       counts_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 1, 0),
       pending_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
 
@@ -51,7 +56,8 @@ std::vector<std::uint32_t> Histogram::tone(const ColourMap& map, Colour backgrou
     const double scale = most > 1 ? 1 / std::log(static_cast<double>(most)) : 0;
     std::vector<std::uint32_t> pixels(counts_.size() - 1, background.argb());
     for (std::size_t k = 0; k < pixels.size(); ++k)
-        if (counts_[k]) pixels[k] = most > 1 ? map.at(std::log(static_cast<double>(counts_[k])) * scale) : map.at(1);
+        if (counts_[k])
+            pixels[k] = most > 1 ? map.at(std::log(static_cast<double>(counts_[k])) * scale) : map.at(1);
     return pixels;
 }
 
@@ -82,7 +88,8 @@ std::vector<std::uint32_t> scale_nearest(const std::vector<std::uint32_t>& pixel
         const int sr = static_cast<int>(static_cast<long long>(r) * h / height);
         for (int c = 0; c < width; ++c)
             out[static_cast<std::size_t>(r) * width + c] =
-                pixels[static_cast<std::size_t>(sr) * w + static_cast<std::size_t>(static_cast<long long>(c) * w / width)];
+                pixels[static_cast<std::size_t>(sr) * w +
+                       static_cast<std::size_t>(static_cast<long long>(c) * w / width)];
     }
     return out;
 }

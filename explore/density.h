@@ -20,8 +20,9 @@ public:
     void add(double x, double y) {
         const double fx = (x - x0_) * sx_, fy = (y1_ - y) * sy_;
         if (fx >= 0 && fx < w_ && fy >= 0 && fy < h_) [[likely]] {
-            const std::size_t bin = static_cast<std::size_t>(static_cast<int>(fy)) * static_cast<std::size_t>(w_) +
-                                    static_cast<std::size_t>(static_cast<int>(fx));
+            const std::size_t bin =
+                static_cast<std::size_t>(static_cast<int>(fy)) * static_cast<std::size_t>(w_) +
+                static_cast<std::size_t>(static_cast<int>(fx));
             __builtin_prefetch(&counts_[bin], 1);
             ++counts_[pending_];
             pending_ = bin;

@@ -15,7 +15,9 @@
 namespace vt::explore {
 namespace {
 
-std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+std::uint8_t byte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
 
 double gamma_encode(double x) { return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055; }
 
@@ -105,9 +107,11 @@ ColourMap::ColourMap(Kind kind) {
         const double t = k / 255.0;
         const double pi = 3.14159265358979323846;
         const double side = std::fabs(2 * t - 1);
-        Colour c = kind == light_on_dark   ? oklch(0.24 + 0.73 * t, 0.05 + 0.13 * std::sin(pi * 0.9 * t), 300 + 160 * t)
-                   : kind == dark_on_white ? oklch(0.90 - 0.66 * t, 0.05 + 0.10 * std::sin(pi * t), 110 + 190 * t)
-                                           : oklch(0.95 - 0.55 * side, 0.16 * std::pow(side, 0.8), t < 0.5 ? 255 : 30);
+        Colour c = kind == light_on_dark
+                       ? oklch(0.24 + 0.73 * t, 0.05 + 0.13 * std::sin(pi * 0.9 * t), 300 + 160 * t)
+                   : kind == dark_on_white
+                       ? oklch(0.90 - 0.66 * t, 0.05 + 0.10 * std::sin(pi * t), 110 + 190 * t)
+                       : oklch(0.95 - 0.55 * side, 0.16 * std::pow(side, 0.8), t < 0.5 ? 255 : 30);
         table_[static_cast<std::size_t>(k)] = c.argb();
     }
 }
@@ -131,8 +135,10 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
             step = f * mag;
             break;
         }
-    decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)) + (step / mag == 2.5 ? 1 : 0));
-    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1) out.push_back(k * step);
+    decimals =
+        std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)) + (step / mag == 2.5 ? 1 : 0));
+    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1)
+        out.push_back(k * step);
     return out;
 }
 
@@ -160,8 +166,12 @@ Figure::~Figure() {
     cairo_surface_destroy(surface_);
 }
 
-Colour Figure::background() const { return style_ == Style::dark ? Colour{0.03, 0.03, 0.05} : Colour{1, 1, 1}; }
-Colour Figure::ink() const { return style_ == Style::dark ? Colour{0.82, 0.82, 0.85} : Colour{0.15, 0.15, 0.18}; }
+Colour Figure::background() const {
+    return style_ == Style::dark ? Colour{0.03, 0.03, 0.05} : Colour{1, 1, 1};
+}
+Colour Figure::ink() const {
+    return style_ == Style::dark ? Colour{0.82, 0.82, 0.85} : Colour{0.15, 0.15, 0.18};
+}
 
 Colour Figure::palette(int k) const {
     // Hues a golden angle apart, at one lightness that reads on the background.
@@ -209,11 +219,13 @@ void Figure::image(const std::vector<std::uint32_t>& pixels) {
     const int stride = cairo_image_surface_get_stride(surface_);
     for (int r = 0; r < plot_h_; ++r)
         std::memcpy(data + static_cast<std::size_t>(top_ + r) * stride + static_cast<std::size_t>(left_) * 4,
-                    pixels.data() + static_cast<std::size_t>(r) * plot_w_, static_cast<std::size_t>(plot_w_) * 4);
+                    pixels.data() + static_cast<std::size_t>(r) * plot_w_,
+                    static_cast<std::size_t>(plot_w_) * 4);
     cairo_surface_mark_dirty(surface_);
 }
 
-void Figure::curve(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double line_width) {
+void Figure::curve(const std::vector<double>& xs, const std::vector<double>& ys, Colour c,
+                   double line_width) {
     cairo_save(cr_);
     clip_to_plot();
     cairo_set_source_rgb(cr_, c.r, c.g, c.b);
@@ -370,7 +382,12 @@ bool Figure::write_png(const std::string& path, std::string& error) const {
     std::string tmp;
     const int fd = open_beside(path, tmp, error);
     if (fd < 0) return false;
-    fchmod(fd, 0644 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    fchmod(
+        fd, 0644 & ~[] {
+            mode_t m = umask(0);
+            umask(m);
+            return m;
+        }());
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);

@@ -76,13 +76,14 @@ public:
 
     Style style() const { return style_; }
     Colour background() const;
-    Colour ink() const;             // text, frame and zero lines
-    Colour palette(int k) const;    // distinct colours for curves
+    Colour ink() const;           // text, frame and zero lines
+    Colour palette(int k) const;  // distinct colours for curves
 
     // An image of plot_width() x plot_height() opaque ARGB pixels, row 0 at the top.
     void image(const std::vector<std::uint32_t>& pixels);
     // A polyline in data coordinates; a NaN or infinite point breaks it.
-    void curve(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double line_width = 1.5);
+    void curve(const std::vector<double>& xs, const std::vector<double>& ys, Colour c,
+               double line_width = 1.5);
     // A small square per point, in data coordinates.
     void dots(const std::vector<double>& xs, const std::vector<double>& ys, Colour c, double size = 2);
     void hline(double y, Colour c, bool dashed);

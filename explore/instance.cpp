@@ -24,7 +24,8 @@ struct Sink {
     // Again whenever another sink has taken its place; only while no
     // instance of ours is banging on another thread.
     static void install() {
-        if (host::current_output_sink().on_float != on_float) host::set_output_sink({nullptr, on_float, on_int});
+        if (host::current_output_sink().on_float != on_float)
+            host::set_output_sink({nullptr, on_float, on_int});
     }
     // Runs f with the instance current and its values cleared.
     template <class F>
@@ -104,9 +105,10 @@ bool Instance::bang() {
 
 namespace vt::explore {
 
-host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args, const std::string& preset,
-                        const std::vector<std::string>& messages, const host::SearchPath& path,
-                        classdata::Facts& facts, Setup& setup, std::string& error) {
+host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args,
+                        const std::string& preset, const std::vector<std::string>& messages,
+                        const host::SearchPath& path, classdata::Facts& facts, Setup& setup,
+                        std::string& error) {
     if (!classdata::read_facts(name, path, facts, error)) return nullptr;
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) return nullptr;

@@ -73,8 +73,9 @@ namespace vt::explore {
 // Loads the class with its facts and makes the setup a command names: a
 // preset's messages first ("" for none), then the given ones. nullptr with
 // one line when the class or the preset cannot be had.
-host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args, const std::string& preset,
-                        const std::vector<std::string>& messages, const host::SearchPath& path,
-                        classdata::Facts& facts, Setup& setup, std::string& error);
+host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args,
+                        const std::string& preset, const std::vector<std::string>& messages,
+                        const host::SearchPath& path, classdata::Facts& facts, Setup& setup,
+                        std::string& error);
 
 }  // namespace vt::explore

@@ -52,7 +52,8 @@ std::string number_text(double v) {
 
 Tracker::Tracker(const classdata::Facts& f) {
     for (std::size_t k = 0; k < f.positions.size(); ++k)
-        items_.push_back({f.positions[k].name, static_cast<int>(k), f.positions[k].value, f.positions[k].value});
+        items_.push_back(
+            {f.positions[k].name, static_cast<int>(k), f.positions[k].value, f.positions[k].value});
     if (f.time.given) {
         bool named = false;
         for (const Item& i : items_) named = named || i.position == f.time.position;
@@ -115,11 +116,13 @@ std::string unsupported(const classdata::Facts& f) {
         last = std::max(last, c.position);
     }
     for (int p = 0; p < last; ++p) {
-        bool known = static_cast<std::size_t>(p) < f.positions.size() || (f.time.given && f.time.position == p);
+        bool known =
+            static_cast<std::size_t>(p) < f.positions.size() || (f.time.given && f.time.position == p);
         for (const classdata::Coordinate& c : f.state) known = known || c.position == p;
         if (!known)
-            return n + ": setting the state through set " + std::to_string(last) + " needs the value at position " +
-                   std::to_string(p) + ", which the class data does not give";
+            return n + ": setting the state through set " + std::to_string(last) +
+                   " needs the value at position " + std::to_string(p) +
+                   ", which the class data does not give";
     }
     return "";
 }
@@ -186,7 +189,8 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
             for (const Coord& c : e->coords_) state = state || c.position == p;
             double v = 0;
             if (state || !tracker.at(p, v)) continue;
-            for (const Tracker::Item& i : tracker.items()) state = state || (i.position == p && is_state(i.name));
+            for (const Tracker::Item& i : tracker.items())
+                state = state || (i.position == p && is_state(i.name));
             if (state) continue;  // a coordinate with a value message, sent after set
             atom_set_float(&e->set_atoms_[static_cast<std::size_t>(p)], static_cast<float>(v));
             if (static_cast<double>(static_cast<float>(v)) == v) continue;
@@ -215,8 +219,10 @@ bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<doub
     if (set_) {
         for (std::size_t k = 0; k < coords_.size(); ++k)
             if (coords_[k].position >= 0)
-                atom_set_float(&set_atoms_[static_cast<std::size_t>(coords_[k].position)], static_cast<float>(target[k]));
-        if (!host::send_message(s.object(), set_, set_atoms_.data(), static_cast<short>(set_atoms_.size()), error))
+                atom_set_float(&set_atoms_[static_cast<std::size_t>(coords_[k].position)],
+                               static_cast<float>(target[k]));
+        if (!host::send_message(s.object(), set_, set_atoms_.data(), static_cast<short>(set_atoms_.size()),
+                                error))
             return false;
         for (const auto& [selector, value] : resend_) s.send_value(selector, value, error);
         // The sequence's latest values, which set has just overwritten.
@@ -230,7 +236,8 @@ bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<doub
         if (coords_[k].selector) s.send_value(coords_[k].selector, target[k], error);
     if (clock_) s.send_value(clock_, 0, error);
     const bool ok = s.bang();
-    for (std::size_t k = 0; k < coords_.size(); ++k) placed[k] = s.values()[static_cast<std::size_t>(coords_[k].outlet)];
+    for (std::size_t k = 0; k < coords_.size(); ++k)
+        placed[k] = s.values()[static_cast<std::size_t>(coords_[k].outlet)];
     if (clock_) s.send_value(clock_, clock_value_, error);
     return ok;
 }

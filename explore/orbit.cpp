@@ -47,7 +47,8 @@ bool write_table(Instance& inst, const classdata::Facts& facts, const TableTask&
         if (k % task.every) continue;
         for (int o = 0; o < inst.outlets(); ++o) {
             if (o) out += task.separator;
-            if (inst.sent(o)) out.append(buf, value_text(inst.values()[static_cast<std::size_t>(o)], is_int[o], buf));
+            if (inst.sent(o))
+                out.append(buf, value_text(inst.values()[static_cast<std::size_t>(o)], is_int[o], buf));
         }
         out += '\n';
         if (out.size() >= 1 << 16) {

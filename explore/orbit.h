@@ -16,10 +16,10 @@ namespace vt::explore {
 char* value_text(double v, bool is_int, char* buf);
 
 struct TableTask {
-    long long bangs = 1000;     // after the transient
-    long long transient = 0;    // bangs sent first, not written
-    long long every = 1;        // write bang 0, every, 2 every, ...
-    char separator = ',';       // ',' (csv) or '\t' (tsv)
+    long long bangs = 1000;   // after the transient
+    long long transient = 0;  // bangs sent first, not written
+    long long every = 1;      // write bang 0, every, 2 every, ...
+    char separator = ',';     // ',' (csv) or '\t' (tsv)
 };
 
 // Writes the table through write, which returns false to stop (the rest is

@@ -84,10 +84,12 @@ bool nudge(Instance& inst, const classdata::Facts& facts, int k, std::string& er
         if (c.selector.empty()) continue;
         const double v = start[static_cast<std::size_t>(c.outlet)];
         if (!std::isfinite(v)) continue;
-        if (!inst.send_value(host::intern(c.selector), v + k * 0x1p-30 * (1 + std::fabs(v)), error)) return false;
+        if (!inst.send_value(host::intern(c.selector), v + k * 0x1p-30 * (1 + std::fabs(v)), error))
+            return false;
         any = true;
     }
-    if (!any) error = facts.name + ": --orbits needs a state that value messages set, which the class data lacks";
+    if (!any)
+        error = facts.name + ": --orbits needs a state that value messages set, which the class data lacks";
     return any;
 }
 
@@ -102,7 +104,8 @@ bool make_all(host::ClassDef& cls, const PlotTask& task, int count, Instances& o
 
 bool check_range(const PlotTask& task, std::string& error) {
     if (!task.range_given) return true;
-    const bool x_ok = task.mode == Mode::sweep || (std::isfinite(task.x0) && std::isfinite(task.x1) && task.x0 < task.x1);
+    const bool x_ok =
+        task.mode == Mode::sweep || (std::isfinite(task.x0) && std::isfinite(task.x1) && task.x0 < task.x1);
     if (!x_ok || !(std::isfinite(task.y0) && std::isfinite(task.y1) && task.y0 < task.y1)) {
         error = "--range X0 X1 Y0 Y1 needs finite bounds with X0 < X1 and Y0 < Y1";
         return false;
@@ -110,8 +113,8 @@ bool check_range(const PlotTask& task, std::string& error) {
     return true;
 }
 
-std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task, int ax,
-                                int ay, PlotReport& report, std::string& error) {
+std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
+                                int ax, int ay, PlotReport& report, std::string& error) {
     const long long points = task.points < 0 ? 1000000 : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     const int orbits = task.orbits;
@@ -133,21 +136,23 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     if (!task.range_given) {
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(orbits));
-        report.work_seconds += run_pieces(orbits, task.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
-            Extent& e = parts[static_cast<std::size_t>(k)];
-            if (keep) {
-                std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
-                xy.reserve(static_cast<std::size_t>(share(k)) * 2);
-                walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally, [&](double x, double y) {
-                    e.add(x, y);
-                    xy.push_back(x);
-                    xy.push_back(y);
-                });
-            } else {
-                walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
-                     [&e](double x, double y) { e.add(x, y); });
-            }
-        });
+        report.work_seconds +=
+            run_pieces(orbits, task.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
+                Extent& e = parts[static_cast<std::size_t>(k)];
+                if (keep) {
+                    std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+                    xy.reserve(static_cast<std::size_t>(share(k)) * 2);
+                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                         [&](double x, double y) {
+                             e.add(x, y);
+                             xy.push_back(x);
+                             xy.push_back(y);
+                         });
+                } else {
+                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                         [&e](double x, double y) { e.add(x, y); });
+                }
+            });
         for (const Extent& e : parts) extent.merge(e);
         if (!extent.finite) {
             error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
@@ -165,21 +170,25 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                   {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
     // A histogram per worker, in at most about 1 GiB: fewer workers for a big picture.
     const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
-    const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1, std::clamp(task.threads, 1, orbits));
-    std::vector<Histogram> hists(static_cast<std::size_t>(workers),
-                                 Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0,
-                                           extent.y1));
-    report.work_seconds += run_pieces(orbits, workers, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
-        Histogram& h = hists[static_cast<std::size_t>(w)];
-        if (keep) {
-            const std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
-            for (std::size_t n = 0; n + 1 < xy.size(); n += 2) h.add(xy[n], xy[n + 1]);
-            return;
-        }
-        if (passes == 2) tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1), std::memory_order_relaxed);
-        walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
-             [&h](double x, double y) { h.add(x, y); });
-    });
+    const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1,
+                                   std::clamp(task.threads, 1, orbits));
+    std::vector<Histogram> hists(
+        static_cast<std::size_t>(workers),
+        Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0, extent.y1));
+    report.work_seconds +=
+        run_pieces(orbits, workers, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
+            Histogram& h = hists[static_cast<std::size_t>(w)];
+            if (keep) {
+                const std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+                for (std::size_t n = 0; n + 1 < xy.size(); n += 2) h.add(xy[n], xy[n + 1]);
+                return;
+            }
+            if (passes == 2)
+                tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1),
+                                std::memory_order_relaxed);
+            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                 [&h](double x, double y) { h.add(x, y); });
+        });
     insts.clear();
     Histogram& all = hists[0];
     for (std::size_t w = 1; w < hists.size(); ++w) all.merge(hists[w]);
@@ -192,33 +201,35 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     }
     const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
     fig->image(all.tone(map, fig->background()));
-    report.title =
-        title_of(task, grouped(static_cast<std::uint64_t>(points)) + (pairs ? " points of (x(n), x(n+1))" : " points"));
+    report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) +
+                                      (pairs ? " points of (x(n), x(n+1))" : " points"));
     if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
     fig->finish(report.title);
     return fig;
 }
 
 std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
-                               std::vector<int> outlets, PlotReport& report,
-                               std::string& error) {
+                               std::vector<int> outlets, PlotReport& report, std::string& error) {
     const long long points = task.points < 0 ? 1000 : task.points;
     const long long transient = task.transient < 0 ? 0 : task.transient;
     Instances insts;
     if (!make_all(cls, task, 1, insts, error)) return nullptr;
     Instance& inst = *insts[0];
     std::vector<double> steps(static_cast<std::size_t>(points));
-    std::vector<std::vector<double>> values(outlets.size(), std::vector<double>(static_cast<std::size_t>(points)));
-    report.work_seconds += run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), "vt plot", [&](int, int, Tally& tally) {
-        Counter count{tally};
-        for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            steps[static_cast<std::size_t>(k)] = static_cast<double>(transient + k);
-            for (std::size_t o = 0; o < outlets.size(); ++o)
-                values[o][static_cast<std::size_t>(k)] = inst.values()[static_cast<std::size_t>(outlets[o])];
-        }
-    });
+    std::vector<std::vector<double>> values(outlets.size(),
+                                            std::vector<double>(static_cast<std::size_t>(points)));
+    report.work_seconds += run_pieces(
+        1, 1, static_cast<std::uint64_t>(transient + points), "vt plot", [&](int, int, Tally& tally) {
+            Counter count{tally};
+            for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+            for (long long k = 0; k < points; ++k, count.bang()) {
+                inst.bang();
+                steps[static_cast<std::size_t>(k)] = static_cast<double>(transient + k);
+                for (std::size_t o = 0; o < outlets.size(); ++o)
+                    values[o][static_cast<std::size_t>(k)] =
+                        inst.values()[static_cast<std::size_t>(outlets[o])];
+            }
+        });
     Extent extent;
     for (const auto& vs : values)
         for (std::size_t k = 0; k < vs.size(); ++k) {
@@ -257,8 +268,8 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
     return fig;
 }
 
-std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task, int outlet,
-                              PlotReport& report, std::string& error) {
+std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
+                              int outlet, PlotReport& report, std::string& error) {
     const long long points = task.points < 0 ? 200 : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     if (task.columns < 0 || task.columns > max_side) {
@@ -272,7 +283,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     Symbol* selector = host::intern(task.sweep);
     auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
     const std::string xname = task.sweep, yname = outlet_name(facts, outlet);
-    fig->set_view({task.from, task.to, xname}, {task.range_given ? task.y0 : 0, task.range_given ? task.y1 : 1, yname});
+    fig->set_view({task.from, task.to, xname},
+                  {task.range_given ? task.y0 : 0, task.range_given ? task.y1 : 1, yname});
     const int columns = task.columns > 0 ? task.columns : fig->plot_width();
     auto value = [&](int c) {
         return columns == 1 ? task.from : task.from + (task.to - task.from) * c / (columns - 1);
@@ -291,7 +303,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         }
         return insts[k].get();
     };
-    const std::uint64_t bangs = static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
+    const std::uint64_t bangs =
+        static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
     const bool keep = !task.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
     const int passes = task.range_given || keep ? 1 : 2;
     // One column: its instance banged transient times, then points values of the outlet.
@@ -308,21 +321,22 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
     if (!task.range_given) {
         std::vector<Extent> parts(static_cast<std::size_t>(columns));
-        report.work_seconds += run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
-            Extent& e = parts[static_cast<std::size_t>(c)];
-            Instance* inst = instance(c);
-            if (!inst) return;
-            if (keep) {
-                std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
-                ys.reserve(static_cast<std::size_t>(points));
-                column(*inst, tally, [&](double y) {
-                    e.add(0, y);
-                    ys.push_back(y);
-                });
-            } else {
-                column(*inst, tally, [&e](double y) { e.add(0, y); });
-            }
-        });
+        report.work_seconds +=
+            run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+                Extent& e = parts[static_cast<std::size_t>(c)];
+                Instance* inst = instance(c);
+                if (!inst) return;
+                if (keep) {
+                    std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
+                    ys.reserve(static_cast<std::size_t>(points));
+                    column(*inst, tally, [&](double y) {
+                        e.add(0, y);
+                        ys.push_back(y);
+                    });
+                } else {
+                    column(*inst, tally, [&e](double y) { e.add(0, y); });
+                }
+            });
         if (!none_failed(errors, error)) return nullptr;
         Extent all;
         for (const Extent& e : parts) all.merge(e);
@@ -341,18 +355,19 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         for (std::unique_ptr<Instance>& i : insts) i.reset();
     const int h = fig->plot_height();
     std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
-    report.work_seconds += run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
-        Histogram hist(1, h, 0, 1, y0, y1);
-        if (keep) {
-            for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);
-        } else {
-            if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
-            Instance* inst = instance(c);
-            if (!inst) return;
-            column(*inst, tally, [&hist](double y) { hist.add(0.5, y); });
-        }
-        cols[static_cast<std::size_t>(c)] = std::move(hist);
-    });
+    report.work_seconds +=
+        run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+            Histogram hist(1, h, 0, 1, y0, y1);
+            if (keep) {
+                for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);
+            } else {
+                if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
+                Instance* inst = instance(c);
+                if (!inst) return;
+                column(*inst, tally, [&hist](double y) { hist.add(0.5, y); });
+            }
+            cols[static_cast<std::size_t>(c)] = std::move(hist);
+        });
     if (!none_failed(errors, error)) return nullptr;
     // The columns side by side, each tone-mapped against the largest count of all.
     Histogram all(columns, h, 0, columns, y0, y1);
@@ -372,7 +387,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
             for (int r = 0; r < h; ++r)
                 if (all.at(c, r)) {
                     const std::uint32_t p = toned[static_cast<std::size_t>(r) * columns + c];
-                    const Colour colour{((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0};
+                    const Colour colour{((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0,
+                                        (p & 255) / 255.0};
                     fig->dots({value(c)}, {y1 - (r + 0.5) * (y1 - y0) / h}, colour, size);
                 }
     } else {
@@ -381,7 +397,8 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     char range[96];
     std::snprintf(range, sizeof range, "%s from %g to %g, ", task.sweep.c_str(), task.from, task.to);
     report.title = title_of(task, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
-                                         grouped(static_cast<std::uint64_t>(points)) + (points == 1 ? " point" : " points"));
+                                      grouped(static_cast<std::uint64_t>(points)) +
+                                      (points == 1 ? " point" : " points"));
     fig->finish(report.title);
     return fig;
 }
@@ -418,8 +435,8 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
     const int outlets = probe->outlets();
     for (int a : task.axes)
         if (a < 0 || a >= outlets) {
-            error = task.setup.cls + " has no outlet " + std::to_string(a) + " (it has " + std::to_string(outlets) +
-                    (outlets == 1 ? " outlet" : " outlets") + ", numbered from 0)";
+            error = task.setup.cls + " has no outlet " + std::to_string(a) + " (it has " +
+                    std::to_string(outlets) + (outlets == 1 ? " outlet" : " outlets") + ", numbered from 0)";
             return nullptr;
         }
     const std::size_t most_axes = task.mode == Mode::density ? 2 : task.mode == Mode::sweep ? 1 : outlets;

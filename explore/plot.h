@@ -16,8 +16,8 @@ namespace vt::explore {
 
 struct PlotTask {
     enum class Mode { density, series, sweep };
-    Setup setup;         // the class, creation arguments, messages (a preset's first)
-    std::string preset;  // its name, for the title
+    Setup setup;                      // the class, creation arguments, messages (a preset's first)
+    std::string preset;               // its name, for the title
     std::size_t preset_messages = 0;  // how many of the messages are the preset's
     Mode mode = Mode::density;
     long long points = -1;     // -1: 1000000 (density), 1000 (series), 200 per column (sweep)
@@ -38,7 +38,7 @@ struct PlotTask {
 struct PlotReport {
     std::string title;
     std::uint64_t drawn = 0, outside = 0, invalid = 0;  // points; invalid: NaN or infinite
-    double work_seconds = 0;  // spent banging on the worker threads
+    double work_seconds = 0;                            // spent banging on the worker threads
 };
 
 // The largest picture side.

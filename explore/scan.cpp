@@ -32,15 +32,16 @@ bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     out.assign(static_cast<std::size_t>(task.points), {});
     std::vector<std::string> errors(out.size());
     Instance::prepare();
-    run_pieces(task.points, threads, static_cast<std::uint64_t>(task.points), "sweep", [&](int k, int, Tally& tally) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        Options o = options;
-        out[i].value = task.at(k);
-        o.fixed.push_back({task.selector, out[i].value});
-        std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[i]);
-        if (e) out[i].result = e->run();
-        ++tally;
-    });
+    run_pieces(task.points, threads, static_cast<std::uint64_t>(task.points), "sweep",
+               [&](int k, int, Tally& tally) {
+                   const std::size_t i = static_cast<std::size_t>(k);
+                   Options o = options;
+                   out[i].value = task.at(k);
+                   o.fixed.push_back({task.selector, out[i].value});
+                   std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[i]);
+                   if (e) out[i].result = e->run();
+                   ++tally;
+               });
     return none_failed(errors, error);
 }
 
@@ -74,7 +75,8 @@ bool write_sweep(const std::string& file, const std::string& title, const SweepT
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
     std::string s = "value,exponent,error\n";
     for (const SweepPoint& p : points)
-        s += number_text(p.value) + "," + number_text(outcome(p.result)) + "," + number_text(p.result.error) + "\n";
+        s += number_text(p.value) + "," + number_text(outcome(p.result)) + "," + number_text(p.result.error) +
+             "\n";
     return s;
 }
 
@@ -84,7 +86,8 @@ void shard_rows(int height, int index, int count, int& first, int& last) {
 }
 
 bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
-           const PlaneTask& task, int shard, int shards, int threads, std::vector<double>& out, std::string& error) {
+           const PlaneTask& task, int shard, int shards, int threads, std::vector<double>& out,
+           std::string& error) {
     int first, last;
     shard_rows(task.height, shard, shards, first, last);
     const std::size_t width = static_cast<std::size_t>(task.width);
@@ -152,12 +155,13 @@ bool write_shard(const std::string& file, const Shard& s, std::string& error, bo
         error = "cannot write " + file + ": " + std::strerror(errno);
         return false;
     }
-    std::fprintf(out, "%s\ncommand %s\nshard %d %d\nsize %d %d\nrows %d %d\n\n", kMagic, s.command.c_str(), s.index,
-                 s.count, s.width, s.height, s.first, s.last);
+    std::fprintf(out, "%s\ncommand %s\nshard %d %d\nsize %d %d\nrows %d %d\n\n", kMagic, s.command.c_str(),
+                 s.index, s.count, s.width, s.height, s.first, s.last);
     std::vector<unsigned char> bytes(s.values.size() * 8);
     for (std::size_t k = 0; k < s.values.size(); ++k) {
         std::uint64_t u = std::bit_cast<std::uint64_t>(s.values[k]);
-        for (int b = 0; b < 8; ++b) bytes[k * 8 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
+        for (int b = 0; b < 8; ++b)
+            bytes[k * 8 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
     }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (std::fclose(out) != 0 || !ok) {
@@ -195,7 +199,8 @@ bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io)
         std::sscanf(rows.c_str(), "rows %d %d", &s.first, &s.last) != 2 || !blank.empty())
         return bad("a damaged header");
     int first, last;
-    if (s.count < 1 || s.index < 0 || s.index >= s.count || s.width < 1 || s.height < 1) return bad("a damaged header");
+    if (s.count < 1 || s.index < 0 || s.index >= s.count || s.width < 1 || s.height < 1)
+        return bad("a damaged header");
     shard_rows(s.height, s.index, s.count, first, last);
     if (first != s.first || last != s.last) return bad("rows that are not those of its shard");
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.last - s.first);
@@ -205,12 +210,13 @@ bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io)
         io = true;
         return bad("read error");
     }
-    if (static_cast<std::size_t>(in.gcount()) != n * 8) return bad("holds " + std::to_string(in.gcount()) +
-                                                                   " bytes of values, not " + std::to_string(n * 8));
+    if (static_cast<std::size_t>(in.gcount()) != n * 8)
+        return bad("holds " + std::to_string(in.gcount()) + " bytes of values, not " + std::to_string(n * 8));
     s.values.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         std::uint64_t u = 0;
-        for (int b = 0; b < 8; ++b) u |= static_cast<std::uint64_t>(bytes[k * 8 + static_cast<std::size_t>(b)]) << (8 * b);
+        for (int b = 0; b < 8; ++b)
+            u |= static_cast<std::uint64_t>(bytes[k * 8 + static_cast<std::size_t>(b)]) << (8 * b);
         s.values[k] = std::bit_cast<double>(u);
     }
     return true;
@@ -239,8 +245,8 @@ bool merge_shards(const std::vector<Shard>& shards, std::vector<double>& values,
     for (int k = 0; k < a.count; ++k)
         if (!seen[static_cast<std::size_t>(k)]) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
     if (!missing.empty()) {
-        error = "missing shard" + std::string(missing.find(',') == std::string::npos ? " " : "s ") + missing + " of " +
-                std::to_string(a.count);
+        error = "missing shard" + std::string(missing.find(',') == std::string::npos ? " " : "s ") + missing +
+                " of " + std::to_string(a.count);
         return false;
     }
     width = a.width;

@@ -51,7 +51,8 @@ void shard_rows(int height, int index, int count, int& first, int& last);
 // (per unit of time for a class with a time step); NaN for a blow-up, -inf
 // for a collapse.
 bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
-           const PlaneTask& task, int shard, int shards, int threads, std::vector<double>& out, std::string& error);
+           const PlaneTask& task, int shard, int shards, int threads, std::vector<double>& out,
+           std::string& error);
 
 // The colours of a plane (opaque ARGB): negative exponents from black (0) to
 // gold (-2 and below), positive from black to light blue (1 and above),

@@ -11,7 +11,7 @@
 namespace vt::explore {
 namespace {
 
-constexpr double kBound = 1e6;   // an orbit beyond it counts as unbounded
+constexpr double kBound = 1e6;  // an orbit beyond it counts as unbounded
 constexpr int kLongestPeriod = 64;
 constexpr long kSettle = 2 * kLongestPeriod;  // steps compared when looking for a period
 
@@ -36,8 +36,8 @@ const char* kind_name(Find::Kind k) {
     return "?";
 }
 
-bool search_messages(const host::ClassDef& cls, const classdata::Facts& f, const std::vector<std::string>& vary,
-                     std::vector<int>& numbers, std::string& error) {
+bool search_messages(const host::ClassDef& cls, const classdata::Facts& f,
+                     const std::vector<std::string>& vary, std::vector<int>& numbers, std::string& error) {
     numbers.clear();
     for (const std::string& m : vary) {
         const host::Handler* h = host::find_message(cls, host::intern(m));
@@ -113,12 +113,13 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         auto repeats = [&](int p) {
             for (std::size_t n = tail.size() - kSettle; n < tail.size(); ++n)
                 for (std::size_t c = 0; c < tail[n].size(); ++c)
-                    if (!(std::fabs(tail[n][c] - tail[n - static_cast<std::size_t>(p)][c]) <= tol)) return false;
+                    if (!(std::fabs(tail[n][c] - tail[n - static_cast<std::size_t>(p)][c]) <= tol))
+                        return false;
             return true;
         };
         // A flow's period is no whole number of steps: only its fixed points show.
         for (int p = 1; p <= (flow ? 1 : kLongestPeriod) && !find.period; ++p)
-                if (repeats(p)) find.period = p;
+            if (repeats(p)) find.period = p;
 
         Options o;
         o.transient = task.transient;
@@ -150,8 +151,8 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
     return true;
 }
 
-bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, long transient, long points,
-                  const std::string& file, std::string& error) {
+bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, long transient,
+                  long points, const std::string& file, std::string& error) {
     std::unique_ptr<Instance> orbit = Instance::make(cls, setup.args, setup.messages, error);
     if (!orbit) return false;
     const int ox = f.picture.given ? f.picture.x : f.state.front().outlet;
@@ -187,7 +188,8 @@ bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& s
     range(ys, y0, y1);
     auto label = [&](int outlet) { return f.outlets[static_cast<std::size_t>(outlet)].label; };
     Figure fig(700, 700, Style::white, false);
-    fig.set_view({x0, x1, delay ? label(ox) + "(n)" : label(ox)}, {y0, y1, delay ? label(ox) + "(n + 1)" : label(oy)});
+    fig.set_view({x0, x1, delay ? label(ox) + "(n)" : label(ox)},
+                 {y0, y1, delay ? label(ox) + "(n + 1)" : label(oy)});
     Histogram h(fig.plot_width(), fig.plot_height(), x0, x1, y0, y1);
     for (std::size_t k = 0; k < xs.size(); ++k) h.add(xs[k], ys[k]);
     fig.image(h.tone(ColourMap(ColourMap::dark_on_white), fig.background()));

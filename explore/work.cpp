@@ -15,7 +15,7 @@ namespace vt::explore {
 int hardware_threads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 double run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
-                    const std::function<void(int piece, int worker, Tally& tally)>& piece) {
+                  const std::function<void(int piece, int worker, Tally& tally)>& piece) {
     if (pieces <= 0) return 0;
     const int workers = std::clamp(threads, 1, pieces);
     // Workers take runs of neighbouring pieces, whose instances were made one
@@ -49,7 +49,8 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     {
         std::unique_lock<std::mutex> lock(m);
         while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
-            if (!terminal || total == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) continue;
+            if (!terminal || total == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+                continue;
             const double done = std::min(1.0, static_cast<double>(tally.load()) / static_cast<double>(total));
             const int width = 40, filled = static_cast<int>(done * width);
             std::fprintf(stderr, "\r%s [%s%s] %3d%%", label.c_str(), std::string(filled, '#').c_str(),

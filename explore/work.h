@@ -19,7 +19,7 @@ using Tally = std::atomic<std::uint64_t>;
 // terminal and the work runs over about a second. total: the units of work
 // expected, for the bar. Returns the seconds it took.
 double run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
-                const std::function<void(int piece, int worker, Tally& tally)>& piece);
+                  const std::function<void(int piece, int worker, Tally& tally)>& piece);
 
 // The threads the machine offers (at least 1).
 int hardware_threads();

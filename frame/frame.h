@@ -165,9 +165,7 @@ void hundredths(RecordOf<Field>* x, std::int32_t n) {
 template <class T>
 struct TableOf;
 template <class R, std::size_t N>
-struct TableOf<const Position<R>[N]> {
-    using record = R;
-};
+struct TableOf<const Position<R>[N]> { using record = R; };
 template <const auto& Table>
 using RecordOfTable = typename TableOf<std::remove_reference_t<decltype(Table)>>::record;
 

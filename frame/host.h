@@ -30,13 +30,13 @@ using Method = void (*)();
 
 // Argument codes for setup() and addmess().
 enum Code : short {
-    END = 0,         // closes a list of codes
-    INT = 1,         // int32_t, required
-    FLOAT = 2,       // double, required
-    OPT_INT = 5,     // int32_t, 0 when left out
-    OPT_FLOAT = 6,   // double, 0 when left out
-    LIST = 8,        // (Symbol* selector, short count, Atom* atoms)
-    ASSIST = 9,      // (void* ignored, long message, long index, char* buffer)
+    END = 0,        // closes a list of codes
+    INT = 1,        // int32_t, required
+    FLOAT = 2,      // double, required
+    OPT_INT = 5,    // int32_t, 0 when left out
+    OPT_FLOAT = 6,  // double, 0 when left out
+    LIST = 8,       // (Symbol* selector, short count, Atom* atoms)
+    ASSIST = 9,     // (void* ignored, long message, long index, char* buffer)
 };
 
 // Help-text requests and the size of the buffer the host hands to them.

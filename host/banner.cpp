@@ -17,8 +17,8 @@ bool stamp_form(std::string_view s) {
     const bool minutes = s[15] <= '5' && digit(s[15]) && digit(s[16]);
     const bool seconds = s[18] <= '5' && digit(s[18]) && digit(s[19]);
     const bool year = digit(s[7]) && digit(s[8]) && digit(s[9]) && digit(s[10]);
-    return month && day && year && hours && minutes && seconds && s[3] == ' ' && s[6] == ' ' && s[11] == ' ' &&
-           s[14] == ':' && s[17] == ':';
+    return month && day && year && hours && minutes && seconds && s[3] == ' ' && s[6] == ' ' &&
+           s[11] == ' ' && s[14] == ':' && s[17] == ':';
 }
 
 }  // namespace

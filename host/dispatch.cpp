@@ -52,7 +52,8 @@ bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out) {
 
 std::string why_not(const Atom* atoms, short count, int index) {
     if (index >= count) return "needs a number as argument " + std::to_string(index + 1);
-    return "argument " + std::to_string(index + 1) + " must be a number, not " + clipped(atom_text(atoms[index]));
+    return "argument " + std::to_string(index + 1) + " must be a number, not " +
+           clipped(atom_text(atoms[index]));
 }
 
 ClassDef* def(const Object* o) { return reinterpret_cast<ClassDef*>(o->cls); }
@@ -94,14 +95,18 @@ VT_COLD bool no_float(const ClassDef* cls, double f, std::string& error) {
     atom_set_float(&a, static_cast<float>(f));
     return no_number(cls, atom_text(a), error);
 }
-VT_COLD bool no_method(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
-    return refuse_message(cls, selector, atoms, count, "no method for \"" + clipped(selector->name) + "\"", error);
+VT_COLD bool no_method(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count,
+                       std::string& error) {
+    return refuse_message(cls, selector, atoms, count, "no method for \"" + clipped(selector->name) + "\"",
+                          error);
 }
-VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count, std::string& error) {
+VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count,
+                          std::string& error) {
     return refuse_message(cls, selector, atoms, count, why_not(atoms, count, 0), error);
 }
 VT_COLD bool not_sendable(const ClassDef* cls, const Handler* h, std::string& error) {
-    const char* why = h->code == ASSIST ? "is sent only by the host" : "is bound with an unknown argument code";
+    const char* why =
+        h->code == ASSIST ? "is sent only by the host" : "is bound with an unknown argument code";
     return refuse(error, cls->name + ": \"" + h->selector->name + "\" " + why);
 }
 VT_COLD bool too_long(const Object* o, std::size_t count, std::string& error) {
@@ -203,7 +208,7 @@ Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error
     Object* o = nullptr;
     if (codes.size() == 1 && codes[0] == LIST) {
         o = reinterpret_cast<Object* (*)(Symbol*, short, Atom*)>(cls.create)(intern(cls.name), count,
-                                                                           const_cast<Atom*>(atoms.data()));
+                                                                             const_cast<Atom*>(atoms.data()));
     } else if (codes.empty()) {
         o = reinterpret_cast<Object* (*)()>(cls.create)();
     } else if (codes.size() <= 2) {
@@ -225,7 +230,8 @@ Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error
         } else {
             const bool i1 = is_int_code(codes[1]);
             if (i0 && i1)
-                o = reinterpret_cast<Object* (*)(std::int32_t, std::int32_t)>(cls.create)(args[0].i, args[1].i);
+                o = reinterpret_cast<Object* (*)(std::int32_t, std::int32_t)>(cls.create)(args[0].i,
+                                                                                          args[1].i);
             else if (i0)
                 o = reinterpret_cast<Object* (*)(std::int32_t, double)>(cls.create)(args[0].i, args[1].f);
             else if (i1)

@@ -160,7 +160,8 @@ Symbol* intern(std::string_view name) {
     std::lock_guard<std::mutex> lock(s.writing);
     const Table& now = *s.current.load(std::memory_order_relaxed);
     if (auto it = now.by_name.find(name); it != now.by_name.end()) return it->second;
-    Symbol& sym = s.storage.emplace_back(Symbol{std::string(name), static_cast<std::uint32_t>(now.by_id.size())});
+    Symbol& sym =
+        s.storage.emplace_back(Symbol{std::string(name), static_cast<std::uint32_t>(now.by_id.size())});
     Table& next = s.tables.emplace_back(now);
     next.by_id.push_back(&sym);
     next.by_name.emplace(sym.name, &sym);
@@ -314,7 +315,8 @@ Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
 Outlet* intout(Object* owner) { return make_outlet(owner, true); }
 
 void outlet_float(Outlet* o, double v) {
-    if (host::output_sink.on_float) host::output_sink.on_float(host::output_sink.context, o->owner, o->index, v);
+    if (host::output_sink.on_float)
+        host::output_sink.on_float(host::output_sink.context, o->owner, o->index, v);
 }
 void outlet_int(Outlet* o, std::int32_t v) {
     if (host::output_sink.on_int) host::output_sink.on_int(host::output_sink.context, o->owner, o->index, v);

@@ -36,7 +36,7 @@ std::size_t symbol_count();                  // permanent symbols so far
 // longest line parsed, whatever the input.
 void begin_transients();
 Symbol* transient(std::string_view name);  // the permanent symbol if there is one
-Symbol* symbol_by_id(std::uint32_t id);      // nullptr for an unknown or stale id
+Symbol* symbol_by_id(std::uint32_t id);    // nullptr for an unknown or stale id
 
 // ---- classes ---------------------------------------------------------------
 

@@ -46,7 +46,8 @@ ClassDef* load_file(const std::string& file, std::string_view name, std::string&
 
 ClassDef* load_class(std::string_view name, const SearchPath& path, std::string& error) {
     if (!valid_class_name(name)) {
-        error = "\"" + std::string(name) + "\" is not a class name (a plug-in is opened only from the plug-in path)";
+        error = "\"" + std::string(name) +
+                "\" is not a class name (a plug-in is opened only from the plug-in path)";
         return nullptr;
     }
     if (auto it = registry().find(name); it != registry().end()) return it->second.get();

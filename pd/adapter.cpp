@@ -56,10 +56,10 @@ struct Box {
     void* signal;  // a signal external's state
 };
 
-Class the_class;             // the one class of this external
-const char* loading_name;    // set while the plug-in's main runs
-Box* creating;               // the box whose creation function runs
-const pd::Signal* signal;    // set in a signal external
+Class the_class;           // the one class of this external
+const char* loading_name;  // set while the plug-in's main runs
+Box* creating;             // the box whose creation function runs
+const pd::Signal* signal;  // set in a signal external
 
 // ---- numbers ------------------------------------------------------------------
 
@@ -290,8 +290,9 @@ void* box_new(t_symbol* s, int argc, t_atom* argv) {
 // files it under the name it is being loaded by (such as vt/<class>).
 t_class* new_pd_class() {
     const Class& c = the_class;
-    t_class* pd = class_new(gensym(c.name), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(box_new)),
-                            reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+    t_class* pd =
+        class_new(gensym(c.name), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(box_new)),
+                  reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
     class_addlist(pd, box_list);
     if (signal) signal->setup(pd);
     if (c.bang) class_addbang(pd, box_bang);
@@ -311,7 +312,8 @@ bool registering(const char* what) {
 
 // ---- the host interface ------------------------------------------------------------
 
-void setup(Class** slot, Method create_fn, Method free_fn, std::size_t size, std::initializer_list<Code> codes) {
+void setup(Class** slot, Method create_fn, Method free_fn, std::size_t size,
+           std::initializer_list<Code> codes) {
     Class& c = the_class;
     if (!loading_name || c.pd) {
         ::post("vt: setup outside a plug-in's first registration is ignored");

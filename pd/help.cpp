@@ -26,8 +26,9 @@ std::string number_note(const Facts& f) {
     const bool floats = find(f, Entry::float_);
     bool set = false;
     for (const Entry& e : f.entries) set = set || (e.kind == Entry::message && e.selector == "set");
-    std::string s = "Pd has no ints: a whole number such as 4 counts as an int where " + f.name + " takes one (in " +
-                    (set ? "set lists and " : "") + "creation arguments too) and any other number is a float.";
+    std::string s = "Pd has no ints: a whole number such as 4 counts as an int where " + f.name +
+                    " takes one (in " + (set ? "set lists and " : "") +
+                    "creation arguments too) and any other number is a float.";
     if (ints && floats)
         s += " So at the inlet " + ints->example + " goes to the int method and " + ints->example +
              ".5 to the float method.";
@@ -40,7 +41,8 @@ std::string number_note(const Facts& f) {
 Patch reference(const Facts& f, int& height) {
     std::vector<Row> outlets;
     for (std::size_t k = 0; k < f.outlets.size(); ++k)
-        outlets.push_back({ordinal(k) + ": float", f.outlets[k].label + (f.outlets[k].is_int ? " (an int)" : "")});
+        outlets.push_back(
+            {ordinal(k) + ": float", f.outlets[k].label + (f.outlets[k].is_int ? " (an int)" : "")});
     return vt::pdhelp::reference(f.name, title_of(f),
                                  {{"INLET:", 5, message_rows(f)},
                                   {f.outlets.size() == 1 ? "OUTLET:" : "OUTLETS:", 2, outlets},
@@ -56,14 +58,18 @@ Patch numbers_in_pd(const Facts& f) {
     bool ints = !f.outlets.empty();
     for (const vt::classdata::OutletFact& o : f.outlets) ints = ints && o.is_int;
     const std::string precision =
-        ints ? "Values leave the outlets right to left, as Pd floats: an int past 16777216 loses its last digits on "
+        ints ? "Values leave the outlets right to left, as Pd floats: an int past 16777216 loses its last "
+               "digits on "
                "the way out. The state inside " +
                    f.name + " stays in 32-bit integers, so the sequence itself is exact."
-             : "Values leave the outlets right to left, as Pd floats: each is rounded to single precision (about "
+             : "Values leave the outlets right to left, as Pd floats: each is rounded to single precision "
+               "(about "
                "7 digits, and ints past 16777216 lose their last digits) on the way out. The state inside " +
                    f.name + " stays in double precision, so the orbit itself is exact.";
     y += p.comment(20, y, precision, 80) + 10;
-    p.comment(20, y, "Pd shows no help texts when hovering over the outlets: the labels in the patch say what each carries.",
+    p.comment(20, y,
+              "Pd shows no help texts when hovering over the outlets: the labels in the patch say what each "
+              "carries.",
               80);
     return p;
 }
@@ -86,10 +92,11 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
     Patch p;
     int y = header(p, f.name, title_of(f), ref, reference_height);
     const std::string about =
-        f.generic ? "No help facts were written for this object yet (objects/" + f.name + "/" + f.name +
-                        ".facts): what follows comes from the class itself. On bang it sends its state out of its "
-                        "outlets, right to left, then steps."
-                  : f.about;
+        f.generic
+            ? "No help facts were written for this object yet (objects/" + f.name + "/" + f.name +
+                  ".facts): what follows comes from the class itself. On bang it sends its state out of its "
+                  "outlets, right to left, then steps."
+            : f.about;
     y += p.comment(20, y, about, 100) + 8;
     std::string args;
     for (const vt::classdata::Argument& a : f.arguments) args += (args.empty() ? "" : ", ") + a.name;
@@ -103,8 +110,9 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
     // count into its inlet.
     const int run = p.obj(20, y, "tgl 19 0 empty empty empty 17 7 0 10 #dfdfdf #000000 #000000 0 1");
     const std::string last = std::to_string(f.count - 1);
-    p.comment(46, y, f.count ? "click to run: every 100 ms the next number of 0 to " + last + " goes to the inlet"
-                             : "click to run: a bang every 100 ms",
+    p.comment(46, y,
+              f.count ? "click to run: every 100 ms the next number of 0 to " + last + " goes to the inlet"
+                      : "click to run: a bang every 100 ms",
               80);
     const int metro = p.obj(20, y + 28, "metro 100");
     p.connect(run, 0, metro, 0);
@@ -128,11 +136,13 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
         Patch more;
         std::vector<int> inner;
         int y_more = 20;
-        for (std::size_t k = shown; k < f.entries.size(); ++k) y_more += message_row(more, 20, y_more, f.entries[k], inner);
+        for (std::size_t k = shown; k < f.entries.size(); ++k)
+            y_more += message_row(more, 20, y_more, f.entries[k], inner);
         const int out = more.obj(20, y_more + 10, "outlet");
         for (int m : inner) more.connect(m, 0, out, 0);
         messages.push_back(p.subpatch(20, y_object, "more-messages", more, 640, y_more + 60));
-        p.comment(190, y_object, "<= " + std::to_string(f.entries.size() - shown) + " more messages: click to open");
+        p.comment(190, y_object,
+                  "<= " + std::to_string(f.entries.size() - shown) + " more messages: click to open");
         y_object += 30;
     }
     y_object += 12;
@@ -148,8 +158,9 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
         const int x = 20 + 150 * static_cast<int>(k);
         const int box = p.number(x, y_numbers);
         p.connect(object, static_cast<int>(k), box, 0);
-        label_height = std::max(label_height,
-                                p.comment(x, y_numbers + 26, "outlet " + std::to_string(k) + ": " + f.outlets[k].label, 20));
+        label_height = std::max(
+            label_height,
+            p.comment(x, y_numbers + 26, "outlet " + std::to_string(k) + ": " + f.outlets[k].label, 20));
     }
     y = y_numbers + 26 + label_height + 10;
 
@@ -169,8 +180,9 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
         p.connect(wrap, 0, count, 1);
         p.connect(count, 0, write, 1);
         p.connect(object, 0, write, 0);
-        p.text << "#N canvas 0 50 450 250 (subpatch) 0;\n#X array \\$0-orbit 200 float 2;\n#X coords 0 " << f.plot_hi
-               << " 199 " << f.plot_lo << " 300 140 1 0 0;\n#X restore " << gx << ' ' << gy + 30 + 30 << " graph;\n";
+        p.text << "#N canvas 0 50 450 250 (subpatch) 0;\n#X array \\$0-orbit 200 float 2;\n#X coords 0 "
+               << f.plot_hi << " 199 " << f.plot_lo << " 300 140 1 0 0;\n#X restore " << gx << ' '
+               << gy + 30 + 30 << " graph;\n";
         p.boxes++;
         p.comment(gx, gy - 26, "the orbit of outlet 0 (" + f.outlets[0].label + ")", 40);
     }
@@ -180,8 +192,8 @@ std::string layout(const Facts& f, std::size_t shown, int& height) {
     y += 34;
     footer(p, y, f.see);
     height = y + footer_height;
-    return "#N canvas 40 40 " + std::to_string(patch_width) + " " + std::to_string(height) + " 12;\n" + p.text.str() +
-           p.connections.str();
+    return "#N canvas 40 40 " + std::to_string(patch_width) + " " + std::to_string(height) + " 12;\n" +
+           p.text.str() + p.connections.str();
 }
 
 // As many messages in the patch itself as fit a laptop's screen, the rest in

@@ -63,9 +63,10 @@ int Patch::number(int x, int y, int digits) {
 int Patch::rule(int x, int y, int width, int thick, const std::string& label) {
     const bool heading = label != "empty";
     const std::string colour = !heading ? "#000000" : thick == 1 ? "#7c7c7c" : "#202020";
-    return obj(x, y, "cnv " + std::to_string(thick) + " " + std::to_string(width) + " " + std::to_string(thick) +
-                         " empty empty " + label + " 8 " + (thick > 2 ? "18" : "12") + " 0 13 " + colour +
-                         " #000000 0");
+    return obj(x, y,
+               "cnv " + std::to_string(thick) + " " + std::to_string(width) + " " + std::to_string(thick) +
+                   " empty empty " + label + " 8 " + (thick > 2 ? "18" : "12") + " 0 13 " + colour +
+                   " #000000 0");
 }
 int Patch::subpatch(int x, int y, const std::string& name, const Patch& inner, int w, int h) {
     text << "#N canvas 60 60 " << w << ' ' << h << ' ' << name << " 0;\n"
@@ -106,7 +107,8 @@ int reference_section(Patch& p, int y, const Section& s) {
 
 std::string creation_text(const Facts& f) {
     if (f.creation_codes.size() == 1 && f.creation_codes[0] == vt::LIST)
-        return "Creation arguments: the positions of set (below) in order, and each one left out keeps its default.";
+        return "Creation arguments: the positions of set (below) in order, and each one left out keeps its "
+               "default.";
     if (f.creation_codes.empty()) return "No creation arguments.";
     std::string s = "Creation arguments:";
     for (std::size_t k = 0; k < f.creation_codes.size(); ++k)
@@ -116,7 +118,8 @@ std::string creation_text(const Facts& f) {
 
 std::string entry_about(const Entry& e) {
     if (!e.about.empty()) return e.about;
-    if (e.kind != Entry::message) return e.kind == Entry::bang ? "output, then step" : "a number at the inlet";
+    if (e.kind != Entry::message)
+        return e.kind == Entry::bang ? "output, then step" : "a number at the inlet";
     if (e.code == vt::LIST) return "takes a list of numbers";
     if (e.code == vt::END) return "takes no argument";
     return "takes " + code_text(e.code);
@@ -150,7 +153,8 @@ std::vector<Row> argument_rows(const Facts& f) {
     return rows;
 }
 
-Patch reference(const std::string& name, const std::string& title, const std::vector<Section>& sections, int& height) {
+Patch reference(const std::string& name, const std::string& title, const std::vector<Section>& sections,
+                int& height) {
     Patch p;
     p.obj(20, 12, name);
     p.comment(20 + 7 * static_cast<int>(name.size()) + 24, 12, "- " + title);
@@ -161,7 +165,8 @@ Patch reference(const std::string& name, const std::string& title, const std::ve
     return p;
 }
 
-int header(Patch& p, const std::string& name, const std::string& title, const Patch& reference, int reference_height) {
+int header(Patch& p, const std::string& name, const std::string& title, const Patch& reference,
+           int reference_height) {
     p.obj(20, 12, name);
     p.comment(20 + 7 * static_cast<int>(name.size()) + 24, 12, "- " + title, 80);
     p.subpatch(patch_width - 200, 12, "reference", reference, 620, std::min(reference_height, laptop_height));

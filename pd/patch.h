@@ -51,11 +51,13 @@ struct Section {
 };
 
 // [pd reference]: the object and its title, the sections, the closing rule.
-Patch reference(const std::string& name, const std::string& title, const std::vector<Section>& sections, int& height);
+Patch reference(const std::string& name, const std::string& title, const std::vector<Section>& sections,
+                int& height);
 
 // The object in a box at the top left, its title beside it, [pd reference]
 // at the top right; the rule under them. Returns the y below.
-int header(Patch& p, const std::string& name, const std::string& title, const Patch& reference, int reference_height);
+int header(Patch& p, const std::string& name, const std::string& title, const Patch& reference,
+           int reference_height);
 // The rule, "see also:" with the related objects in boxes, and the version;
 // returns the boxes' numbers.
 std::vector<int> footer(Patch& p, int y, const std::vector<std::string>& see);

@@ -21,7 +21,9 @@ void post_line(void* state, const char* line);
 
 struct State {
     State(t_object* b, int outlets)
-        : box(b), voice(outlets, {this, bang_box, post_line}, signal_name), out(static_cast<std::size_t>(outlets)) {}
+        : box(b),
+          voice(outlets, {this, bang_box, post_line}, signal_name),
+          out(static_cast<std::size_t>(outlets)) {}
     t_object* box;
     t_inlet* freq = nullptr;  // holds the frequency while no signal is connected to it
     audio::Voice voice;

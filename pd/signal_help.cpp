@@ -43,8 +43,10 @@ struct Range {
 std::vector<Range> ranges(const Facts& f) {
     std::vector<Range> r(f.outlets.size());
     if (f.picture.given) {
-        if (static_cast<std::size_t>(f.picture.x) < r.size()) r[static_cast<std::size_t>(f.picture.x)] = {true, f.picture.x0, f.picture.x1};
-        if (static_cast<std::size_t>(f.picture.y) < r.size()) r[static_cast<std::size_t>(f.picture.y)] = {true, f.picture.y0, f.picture.y1};
+        if (static_cast<std::size_t>(f.picture.x) < r.size())
+            r[static_cast<std::size_t>(f.picture.x)] = {true, f.picture.x0, f.picture.x1};
+        if (static_cast<std::size_t>(f.picture.y) < r.size())
+            r[static_cast<std::size_t>(f.picture.y)] = {true, f.picture.y0, f.picture.y1};
     }
     if (f.plot && !r.empty()) r[0] = {true, f.plot_lo, f.plot_hi};
     return r;
@@ -61,12 +63,14 @@ bool has_message(const Facts& f, const std::string& selector) {
 Patch reference(const Facts& f, int& height) {
     std::vector<Row> left = message_rows(f);
     left.push_back({"freq <float>", "the iteration frequency in Hz, as a float at the right inlet"});
-    left.push_back({"interp <float>",
-                    "0: none, the latest values (no lag); 1: linear from the previous value to the latest (one step "
-                    "late); 2: cubic (Catmull-Rom) through the last four values (two steps late). 0 by default"});
+    left.push_back(
+        {"interp <float>",
+         "0: none, the latest values (no lag); 1: linear from the previous value to the latest (one step "
+         "late); 2: cubic (Catmull-Rom) through the last four values (two steps late). 0 by default"});
     const std::vector<Row> right = {
-        {"float", "the iteration frequency in Hz: steps per second, half the sample rate by default, at most 64 "
-                  "steps a sample, and 0 or less holds the output"},
+        {"float",
+         "the iteration frequency in Hz: steps per second, half the sample rate by default, at most 64 "
+         "steps a sample, and 0 or less holds the output"},
         {"signal", "the frequency sample by sample, while a signal is connected"}};
     std::vector<Row> outlets;
     for (std::size_t k = 0; k < f.outlets.size(); ++k)
@@ -114,10 +118,14 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     p.connect(label_load, 0, label_still, 0);
     p.connect(label_still, 0, 0, 0);
     y += p.comment(110, y,
-                   "The object " + f.name + " banged by a phase accumulator at the iteration frequency: each of its "
-                   "outlets is a signal outlet here, holding the values the last step sent or interpolating between "
-                   "the last ones. It takes " + f.name + "'s arguments and messages (see [pd reference]), which "
-                   "reach it between DSP blocks.",
+                   "The object " + f.name +
+                       " banged by a phase accumulator at the iteration frequency: each of its "
+                       "outlets is a signal outlet here, holding the values the last step sent or "
+                       "interpolating between "
+                       "the last ones. It takes " +
+                       f.name +
+                       "'s arguments and messages (see [pd reference]), which "
+                       "reach it between DSP blocks.",
                    96) +
          8;
 
@@ -148,25 +156,31 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     }
     const int freq = p.number(20, y + 30, 8);
     p.connect(defaults, 0, freq, 0);
-    y += 30 + std::max(p.comment(100, y + 30, "<= frequency in Hz at the right inlet (default: half the sample rate)", 70),
-                       22) +
+    y += 30 +
+         std::max(p.comment(100, y + 30,
+                            "<= frequency in Hz at the right inlet (default: half the sample rate)", 70),
+                  22) +
          8;
     for (int k = 0; k < 3; ++k) into_left.push_back(p.msg(20 + 70 * k, y, "interp " + std::to_string(k)));
     p.comment(240, y, "none, linear (one step late), cubic (two late)", 50);
     y += 30;
 
-    for (std::size_t k = 0; k < f.presets.size() && k < shown; ++k) y += preset_row(p, y, f.presets[k], into_left);
+    for (std::size_t k = 0; k < f.presets.size() && k < shown; ++k)
+        y += preset_row(p, y, f.presets[k], into_left);
     if (shown < f.presets.size()) {
         Patch more;
         std::vector<int> inner;
         int y_more = 20;
-        for (std::size_t k = shown; k < f.presets.size(); ++k) y_more += preset_row(more, y_more, f.presets[k], inner);
+        for (std::size_t k = shown; k < f.presets.size(); ++k)
+            y_more += preset_row(more, y_more, f.presets[k], inner);
         const int outlet = more.obj(20, y_more + 10, "outlet");
         for (int m : inner) more.connect(m, 0, outlet, 0);
-        into_left.push_back(p.subpatch(20, y, "more-presets", more, 640, std::min(y_more + 60, laptop_height)));
+        into_left.push_back(
+            p.subpatch(20, y, "more-presets", more, 640, std::min(y_more + 60, laptop_height)));
         const std::size_t more_count = f.presets.size() - shown;
-        p.comment(150, y, "<= " + std::to_string(more_count) + (more_count == 1 ? " more preset" : " more presets") +
-                              ": click to open");
+        p.comment(150, y,
+                  "<= " + std::to_string(more_count) + (more_count == 1 ? " more preset" : " more presets") +
+                      ": click to open");
         y += 30;
     }
     if (has_message(f, "reset")) {
@@ -223,11 +237,14 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
                    "] bring it into -1 to 1 for [clip~]. ";
     }
     if (unknowns == 1)
-        scaling += "Outlet " + unknown + " has no range in the class data: watch the scope and scale it to taste. ";
+        scaling +=
+            "Outlet " + unknown + " has no range in the class data: watch the scope and scale it to taste. ";
     else if (unknowns > 1)
-        scaling += "Outlets " + unknown + " have no range in the class data: watch the scope and scale them to taste. ";
-    const int said = p.comment(380, y + 78, scaling + "Left channel: outlet 0, right channel: outlet " +
-                                                std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above).",
+        scaling += "Outlets " + unknown +
+                   " have no range in the class data: watch the scope and scale them to taste. ";
+    const int said = p.comment(380, y + 78,
+                               scaling + "Left channel: outlet 0, right channel: outlet " +
+                                   std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above).",
                                72);
     y += std::max(146, 78 + said + 8);
 
@@ -241,8 +258,9 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     p.connect(scope_load, 0, metro, 0);
     p.connect(metro, 0, scope, 0);
     p.connect(object, 0, scope, 0);
-    p.text << "#N canvas 0 50 450 250 (subpatch) 0;\n#X array \\$0-scope 441 float 10;\n#X coords 0 " << number(hi)
-           << " 440 " << number(lo) << " 260 140 1 0 0;\n#X restore " << gx << ' ' << gy << " graph;\n";
+    p.text << "#N canvas 0 50 450 250 (subpatch) 0;\n#X array \\$0-scope 441 float 10;\n#X coords 0 "
+           << number(hi) << " 440 " << number(lo) << " 260 140 1 0 0;\n#X restore " << gx << ' ' << gy
+           << " graph;\n";
     p.boxes++;
     p.comment(gx, gy + 144, number(lo) + " to " + number(hi), 30);
 
@@ -258,8 +276,8 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     const std::vector<int> also = footer(p, y, see);
     for (std::size_t k = 1; k < also.size(); ++k) p.connect(still, 0, also[k], 0);
     height = y + footer_height;
-    return "#N canvas 40 40 " + std::to_string(patch_width) + " " + std::to_string(height) + " 12;\n" + p.text.str() +
-           p.connections.str();
+    return "#N canvas 40 40 " + std::to_string(patch_width) + " " + std::to_string(height) + " 12;\n" +
+           p.text.str() + p.connections.str();
 }
 
 // See also: the control object and the signal objects of the classes its

@@ -15,8 +15,8 @@ namespace {
 
 // Starts vt with the given standard input, output and error (closed in the
 // parent's copies by the caller) and the extra environment.
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out, int err, const std::vector<std::string>& env,
-            std::initializer_list<int> close_in_child) {
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out, int err,
+            const std::vector<std::string>& env, std::initializer_list<int> close_in_child) {
     std::signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
@@ -41,15 +41,17 @@ int exit_status(pid_t pid) {
 
 }  // namespace
 
-RunResult run_vt(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env) {
+RunResult run_vt(const std::vector<std::string>& args, const std::string& input,
+                 const std::vector<std::string>& env) {
     return run_program(VT_PROGRAM, args, input, env);
 }
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                      const std::vector<std::string>& env) {
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, const std::vector<std::string>& env) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    pid_t pid = spawn(program, args, in[0], out[1], err[1], env, {in[0], in[1], out[0], out[1], err[0], err[1]});
+    pid_t pid =
+        spawn(program, args, in[0], out[1], err[1], env, {in[0], in[1], out[0], out[1], err[0], err[1]});
     close(in[0]);
     close(out[1]);
     close(err[1]);

@@ -21,7 +21,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
 // Runs vt with the arguments, feeding `input` on standard input.
 RunResult run_vt(const std::vector<std::string>& args, const std::string& input = "",
-           const std::vector<std::string>& env = {});
+                 const std::vector<std::string>& env = {});
 
 }  // namespace vt::test
 

@@ -29,7 +29,9 @@ struct Scratch {
     void copy(const std::string& from, const std::string& as) const {
         std::filesystem::copy_file(from, dir / as, std::filesystem::copy_options::overwrite_existing);
     }
-    void text(const std::string& name, const std::string& content) const { std::ofstream(dir / name) << content; }
+    void text(const std::string& name, const std::string& content) const {
+        std::ofstream(dir / name) << content;
+    }
 };
 
 }  // namespace vt::test

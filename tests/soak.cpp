@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
     }
     for (Slot& s : slots)
         for (Object* o : s.instances) host::destroy(o);
-    std::printf("vt_soak: %ld lines over %zu classes: %ld refused, %ld instances made afresh, %ld values sent "
-                "from the wrong instance, %zu instances left\n",
-                total, slots.size(), refused, recreated, strays, host::live_instances());
+    std::printf(
+        "vt_soak: %ld lines over %zu classes: %ld refused, %ld instances made afresh, %ld values sent "
+        "from the wrong instance, %zu instances left\n",
+        total, slots.size(), refused, recreated, strays, host::live_instances());
     return strays == 0 && host::live_instances() == 0 ? 0 : 1;
 }

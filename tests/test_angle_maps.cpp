@@ -28,8 +28,8 @@ std::vector<Out> pairs(std::initializer_list<std::pair<double, double>> right_le
 
 struct FirstOutputs {
     const char* name;
-    std::pair<double, double> first;          // exact
-    std::pair<double, double> second;         // exact, from the start point by hand
+    std::pair<double, double> first;   // exact
+    std::pair<double, double> second;  // exact, from the start point by hand
     std::pair<double, double> second_printed;
     std::pair<double, double> third_printed;
 };
@@ -38,11 +38,23 @@ TEST(AngleMaps, FirstOutputsFromTheDefaults) {
     const double theta = a14 * dt01;
     const FirstOutputs table[] = {
         // From (1, 1), y - x^2 is 0: the second point is (cos a, sin a).
-        {"vt-henon-phase", {1.0, 1.0}, {std::sin(a14), std::cos(a14)}, {0.9854497, 0.1699672}, {0.0049102, -0.9137538}},
+        {"vt-henon-phase",
+         {1.0, 1.0},
+         {std::sin(a14), std::cos(a14)},
+         {0.9854497, 0.1699672},
+         {0.0049102, -0.9137538}},
         // Nothing turned yet, then (1, 1) turned by a dt: (cos, sin) of a dt.
-        {"vt-henonf", {0.0, 0.0}, {std::sin(theta), std::cos(theta)}, {0.0139995, 0.9999020}, {0.0767743, 0.6014446}},
+        {"vt-henonf",
+         {0.0, 0.0},
+         {std::sin(theta), std::cos(theta)},
+         {0.0139995, 0.9999020},
+         {0.0767743, 0.6014446}},
         // From (0, 0) the angle is b - p: x' = a, y' = c sin(b - p).
-        {"vt-ikeda", {0.0, 0.0}, {0.4 * std::sin(0.9 - 7.7), 0.85}, {-0.1976453, 0.85}, {-0.0575743, 0.5922497}},
+        {"vt-ikeda",
+         {0.0, 0.0},
+         {0.4 * std::sin(0.9 - 7.7), 0.85},
+         {-0.1976453, 0.85},
+         {-0.0575743, 0.5922497}},
     };
     for (const FirstOutputs& c : table) {
         SCOPED_TRACE(c.name);
@@ -72,16 +84,25 @@ struct Case {
 
 TEST(AngleMaps, OwnCases) {
     const Case cases[] = {
-        {"a = 0: x stays and y becomes x^2 - y (subtracted, not added)", "vt-henon-phase", "0.5 0.75 0", bangs(3),
-         pairs({{0.75, 0.5}, {-0.5, 0.5}, {0.75, 0.5}})},
-        {"a bang sends the pair of the point left behind, not x and y", "vt-henonf", "1 1 0",
-         {"bang", "x 0.5", "bang", "bang"}, pairs({{0.0, 0.0}, {0.0, 1.0}, {0.25 - b03, 0.5}})},
-        {"the fifth atom of set sets dt after a symbol in the fourth", "vt-henonf", "",
-         {"set 1 1 1.5 foo 0.25", "bang", "bang"}, pairs({{0.0, 0.0}, {std::sin(0.375), std::cos(0.375)}})},
+        {"a = 0: x stays and y becomes x^2 - y (subtracted, not added)", "vt-henon-phase", "0.5 0.75 0",
+         bangs(3), pairs({{0.75, 0.5}, {-0.5, 0.5}, {0.75, 0.5}})},
+        {"a bang sends the pair of the point left behind, not x and y",
+         "vt-henonf",
+         "1 1 0",
+         {"bang", "x 0.5", "bang", "bang"},
+         pairs({{0.0, 0.0}, {0.0, 1.0}, {0.25 - b03, 0.5}})},
+        {"the fifth atom of set sets dt after a symbol in the fourth",
+         "vt-henonf",
+         "",
+         {"set 1 1 1.5 foo 0.25", "bang", "bang"},
+         pairs({{0.0, 0.0}, {std::sin(0.375), std::cos(0.375)}})},
         {"p = 0 and b = 0: the affine map x' = c x + a, y' = -y", "vt-ikeda", "1 2 0.5 0 0.25 0", bangs(3),
          pairs({{2.0, 1.0}, {-2.0, 0.75}, {2.0, 0.6875}})},
-        {"c without argument is 0: x' = a - y sin, y' = -y cos", "vt-ikeda", "1 2 0.5 0 0.25 0",
-         {"c", "bang", "bang", "bang"}, pairs({{2.0, 1.0}, {-2.0, 0.5}, {2.0, 0.5}})},
+        {"c without argument is 0: x' = a - y sin, y' = -y cos",
+         "vt-ikeda",
+         "1 2 0.5 0 0.25 0",
+         {"c", "bang", "bang", "bang"},
+         pairs({{2.0, 1.0}, {-2.0, 0.5}, {2.0, 0.5}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.what);

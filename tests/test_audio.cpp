@@ -28,7 +28,8 @@ struct Counter {
     static void bang(void* c) {
         auto* s = static_cast<Counter*>(c);
         const std::size_t k = static_cast<std::size_t>(s->bangs++);
-        s->voice->receive(0, s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
+        s->voice->receive(
+            0, s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
     }
     static void post(void* c, const char* line) { static_cast<Counter*>(c)->posts.push_back(line); }
 };
@@ -57,7 +58,9 @@ TEST(Voice, SteppingAndInterpolationOnARamp) {
         // Linear lags one step: from the previous value to the latest.
         {audio::Interp::linear, 0.25, {0, 0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2}},
         // Catmull-Rom lags two steps; from a flat start its first segments dip.
-        {audio::Interp::cubic, 0.25, {0, 0, 0, 0, 0, -0.0234375, -0.0625, -0.0703125, 0, 0.1796875, 0.4375, 0.7265625, 1, 1.25}},
+        {audio::Interp::cubic,
+         0.25,
+         {0, 0, 0, 0, 0, -0.0234375, -0.0625, -0.0703125, 0, 0.1796875, 0.4375, 0.7265625, 1, 1.25}},
         {audio::Interp::none, 1, {0, 1, 2, 3, 4}},
         // Two steps a sample, and the cap: at most 64 steps in one sample.
         {audio::Interp::none, 2, {0, 2, 4, 6}},
@@ -77,7 +80,8 @@ TEST(Voice, SteppingAndInterpolationOnARamp) {
     // Once the ramp is under way the cubic reproduces it exactly, two steps late.
     Counter source;
     const std::vector<float> cubic = run(audio::Interp::cubic, 0.25, 200, source);
-    for (int s = 16; s < 200; ++s) EXPECT_EQ(cubic[static_cast<std::size_t>(s)], s / 4 - 2 + (s % 4) / 4.0f) << s;
+    for (int s = 16; s < 200; ++s)
+        EXPECT_EQ(cubic[static_cast<std::size_t>(s)], s / 4 - 2 + (s % 4) / 4.0f) << s;
     Counter held;
     run(audio::Interp::none, 0, 200, held);
     EXPECT_EQ(held.bangs, 1);
@@ -99,8 +103,9 @@ TEST(Voice, UnsafeValuesSendZeroAndPostOncePerBlowUp) {
 // that make the coefficients large, tiny, zero of either sign or unusable.
 TEST(Voice, EachSampleIsTheFormulaOverTheHistory) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
-    const std::vector<double> values = {3e38, -3e38, 1e-30, -0.0, 0.0, 2.5, 1e300, 7, -7, 0x1p-64, 3e38,
-                                        nan, 1, 2, -inf, 4, -1e38, 1e38, -1e38, 0.1, 0.2, 0.3};
+    const std::vector<double> values = {3e38,  -3e38,   1e-30, -0.0, 0.0, 2.5, 1e300, 7,
+                                        -7,    0x1p-64, 3e38,  nan,  1,   2,   -inf,  4,
+                                        -1e38, 1e38,    -1e38, 0.1,  0.2, 0.3};
     const auto usable = [](double v) { return std::fabs(v) < 0x1.ffffffp127; };
     for (audio::Interp interp : {audio::Interp::linear, audio::Interp::cubic})
         for (double ratio : {1.0, 0.5, 0.75}) {
@@ -135,8 +140,8 @@ TEST(Voice, EachSampleIsTheFormulaOverTheHistory) {
             const std::vector<float> got = run(interp, ratio, 60, c);
             for (std::size_t k = 0; k < want.size(); ++k)
                 EXPECT_EQ(std::memcmp(&got[k], &want[k], sizeof(float)), 0)
-                    << "interp " << static_cast<int>(interp) << " at " << ratio << ", sample " << k << ": " << got[k]
-                    << " for " << want[k];
+                    << "interp " << static_cast<int>(interp) << " at " << ratio << ", sample " << k << ": "
+                    << got[k] << " for " << want[k];
         }
 }
 
@@ -145,8 +150,8 @@ TEST(Voice, SampleRule) {
         double value;
         float sample;
     } cases[] = {
-        {0.1, 0.1f}, {-3e19, -3e19f}, {0x1p64, 0x1p64f}, {0x1p65, 0}, {1e300, 0}, {-1e40, 0},
-        {0x1p-63, 0x1p-63f}, {0x1p-64, 0}, {1e-40, 0}, {-0.0, 0}, {std::nan(""), 0},
+        {0.1, 0.1f},         {-3e19, -3e19f}, {0x1p64, 0x1p64f}, {0x1p65, 0}, {1e300, 0},        {-1e40, 0},
+        {0x1p-63, 0x1p-63f}, {0x1p-64, 0},    {1e-40, 0},        {-0.0, 0},   {std::nan(""), 0},
     };
     for (const Case& c : cases) {
         const float s = audio::sample_of(c.value);
@@ -163,7 +168,11 @@ TEST(Render, WritesTheRateChannelsAndLengthAsked) {
         std::int64_t length;
     } cases[] = {
         {{"vt-lorenz", "--samples", "1000"}, "a.wav", 3, 48000, 1000},
-        {{"vt-lorenz", "--outlets", "2,0", "--seconds", "0.5", "--samplerate", "44100", "--normalize"}, "b.flac", 2, 44100, 22050},
+        {{"vt-lorenz", "--outlets", "2,0", "--seconds", "0.5", "--samplerate", "44100", "--normalize"},
+         "b.flac",
+         2,
+         44100,
+         22050},
         {{"vt-henon", "--seconds", "0.25", "--gain", "0.5", "--interp", "cubic"}, "c.ogg", 2, 48000, 12000},
     };
     for (const Case& c : cases) {
@@ -232,8 +241,9 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
 // one line, and neither the file nor its temporary name remains.
 TEST(Render, WriteErrorExitsThree) {
     Scratch s;
-    const RunResult r = run_program("sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" render --seconds 2 -o \"$1\" vt-lorenz",
-                                     VT_PROGRAM, s.file("big.wav")});
+    const RunResult r = run_program(
+        "sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" render --seconds 2 -o \"$1\" vt-lorenz",
+               VT_PROGRAM, s.file("big.wav")});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("vt render: write error: "), std::string::npos) << r.err;
     EXPECT_EQ(s.files(), 0u);

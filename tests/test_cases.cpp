@@ -35,7 +35,8 @@ TEST_P(Helps, AreWrittenByteForByte) {
     Instance o(h.cls);
     EXPECT_EQ(o.help(ASSIST_INLET, 0), h.inlet);
     EXPECT_EQ(o.help(ASSIST_INLET, 3), h.inlet);
-    for (std::size_t k = 0; k < h.outlets.size(); ++k) EXPECT_EQ(o.help(ASSIST_OUTLET, static_cast<long>(k)), h.outlets[k]);
+    for (std::size_t k = 0; k < h.outlets.size(); ++k)
+        EXPECT_EQ(o.help(ASSIST_OUTLET, static_cast<long>(k)), h.outlets[k]);
     EXPECT_EQ(o.help(ASSIST_OUTLET, static_cast<long>(h.outlets.size())), "");
     EXPECT_EQ(o.help(ASSIST_OUTLET, -1), "");
 }

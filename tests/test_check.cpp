@@ -14,16 +14,19 @@ TEST(Check, EveryPluginPasses) {
 }
 
 TEST(Check, FindsTheFaultsOfABrokenPlugin) {
-    vt::test::Run r = run_vt({"--path", VT_FIXTURE_DIR, "check", "vt-broken", "vt-twice", "vt-logistic", "vt-none"});
+    vt::test::Run r =
+        run_vt({"--path", VT_FIXTURE_DIR, "check", "vt-broken", "vt-twice", "vt-logistic", "vt-none"});
     EXPECT_EQ(r.status, 1);
-    for (const char* fault : {
-             "vt-broken  FAILED: ", "the banner names vt-other", "its free function does not call notify_free",
-             "the help text for outlet index 3 overruns its buffer", "the defaults scenario gives two different traces",
-             "abusing one instance changes what another sends",
-             "holds the host for more than a second on vt-broken: \"wait 2147483647\"",
-             "vt-twice  FAILED: main calls setup 2 times; main posts 0 lines instead of one banner",
-             "a message is bound with a null or empty selector", "\"odd\" is bound with the unknown argument code 3",
-             "vt-logistic  ok\n", "vt-none  FAILED: no class vt-none"})
+    for (const char* fault :
+         {"vt-broken  FAILED: ", "the banner names vt-other", "its free function does not call notify_free",
+          "the help text for outlet index 3 overruns its buffer",
+          "the defaults scenario gives two different traces",
+          "abusing one instance changes what another sends",
+          "holds the host for more than a second on vt-broken: \"wait 2147483647\"",
+          "vt-twice  FAILED: main calls setup 2 times; main posts 0 lines instead of one banner",
+          "a message is bound with a null or empty selector",
+          "\"odd\" is bound with the unknown argument code 3", "vt-logistic  ok\n",
+          "vt-none  FAILED: no class vt-none"})
         EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
 }
 
@@ -33,7 +36,8 @@ TEST(Check, ReportsACrashAndGoesOn) {
     vt::test::Run r = run_vt({"--path", VT_FIXTURE_DIR, "check", "vt-crash", "vt-trap", "vt-logistic"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const std::size_t crash = r.out.find("vt-crash  FAILED: killed by SIG"),
-                      trap = r.out.find("vt-trap  FAILED: killed by SIGILL"), good = r.out.find("vt-logistic  ok\n");
+                      trap = r.out.find("vt-trap  FAILED: killed by SIGILL"),
+                      good = r.out.find("vt-logistic  ok\n");
     EXPECT_NE(crash, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(") on vt-crash: loading\n"), std::string::npos) << r.out;
     EXPECT_NE(trap, std::string::npos) << r.out;

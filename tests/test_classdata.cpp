@@ -36,7 +36,8 @@ TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
 TEST(ClassData, ReadsTheKeysOfTheTools) {
     Facts f;
     std::string error;
-    ASSERT_TRUE(vt::classdata::read_facts("vt-duffing", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+    ASSERT_TRUE(vt::classdata::read_facts("vt-duffing", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
+        << error;
     ASSERT_TRUE(f.picture.given);
     EXPECT_EQ(f.picture.x, 1);
     EXPECT_EQ(f.picture.y, 0);
@@ -55,7 +56,8 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(vt::classdata::find_preset(f, "none"), nullptr);
 
     f = {};
-    ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+    ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
+        << error;
     ASSERT_EQ(f.live.size(), 2u);
     EXPECT_FALSE(f.still);
     EXPECT_EQ(f.renew_every, 0);

@@ -61,8 +61,9 @@ TEST(Run, ErrorsNameTheLineAndGoOnExitOne) {
     EXPECT_EQ(r.out, "1 1\n0 1\n1 0.30000001192092896\n0 0.6000000238418579\n");
     auto err = lines_of(r.err);
     ASSERT_EQ(err.size(), 8u) << r.err;  // the banner, then one line per refused message
-    const char* expected[] = {"line 1: vt-henon: \"foo\"", "line 2: vt-henon: \"a x\"", "line 3: vt-henon: \"3\"",
-                              "line 4: vt-henon: \"1 2\"", "line 5: vt-henon: \"assist\"", "line 6: vt-henon: \"a\"",
+    const char* expected[] = {"line 1: vt-henon: \"foo\"",    "line 2: vt-henon: \"a x\"",
+                              "line 3: vt-henon: \"3\"",      "line 4: vt-henon: \"1 2\"",
+                              "line 5: vt-henon: \"assist\"", "line 6: vt-henon: \"a\"",
                               "line 8: 99999999999"};
     for (int k = 0; k < 7; ++k) EXPECT_NE(err[k + 1].find(expected[k]), std::string::npos) << err[k + 1];
 }
@@ -111,7 +112,8 @@ TEST(PluginPath, OptionThenEnvironmentThenBuildPlugins) {
     first.copy(fs::path(VT_PLUGIN_DIR) / "vt-henon.so", "vt-lorenz.so");
     second.copy(fs::path(VT_PLUGIN_DIR) / "vt-logistic.so", "vt-lorenz.so");
     second.copy(fs::path(VT_PLUGIN_DIR) / "vt-logistic.so", "vt-extra.so");
-    RunResult opt = run_vt({"--path", first.dir, "run", "vt-lorenz"}, "bang\n", {"VT_PATH=" + second.dir.string()});
+    RunResult opt =
+        run_vt({"--path", first.dir, "run", "vt-lorenz"}, "bang\n", {"VT_PATH=" + second.dir.string()});
     EXPECT_EQ(opt.out, "1 1\n0 1\n");
     RunResult env = run_vt({"run", "vt-lorenz"}, "bang\n", {"VT_PATH=/nonexistent:" + second.dir.string()});
     EXPECT_EQ(env.out, "0 0.7770000100135803\n");
@@ -127,10 +129,11 @@ TEST(PluginPath, OptionThenEnvironmentThenBuildPlugins) {
 TEST(Info, ShowsMessagesOutletsAndEveryHelpTextByteForByte) {
     RunResult r = run_vt({"info", "vt-lorenz"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* part : {"banner    \"Vantrel Lib :: vt-lorenz  ", "creation  list", "  dt        6  optional float",
-                             "  (int)\n  (float)\n  om        5", "outlets   3: float float float",
-                             "  inlet     \"bang, (int), (float), \\xb7, \\xb6\\xaa\"",
-                             "  outlet 2  \"(float) z  l o r e n t z   e         c            h              o\""}) {
+    for (const char* part :
+         {"banner    \"Vantrel Lib :: vt-lorenz  ", "creation  list", "  dt        6  optional float",
+          "  (int)\n  (float)\n  om        5", "outlets   3: float float float",
+          "  inlet     \"bang, (int), (float), \\xb7, \\xb6\\xaa\"",
+          "  outlet 2  \"(float) z  l o r e n t z   e         c            h              o\""}) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
     }
     RunResult collatz = run_vt({"info", "vt-collatz"});
@@ -139,8 +142,8 @@ TEST(Info, ShowsMessagesOutletsAndEveryHelpTextByteForByte) {
 }
 
 TEST(Help, EveryCommandHasIt) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"},
-                                          {"list", "--help"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"}, {"list", "--help"}}) {
         RunResult r = run_vt(args);
         EXPECT_EQ(r.status, 0) << args[0];
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
@@ -183,7 +186,9 @@ TEST(Run, EditsLinesAtATerminal) {
     std::string shown;
     const auto prompts = [&] {
         std::size_t n = 0;
-        for (std::size_t at = shown.find("vt-henon> "); at != std::string::npos; at = shown.find("vt-henon> ", at + 1)) ++n;
+        for (std::size_t at = shown.find("vt-henon> "); at != std::string::npos;
+             at = shown.find("vt-henon> ", at + 1))
+            ++n;
         return n;
     };
     // Reads what the terminal shows until the n-th prompt, for 30 s at most (a loaded machine is slow).
@@ -215,7 +220,8 @@ TEST(Run, EditsLinesAtATerminal) {
     // om 1 came from "o" and Tab, so x 0.5 sends; the up arrow sends it again.
     const std::size_t first = shown.find("0 0.5\r\n");
     EXPECT_NE(first, std::string::npos) << "o and Tab did not give om\n" << shown;
-    EXPECT_NE(shown.find("0 0.5\r\n", first + 1), std::string::npos) << "the up arrow brought back nothing\n" << shown;
+    EXPECT_NE(shown.find("0 0.5\r\n", first + 1), std::string::npos) << "the up arrow brought back nothing\n"
+                                                                     << shown;
     std::ifstream history(home.dir / ".vt_history");
     const std::string saved((std::istreambuf_iterator<char>(history)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("om\\0401"), std::string::npos) << saved;
@@ -249,7 +255,11 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"run", "--path", dir, "vt-other", "2", "3"}, "bang\n", 0, {"1 3\n0 2\n"}, {}},
         {{"--path", dir, junk_dir, "run", "vt-other"}, "", 2, {}, {"unknown command '" + junk_dir + "'"}},
         // No option after the class unless after --; negative numbers are no options.
-        {{"run", "vt-henon", "--path", dir}, "", 2, {}, {"the option --path comes after vt-henon", "Usage: vt run"}},
+        {{"run", "vt-henon", "--path", dir},
+         "",
+         2,
+         {},
+         {"the option --path comes after vt-henon", "Usage: vt run"}},
         {{"check", "vt-henon", "--trace"}, "", 2, {}, {"the option --trace comes after vt-henon"}},
         {{"run", "vt-collatz", "--", "-3", "100"}, "bang\n", 0, {"0 97\n"}, {}},
         {{"run", "vt-collatz", "-3", "100"}, "bang\n", 0, {"0 97\n"}, {}},
@@ -259,16 +269,25 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, vt-lorenz.e?"}},
         {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
         // list: descriptions, broken plug-ins beside the others.
-        {{"list", "-l"}, "", 0, {"vt-lorenz           the Lorenz flow\n", "vt-collatz          Collatz sequences\n"}, {}},
-        {{"--path", junk_dir, "list"}, "", 0, {"vt-junk             broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"}, {}},
+        {{"list", "-l"},
+         "",
+         0,
+         {"vt-lorenz           the Lorenz flow\n", "vt-collatz          Collatz sequences\n"},
+         {}},
+        {{"--path", junk_dir, "list"},
+         "",
+         0,
+         {"vt-junk             broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"},
+         {}},
         {{"--path", junk_dir, "run", "vt-junk"}, "", 2, {}, {"vt-junk.so is not a plug-in"}},
         // info: the class data first, then the class as loaded and its own help texts.
         {{"info", "vt-henon"},
          "",
          0,
-         {"vt-henon: the Henon map\n", "equations\n  x <- 1 - a x^2 + y\n  y <- b x\n", "  x            starting x (default 1)",
-          "  set x y a b  no output ", "  a <float>    outputs with om on  a 1.3: a := the argument",
-          "  bang         outputs ", "outlets, left to right\n  0  x        float\n  1  y        float\n",
+         {"vt-henon: the Henon map\n", "equations\n  x <- 1 - a x^2 + y\n  y <- b x\n",
+          "  x            starting x (default 1)", "  set x y a b  no output ",
+          "  a <float>    outputs with om on  a 1.3: a := the argument", "  bang         outputs ",
+          "outlets, left to right\n  0  x        float\n  1  y        float\n",
           "see also\n  vt-henon-phase vt-henonf vt-henon-heilles\n", "help texts (the class's own"},
          {}},
         {{"info", "vt-clifford"},
@@ -283,8 +302,10 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         for (const std::string& a : c.args) what += " " + a;
         RunResult r = run_vt(c.args, c.input);
         EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
-        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << what << ": " << part << "\n" << r.out;
-        for (const std::string& part : c.err) EXPECT_NE(r.err.find(part), std::string::npos) << what << ": " << part << "\n" << r.err;
+        for (const std::string& part : c.out)
+            EXPECT_NE(r.out.find(part), std::string::npos) << what << ": " << part << "\n" << r.out;
+        for (const std::string& part : c.err)
+            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": " << part << "\n" << r.err;
         if (c.status == 2) {
             EXPECT_EQ(r.out, "") << what;
         }

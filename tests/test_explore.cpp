@@ -43,7 +43,8 @@ TEST(Explore, InstancesRunOnAnyThread) {
         std::string error;
         std::vector<double> xs;
         for (int round = 0; round < 20; ++round) {
-            auto i = Instance::make(cls, {"1 1 " + std::to_string(k)}, {"r 28", "word" + std::to_string(k) + " 1"}, error);
+            auto i = Instance::make(cls, {"1 1 " + std::to_string(k)},
+                                    {"r 28", "word" + std::to_string(k) + " 1"}, error);
             if (i) return xs;  // the made-up message must be refused
             i = Instance::make(cls, {"1 1 " + std::to_string(k)}, {"r 28"}, error);
             for (int n = 0; n < 200; ++n) {

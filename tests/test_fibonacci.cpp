@@ -73,7 +73,8 @@ TEST(Fibonacci, IntMatchesThePlainRecurrence) {
     Instance o("vt-fibonacci");
     std::uint32_t a = 1, b = 1;  // fib(k), fib(k + 1)
     for (std::int32_t k = 0; k <= 5000; ++k) {
-        ASSERT_EQ(ints(o.out(std::to_string(k))), std::vector<std::int32_t>{static_cast<std::int32_t>(a)}) << k;
+        ASSERT_EQ(ints(o.out(std::to_string(k))), std::vector<std::int32_t>{static_cast<std::int32_t>(a)})
+            << k;
         const std::uint32_t c = a + b;
         a = b;
         b = c;
@@ -102,8 +103,8 @@ TEST(Fibonacci, FixedTableHoldsFibThenItsLastEntry) {
 }
 
 std::string out_of_range(const std::string& message, std::int32_t k, int last) {
-    return "vt-fibonacci: " + message + " " + std::to_string(k) + ": no such entry, the index runs from 0 to " +
-           std::to_string(last) + "; nothing done";
+    return "vt-fibonacci: " + message + " " + std::to_string(k) +
+           ": no such entry, the index runs from 0 to " + std::to_string(last) + "; nothing done";
 }
 
 struct Case {
@@ -118,37 +119,64 @@ const std::int32_t fib255 = plain_fib(255);
 
 const Case cases[] = {
     {"bang right after creation sends 0", "", {"bang"}, {0}, {}},
-    {"the int sends fib and bang sends it again", "", {"10", "bang", "46", "bang"},
-     {89, 89, -1323752223, -1323752223}, {}},
+    {"the int sends fib and bang sends it again",
+     "",
+     {"10", "bang", "46", "bang"},
+     {89, 89, -1323752223, -1323752223},
+     {}},
     {"creation 10 fills entries 0 to 9 and the mark",
      "10",
-     {"tavle 0", "tavle 1", "tavle 2", "tavle 3", "tavle 4", "tavle 5", "tavle 6", "tavle 7", "tavle 8", "tavle 9",
-      "tavle 10", "rep 1", "fill 0"},
+     {"tavle 0", "tavle 1", "tavle 2", "tavle 3", "tavle 4", "tavle 5", "tavle 6", "tavle 7", "tavle 8",
+      "tavle 9", "tavle 10", "rep 1", "fill 0"},
      {1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 0},
      {"fill is 10"}},
-    {"fill 5 twice fills entries 0 to 9", "", {"rep 1", "fill 5", "fill 5", "tavle 9", "tavle 10"}, {55, 0},
+    {"fill 5 twice fills entries 0 to 9",
+     "",
+     {"rep 1", "fill 5", "fill 5", "tavle 9", "tavle 10"},
+     {55, 0},
      {"fill is 5", "fill is 10"}},
     {"fill without rep posts nothing", "", {"fill 5", "rep 256", "fill 5", "tavle 9"}, {55}, {}},
-    {"a negative fill moves the mark back and keeps the entries", "",
-     {"fill 10", "rep 1", "fill -3", "tavle 9", "fill 3"}, {55}, {"fill is 7", "fill is 10"}},
-    {"a fill past entry 255 stops the mark at 256", "",
-     {"rep 1", "fill 250", "fill 10", "tavle 255", "fill 1", "fill 2147483647", "tavle 255"}, {fib255, fib255},
+    {"a negative fill moves the mark back and keeps the entries",
+     "",
+     {"fill 10", "rep 1", "fill -3", "tavle 9", "fill 3"},
+     {55},
+     {"fill is 7", "fill is 10"}},
+    {"a fill past entry 255 stops the mark at 256",
+     "",
+     {"rep 1", "fill 250", "fill 10", "tavle 255", "fill 1", "fill 2147483647", "tavle 255"},
+     {fib255, fib255},
      {"fill is 250", "fill is 256", "fill is 256", "fill is 256"}},
-    {"a negative fill stops the mark at 0", "",
-     {"fill 10", "rep 1", "fill -1000", "fill -2147483648", "tavle 9", "fill 1"}, {55},
+    {"a negative fill stops the mark at 0",
+     "",
+     {"fill 10", "rep 1", "fill -1000", "fill -2147483648", "tavle 9", "fill 1"},
+     {55},
      {"fill is 0", "fill is 0", "fill is 1"}},
-    {"creation with a count past the table fills all of it", "2147483647", {"tavle 255", "rep 1", "fill 0"},
-     {fib255}, {"fill is 256"}},
-    {"creation with a negative count fills nothing", "-5", {"tavle 0", "rep 1", "fill 0"}, {0}, {"fill is 0"}},
+    {"creation with a count past the table fills all of it",
+     "2147483647",
+     {"tavle 255", "rep 1", "fill 0"},
+     {fib255},
+     {"fill is 256"}},
+    {"creation with a negative count fills nothing",
+     "-5",
+     {"tavle 0", "rep 1", "fill 0"},
+     {0},
+     {"fill is 0"}},
     {"tst reads the fixed table", "", {"tst 0", "tst 45", "tst 46"}, {1, 1836311903, -348850335}, {}},
-    {"fire 0 stops the immediate sending, bang still sends", "1",
-     {"fire 0", "10", "bang", "tavle 0", "bang", "tst 46", "bang"}, {89, 1, -348850335}, {}},
+    {"fire 0 stops the immediate sending, bang still sends",
+     "1",
+     {"fire 0", "10", "bang", "tavle 0", "bang", "tst 46", "bang"},
+     {89, 1, -348850335},
+     {}},
     {"fire takes the low 8 bits", "", {"fire 256", "5", "fire 257", "6"}, {13}, {}},
-    {"tavle outside the table reads nothing and keeps the value", "10",
-     {"tavle 9", "tavle 256", "tavle -1", "tavle -2147483648", "bang"}, {55, 55},
+    {"tavle outside the table reads nothing and keeps the value",
+     "10",
+     {"tavle 9", "tavle 256", "tavle -1", "tavle -2147483648", "bang"},
+     {55, 55},
      {out_of_range("tavle", 256, 255), out_of_range("tavle", -1, 255), out_of_range("tavle", INT_MIN, 255)}},
-    {"tst outside the table reads nothing and keeps the value", "",
-     {"tst 46", "rep 1", "tst 47", "tst -1", "bang"}, {-348850335, -348850335},
+    {"tst outside the table reads nothing and keeps the value",
+     "",
+     {"tst 46", "rep 1", "tst 47", "tst -1", "bang"},
+     {-348850335, -348850335},
      {out_of_range("tst", 47, 46), out_of_range("tst", -1, 46)}},
 };
 
@@ -196,11 +224,11 @@ TEST(Fibonacci, TstReportsTheEntrysAddressInHex) {
     EXPECT_EQ(address[3], address[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fibonacci, Registers,
-                         testing::Values(Registration{"vt-fibonacci",
-                                                      "bang, int, fire 1, tavle 1, tst 1, fill 1, rep 1, assist 9",
-                                                      {OPT_INT}, true}),
-                         class_name<Registration>);
+INSTANTIATE_TEST_SUITE_P(
+    Fibonacci, Registers,
+    testing::Values(Registration{
+        "vt-fibonacci", "bang, int, fire 1, tavle 1, tst 1, fill 1, rep 1, assist 9", {OPT_INT}, true}),
+    class_name<Registration>);
 
 TEST(Fibonacci, HelpAndFree) {
     host::ClassDef& cls = load("vt-fibonacci");
@@ -220,9 +248,10 @@ TEST(Fibonacci, HelpAndFree) {
 
 TEST(Fibonacci, ThroughVtRun) {
     const vt::test::Run r = run_vt({"run", "vt-fibonacci", "10"},
-                         "tavle 9\n2147483647\n-7\ntst 47\nrep 1\nfill 300\ntavle 255\nbang\n");
+                                   "tavle 9\n2147483647\n-7\ntst 47\nrep 1\nfill 300\ntavle 255\nbang\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 55\n0 2140540357\n0 -7\n0 " + std::to_string(fib255) + "\n0 " + std::to_string(fib255) + "\n");
+    EXPECT_EQ(r.out, "0 55\n0 2140540357\n0 -7\n0 " + std::to_string(fib255) + "\n0 " +
+                         std::to_string(fib255) + "\n");
     EXPECT_NE(r.err.find(out_of_range("tst", 47, 46) + "\nfill is 256\n"), std::string::npos) << r.err;
 }
 

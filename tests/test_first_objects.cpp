@@ -35,7 +35,10 @@ TEST(Logistic, NumbersAtTheInletSetLambda) {
     struct Case {
         const char* line;
         double lambda;
-    } cases[] = {{"390", 390 * 0.01}, {"400", 4.0}, {"3.7", 3.700000047683716}, {"lambda 3.7", 3.700000047683716},
+    } cases[] = {{"390", 390 * 0.01},
+                 {"400", 4.0},
+                 {"3.7", 3.700000047683716},
+                 {"lambda 3.7", 3.700000047683716},
                  {"lambda", 0.0}};
     for (const Case& c : cases) {
         Instance o("vt-logistic", "0.5");
@@ -76,8 +79,9 @@ TEST(Logistic, OrbitsOutsideTheIntervalRunToMinusInfinity) {
     std::vector<double> v = bangs(o, 40);
     EXPECT_EQ(v.back(), -INFINITY);
     EXPECT_EQ(o.help(ASSIST_INLET, 3), "bang, (int), (float)");
-    EXPECT_EQ(o.help(ASSIST_OUTLET, 0), "(float) l o j i s t i c" + std::string(4, ' ') + "e" + std::string(9, ' ') +
-                                            "c" + std::string(12, ' ') + "h" + std::string(14, ' ') + "o");
+    EXPECT_EQ(o.help(ASSIST_OUTLET, 0), "(float) l o j i s t i c" + std::string(4, ' ') + "e" +
+                                            std::string(9, ' ') + "c" + std::string(12, ' ') + "h" +
+                                            std::string(14, ' ') + "o");
     EXPECT_EQ(o.help(ASSIST_OUTLET, 1), "");
 }
 
@@ -119,7 +123,8 @@ TEST(Henon, ValueMessagesNeedAnArgumentAndAnIntOm) {
 TEST(Lorenz, FirstTwoBangsFromTheDefaults) {
     Instance o("vt-lorenz");
     EXPECT_EQ(o.bang(), (std::vector<Out>{F(2, 0.1), F(1, 0.1), F(0, 0.1)}));
-    EXPECT_EQ(o.bang(), (std::vector<Out>{F(2, 0.09747775950000001), F(1, 0.12676678500000002), F(0, 0.101345)}));
+    EXPECT_EQ(o.bang(),
+              (std::vector<Out>{F(2, 0.09747775950000001), F(1, 0.12676678500000002), F(0, 0.101345)}));
 }
 
 TEST(Lorenz, FixedPointAndFrozenStep) {
@@ -173,7 +178,8 @@ int steps_to_one(Instance& o) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Collatz, Registers,
-                         testing::Values(Registration{"vt-collatz", "bang, int, offset 5, mode 5, om 5, assist 9",
+                         testing::Values(Registration{"vt-collatz",
+                                                      "bang, int, offset 5, mode 5, om 5, assist 9",
                                                       {OPT_INT, OPT_INT}}),
                          class_name<Registration>);
 

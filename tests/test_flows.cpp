@@ -92,7 +92,9 @@ struct Script {
 void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
 
 const Script scripts[] = {
-    {"LorenzEInletSetsDtOnlyAndResetRestoresIt", "vt-lorenz.e", "",
+    {"LorenzEInletSetsDtOnlyAndResetRestoresIt",
+     "vt-lorenz.e",
+     "",
      {{"om 1", none},
       {"10", none},
       {"bang", rtl({0.1, 0.1, 0.1})},
@@ -101,17 +103,20 @@ const Script scripts[] = {
       {"reset", none},
       {"bang", rtl({0.1, 0.1, 0.1})},
       {"bang", rtl({0.09743, 0.1269, 0.1})}}},
-    {"LorenzEFixedPoint", "vt-lorenz.e", "0 0 0",
-     {{"bang", rtl({0, 0, 0})}, {"bang", rtl({0, 0, 0})}}},
+    {"LorenzEFixedPoint", "vt-lorenz.e", "0 0 0", {{"bang", rtl({0, 0, 0})}, {"bang", rtl({0, 0, 0})}}},
 
-    {"RosslerCreationArgumentsAreWhatResetRestores", "vt-rossler", "2 3 4",
+    {"RosslerCreationArgumentsAreWhatResetRestores",
+     "vt-rossler",
+     "2 3 4",
      {{"bang", rtl({4, 3, 2})},
       {"x 9", none},
       {"dt 0.5", none},
       {"reset", none},
       {"bang", rtl({4, 3, 2})},
       {"bang", rtl({3.8553521, 3.025676, 1.9306})}}},
-    {"RosslerOutputModeSendsThePointHeldThenStepsWithTheNewValue", "vt-rossler", "",
+    {"RosslerOutputModeSendsThePointHeldThenStepsWithTheNewValue",
+     "vt-rossler",
+     "",
      {{"om 7", none},
       {"c 4", rtl({1, 1, 1})},
       {"bang", rtl({0.9723228, 1.011912, 0.98008})},
@@ -119,28 +124,40 @@ const Script scripts[] = {
       {"om -1", none},
       {"c 4", none},
       {"bang", rtl({1, 1, 1})}}},
-    {"RosslerFloatAtomsAreSinglePrecision", "vt-rossler", "",
+    {"RosslerFloatAtomsAreSinglePrecision",
+     "vt-rossler",
+     "",
      {{"set 1 1 1 0.2 0.2 5.7", none},
       {"bang", rtl({1, 1, 1})},
       {"bang", rtl({0.9559620018485189, 1.011912000030011, 0.9801649999901653})}}},
 
     // The Heun slope groups ((-3) a) d; ((a d) (-3)) would send -0.031094999999999998.
-    {"NavierStokesFifthSlopeGrouping", "vt-navier-stokes", "1 2 2 1 0",
+    {"NavierStokesFifthSlopeGrouping",
+     "vt-navier-stokes",
+     "1 2 2 1 0",
      {{"bang", rtl({0, 1, 2, 2, 1})}, {"bang", rtl({-0.031095, 0.951421, 2.033988, 1.890284, 1.134734})}}},
-    {"NavierStokesZeroIsAFixedPoint", "vt-navier-stokes", "",
+    {"NavierStokesZeroIsAFixedPoint",
+     "vt-navier-stokes",
+     "",
      {{"set 0 0 0 0 0 0", none}, {"bang", rtl({0, 0, 0, 0, 0})}, {"bang", rtl({0, 0, 0, 0, 0})}}},
-    {"NavierStokesOutputModeAndReset", "vt-navier-stokes", "",
+    {"NavierStokesOutputModeAndReset",
+     "vt-navier-stokes",
+     "",
      {{"om 1", none},
       {"d 0", rtl({1, 0, 1, 1, 1})},
       {"bang", rtl({0.9902029999999999, -0.009799, 1.157442, 0.945448, 1.02141})},
       {"reset", none},
       {"bang", rtl({1, 1, 1, 1, 1})}}},
     // The Euler slope groups (a d) (-3); ((-3) a) d would send 0.17289.
-    {"NavierStokesEFifthSlopeGrouping", "vt-navier-stokes.e", "-1 0 0 3 0 0",
+    {"NavierStokesEFifthSlopeGrouping",
+     "vt-navier-stokes.e",
+     "-1 0 0 3 0 0",
      {{"bang", rtl({0, 3, 0, 0, -1})},
       {"bang", rtl({0.09, 2.85, 0, 0, -0.98})},
       {"bang", rtl({0.17289000000000002, 2.7083820000000003, 0, 0, -0.95014})}}},
-    {"NavierStokesEOutputModeAndReset", "vt-navier-stokes.e", "",
+    {"NavierStokesEOutputModeAndReset",
+     "vt-navier-stokes.e",
+     "",
      {{"om 1", none},
       {"d 0", rtl({1, 0, 1, 1, 1})},
       {"bang", rtl({0.99, -0.01, 1.16, 0.94, 1.02})},
@@ -148,7 +165,9 @@ const Script scripts[] = {
       {"bang", rtl({1, 1, 1, 1, 1})}}},
 
     // reset restarts t at 0 and restores dt, so the forcing repeats.
-    {"DuffingResetRestartsTheForcingTime", "vt-duffing", "",
+    {"DuffingResetRestartsTheForcingTime",
+     "vt-duffing",
+     "",
      {{"bang", rtl({0, 0})},
       {"bang", rtl({0, 0.29998501204600303})},
       {"dt 0.05", none},
@@ -158,16 +177,22 @@ const Script scripts[] = {
       {"bang", rtl({0, 0.29998501204600303})},
       {"bang", rtl({0.29998501204600303, 0.22494376090969942})}}},
     // set leaves t: after two steps the forcing goes on at t = 2 dt.
-    {"DuffingSetLeavesTheForcingTime", "vt-duffing", "",
+    {"DuffingSetLeavesTheForcingTime",
+     "vt-duffing",
+     "",
      {{"bang", rtl({0, 0})},
       {"bang", rtl({0, 0.29998501204600303})},
       {"set 0.25 0.3 1 0.01 0 0", none},
       {"bang", rtl({0, 0})},
       {"bang", rtl({0, 0.2998650220462953})},
       {"bang", rtl({0.2998650220462953, 0.224793788408839})}}},
-    {"DuffingSetPositions", "vt-duffing", "",
+    {"DuffingSetPositions",
+     "vt-duffing",
+     "",
      {{"set 0.25 0.3 1 0.5 1 2 7", none}, {"bang", rtl({1, 2})}, {"bang", rtl({2, -0.23672522097128879})}}},
-    {"DuffingOutputMode", "vt-duffing", "",
+    {"DuffingOutputMode",
+     "vt-duffing",
+     "",
      {{"bang", rtl({0, 0})},
       {"bang", rtl({0, 0.29998501204600303})},
       {"om 1", none},
@@ -177,26 +202,34 @@ const Script scripts[] = {
       {"set 0 0 0 0 0 0", none}}},
 
     // e is read only through init_e: the value sent with "e" has no effect.
-    {"HenonHeillesResetDerivesXPrime", "vt-henon-heilles", "",
+    {"HenonHeillesResetDerivesXPrime",
+     "vt-henon-heilles",
+     "",
      {{"set 0 0 0.1 0.125", none},
       {"e 100", none},
       {"reset", none},
       {"bang", rtl({0.10000000149011612, 0.48989794825246696, 0, 0})},
       {"bang", rtl({0.10000000149011612, 0.48989794825246696, 0.0020000000298023225, 0.00979795896504934})}}},
     // r = 2e - y^2 + (4/3) y^3 - y'^2; with 2/3 x' would be 0.9073771724235242.
-    {"HenonHeillesXPrimeTakesFourThirdsAndNotX", "vt-henon-heilles", "5 0.5 0.1 0.5",
+    {"HenonHeillesXPrimeTakesFourThirdsAndNotX",
+     "vt-henon-heilles",
+     "5 0.5 0.1 0.5",
      {{"reset", none},
       {"bang", rtl({0.10000000149011612, 0.9521904569825531, 0.5, 5})},
       {"set -3", none},
       {"reset", none},
       {"bang", rtl({0.10000000149011612, 0.9521904569825531, 0.5, -3})}}},
     // From the defaults the radicand is negative: x' is NaN, then x, then all.
-    {"HenonHeillesNegativeRadicandGivesNaN", "vt-henon-heilles", "",
+    {"HenonHeillesNegativeRadicandGivesNaN",
+     "vt-henon-heilles",
+     "",
      {{"reset", none},
       {"bang", rtl({1.399999976158142, nan, 1, 1})},
       {"bang", rtl({1.379999976158142, nan, 1.0275999995231628, nan})},
       {"bang", rtl({nan, nan, nan, nan})}}},
-    {"HenonHeillesOutputModeAndZeroStep", "vt-henon-heilles", "",
+    {"HenonHeillesOutputModeAndZeroStep",
+     "vt-henon-heilles",
+     "",
      {{"om 1", none},
       {"y' 0.5", rtl({0.5, 0, 1, 1})},
       {"dt 0", rtl({0.48, -0.06, 1.0096, 0.9988})},
@@ -211,9 +244,9 @@ TEST_P(FlowScript, SendsWhatEachLineShouldSend) {
     Instance o(s.cls, s.creation);
     for (const Step& step : s.steps) {
         const std::vector<Out> got = o.out(step.line);
-        EXPECT_TRUE(same(got, step.sent)) << s.cls << ": " << step.line << "\n  sent     "
-                                          << ::testing::PrintToString(got) << "\n  expected "
-                                          << ::testing::PrintToString(step.sent);
+        EXPECT_TRUE(same(got, step.sent))
+            << s.cls << ": " << step.line << "\n  sent     " << ::testing::PrintToString(got)
+            << "\n  expected " << ::testing::PrintToString(step.sent);
     }
 }
 
@@ -230,10 +263,10 @@ struct Refused {
 // No int or float handler, and no message for e (navier-stokes), x, y or t
 // (duffing) or x' (henon-heilles).
 const Refused refused[] = {
-    {"vt-rossler", "7"},          {"vt-rossler", "0.5"},         {"vt-navier-stokes", "e 1"},
-    {"vt-navier-stokes", "7"},    {"vt-navier-stokes.e", "e 1"}, {"vt-navier-stokes.e", "0.5"},
-    {"vt-duffing", "3"},          {"vt-duffing", "x 1"},         {"vt-duffing", "y 1"},
-    {"vt-duffing", "t 1"},        {"vt-henon-heilles", "5"},     {"vt-henon-heilles", "x' 1"},
+    {"vt-rossler", "7"},       {"vt-rossler", "0.5"},         {"vt-navier-stokes", "e 1"},
+    {"vt-navier-stokes", "7"}, {"vt-navier-stokes.e", "e 1"}, {"vt-navier-stokes.e", "0.5"},
+    {"vt-duffing", "3"},       {"vt-duffing", "x 1"},         {"vt-duffing", "y 1"},
+    {"vt-duffing", "t 1"},     {"vt-henon-heilles", "5"},     {"vt-henon-heilles", "x' 1"},
 };
 
 TEST(Flows, UnboundInputIsRefused) {
@@ -246,17 +279,22 @@ TEST(Flows, UnboundInputIsRefused) {
 
 const char* const lorenz_bindings =
     "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, x 6, y 6, z 6, int, float, om 5, assist 9";
-const char* const navier_stokes_bindings = "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, b 6, d 6, om 5, assist 9";
+const char* const navier_stokes_bindings =
+    "bang, set 8, reset 8, dt 6, a 6, r 6, c 6, b 6, d 6, om 5, assist 9";
 
 INSTANTIATE_TEST_SUITE_P(
     Flows, Registers,
     testing::Values(Registration{"vt-lorenz", lorenz_bindings}, Registration{"vt-lorenz.e", lorenz_bindings},
-                    Registration{"vt-rossler", "bang, set 8, reset 8, dt 6, a 6, b 6, c 6, x 6, y 6, z 6, om 5, assist 9"},
+                    Registration{"vt-rossler",
+                                 "bang, set 8, reset 8, dt 6, a 6, b 6, c 6, x 6, y 6, z 6, om 5, assist 9"},
                     Registration{"vt-navier-stokes", navier_stokes_bindings},
                     Registration{"vt-navier-stokes.e", navier_stokes_bindings},
                     Registration{"vt-duffing", "bang, set 8, reset 8, a 2, b 2, w 2, dt 2, om 5, assist 9"},
-                    Registration{"vt-henon-heilles", "bang, reset 8, set 8, x 6, y 6, y' 6, e 6, dt 6, om 5, assist 9",
-                                 {LIST}, false, "vt-henon_heilles"}),
+                    Registration{"vt-henon-heilles",
+                                 "bang, reset 8, set 8, x 6, y 6, y' 6, e 6, dt 6, om 5, assist 9",
+                                 {LIST},
+                                 false,
+                                 "vt-henon_heilles"}),
     class_name<Registration>);
 
 // ---- banners and help texts ----------------------------------------------------------
@@ -288,10 +326,12 @@ const Help helps[] = {
     {"vt-navier-stokes.e", ASSIST_OUTLET, 5, ""},
     {"vt-duffing", ASSIST_INLET, 0, "echo e   c  h   o"},
     {"vt-duffing", ASSIST_OUTLET, 0, "(float) x de duffing     e         c            h              o"},
-    {"vt-duffing", ASSIST_OUTLET, 1, "(float) y  de duffing     e             c                h                   o"},
+    {"vt-duffing", ASSIST_OUTLET, 1,
+     "(float) y  de duffing     e             c                h                   o"},
     {"vt-duffing", ASSIST_OUTLET, 2, ""},
     {"vt-henon-heilles", ASSIST_INLET, 2, "echo e   c  h   o"},
-    {"vt-henon-heilles", ASSIST_OUTLET, 0, "(float) x  henon_heilles     e         c            h              o"},
+    {"vt-henon-heilles", ASSIST_OUTLET, 0,
+     "(float) x  henon_heilles     e         c            h              o"},
     {"vt-henon-heilles", ASSIST_OUTLET, 1,
      "(float) y  henon_heilles     e            c                h                   o"},
     {"vt-henon-heilles", ASSIST_OUTLET, 2,

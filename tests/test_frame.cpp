@@ -86,8 +86,9 @@ TEST(HelpTexts, ByteForByteIncludingHighBytes) {
     for (long index : {0L, 1L, 5L, -1L}) EXPECT_EQ(o.help(ASSIST_INLET, index), inlet);
     const char* names = "xyz";
     for (int k = 0; k < 3; ++k) {
-        std::string text = std::string("(float) ") + names[k] + "  l o r e n t z" + std::string(3, ' ') + "e" +
-                           std::string(9, ' ') + "c" + std::string(12, ' ') + "h" + std::string(14, ' ') + "o";
+        std::string text = std::string("(float) ") + names[k] + "  l o r e n t z" + std::string(3, ' ') +
+                           "e" + std::string(9, ' ') + "c" + std::string(12, ' ') + "h" +
+                           std::string(14, ' ') + "o";
         EXPECT_EQ(text.size(), 66u);
         EXPECT_EQ(o.help(ASSIST_OUTLET, k), text);
     }

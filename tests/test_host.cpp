@@ -18,14 +18,26 @@ struct Token {
 
 TEST(Parse, TokensBecomeAtomsAsAMessageBoxReadsThem) {
     const Token cases[] = {
-        {"0", ATOM_INT, 0},           {"-17", ATOM_INT, -17},         {"+5", ATOM_INT, 5},
-        {"2147483647", ATOM_INT, 2147483647.0}, {"-2147483648", ATOM_INT, -2147483648.0},
-        {"0.5", ATOM_FLOAT, 0.5},     {"1.", ATOM_FLOAT, 1.0},        {".5", ATOM_FLOAT, 0.5},
-        {"-2.3e-4", ATOM_FLOAT, static_cast<double>(-2.3e-4f)}, {"1e3", ATOM_FLOAT, 1000.0},
-        {"0.1", ATOM_FLOAT, 0.10000000149011612}, {"1E+2", ATOM_FLOAT, 100.0},
-        {"abc", ATOM_SYMBOL, 0},      {"1e", ATOM_SYMBOL, 0},         {".", ATOM_SYMBOL, 0},
-        {"-", ATOM_SYMBOL, 0},        {"1.2.3", ATOM_SYMBOL, 0},      {"inf", ATOM_SYMBOL, 0},
-        {"y'", ATOM_SYMBOL, 0},       {"3x", ATOM_SYMBOL, 0},
+        {"0", ATOM_INT, 0},
+        {"-17", ATOM_INT, -17},
+        {"+5", ATOM_INT, 5},
+        {"2147483647", ATOM_INT, 2147483647.0},
+        {"-2147483648", ATOM_INT, -2147483648.0},
+        {"0.5", ATOM_FLOAT, 0.5},
+        {"1.", ATOM_FLOAT, 1.0},
+        {".5", ATOM_FLOAT, 0.5},
+        {"-2.3e-4", ATOM_FLOAT, static_cast<double>(-2.3e-4f)},
+        {"1e3", ATOM_FLOAT, 1000.0},
+        {"0.1", ATOM_FLOAT, 0.10000000149011612},
+        {"1E+2", ATOM_FLOAT, 100.0},
+        {"abc", ATOM_SYMBOL, 0},
+        {"1e", ATOM_SYMBOL, 0},
+        {".", ATOM_SYMBOL, 0},
+        {"-", ATOM_SYMBOL, 0},
+        {"1.2.3", ATOM_SYMBOL, 0},
+        {"inf", ATOM_SYMBOL, 0},
+        {"y'", ATOM_SYMBOL, 0},
+        {"3x", ATOM_SYMBOL, 0},
     };
     for (const Token& c : cases) {
         Atom a;
@@ -234,10 +246,19 @@ TEST(Dispatch, ArgumentsConvertByCode) {
         std::int32_t i;
         double f;
     } cases[] = {
-        {"i 5", 5, 0},        {"i 2.9", 2, 0},     {"i -2.9", -2, 0},     {"oi", 0, 0},
-        {"i 3e9", 2147483647, 0}, {"i -3e9", -2147483647 - 1, 0},       {"oi 4 foo", 4, 0},
-        {"f 3", 0, 3.0},      {"f 0.1", 0, 0.10000000149011612},          {"of", 0, 0.0},
-        {"of 2147483647", 0, 2147483647.0}, {"9", 9, 0},   {"1.5", 0, 1.5},
+        {"i 5", 5, 0},
+        {"i 2.9", 2, 0},
+        {"i -2.9", -2, 0},
+        {"oi", 0, 0},
+        {"i 3e9", 2147483647, 0},
+        {"i -3e9", -2147483647 - 1, 0},
+        {"oi 4 foo", 4, 0},
+        {"f 3", 0, 3.0},
+        {"f 0.1", 0, 0.10000000149011612},
+        {"of", 0, 0.0},
+        {"of 2147483647", 0, 2147483647.0},
+        {"9", 9, 0},
+        {"1.5", 0, 1.5},
     };
     for (const Case& c : cases) {
         x.p()->last_int = -1;

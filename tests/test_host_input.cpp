@@ -20,7 +20,6 @@ TEST(HostInput, MessageLongerThanACountCanHoldIsRefused) {
     EXPECT_EQ(o.bang(), (std::vector<Out>{F(1, 0.5), F(0, 0.5)}));
 }
 
-
 // A class with many selectors, one bound twice, to check the message table.
 namespace many {
 

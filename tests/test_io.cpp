@@ -37,18 +37,22 @@ TEST(RunIO, WriteReadAndSizeFaultsStopOrRefuseWithOneLine) {
     } cases[] = {
         {"a full device", "exec \"$0\" run vt-henon >/dev/full", "bang\n", 3,
          "vt: write error: No space left on device", nullptr},
-        {"a closed output", "exec \"$0\" run vt-henon >&-", "bang\n", 3, "vt: write error: Bad file descriptor",
-         nullptr},
+        {"a closed output", "exec \"$0\" run vt-henon >&-", "bang\n", 3,
+         "vt: write error: Bad file descriptor", nullptr},
         {"a reader gone, SIGPIPE ignored",
-         "trap '' PIPE; yes bang 2>/dev/null | head -n 1000000 | \"$0\" run vt-henon | head -n 1; exit ${PIPESTATUS[2]}", "", 3,
-         "vt: write error: Broken pipe", "1 1\n"},
+         "trap '' PIPE; yes bang 2>/dev/null | head -n 1000000 | \"$0\" run vt-henon | head -n 1; exit "
+         "${PIPESTATUS[2]}",
+         "", 3, "vt: write error: Broken pipe", "1 1\n"},
         {"a directory as input", "exec \"$0\" run vt-henon </", "", 3, "vt: read error: Is a directory", ""},
         {"an over-long last line", limit + long_line + " | \"$0\" run vt-henon", "", 1,
-         "vt: line 1: longer than 1048576 bytes, not read: \"1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ...\"", ""},
-        {"an over-long line, then a bang", limit + "{ " + long_line + "; printf '\\nbang\\n'; } | \"$0\" run vt-henon",
-         "", 1, "vt: line 1: longer than", "1 1\n0 1\n"},
-        {"10^6 distinct symbols", limit + "{ seq 1000000 | sed 's/^/set foo/'; echo bang; } | \"$0\" run vt-henon",
-         "", 0, nullptr, "1 1\n0 1\n"},
+         "vt: line 1: longer than 1048576 bytes, not read: \"1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ...\"",
+         ""},
+        {"an over-long line, then a bang",
+         limit + "{ " + long_line + "; printf '\\nbang\\n'; } | \"$0\" run vt-henon", "", 1,
+         "vt: line 1: longer than", "1 1\n0 1\n"},
+        {"10^6 distinct symbols",
+         limit + "{ seq 1000000 | sed 's/^/set foo/'; echo bang; } | \"$0\" run vt-henon", "", 0, nullptr,
+         "1 1\n0 1\n"},
         {"NUL and an escape sequence", "exec \"$0\" run vt-logistic",
          std::string("lambda 3\0\n\x1b[31mred\n", 19), 1,
          "vt: line 1: vt-logistic: \"lambda 3\\x00\": argument 1 must be a number, not 3\\x00\n"
@@ -56,7 +60,8 @@ TEST(RunIO, WriteReadAndSizeFaultsStopOrRefuseWithOneLine) {
          ""},
         {"info to a full device", "exec \"$0\" info vt-henon >/dev/full", "", 3, "vt: write error", nullptr},
         {"list to a full device", "exec \"$0\" list >/dev/full", "", 3, "vt: write error", nullptr},
-        {"check to a full device", "exec \"$0\" check vt-henon >/dev/full", "", 3, "vt: write error", nullptr},
+        {"check to a full device", "exec \"$0\" check vt-henon >/dev/full", "", 3, "vt: write error",
+         nullptr},
         {"help to a full device", "exec \"$0\" run --help >/dev/full", "", 3, "vt: write error", nullptr},
     };
     for (const Case& c : cases) {
@@ -71,7 +76,8 @@ TEST(RunIO, WriteReadAndSizeFaultsStopOrRefuseWithOneLine) {
         }
         if (c.says) {
             EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 500);
-            EXPECT_EQ(ours, static_cast<std::size_t>(1 + std::count(c.says, c.says + std::strlen(c.says), '\n')));
+            EXPECT_EQ(ours,
+                      static_cast<std::size_t>(1 + std::count(c.says, c.says + std::strlen(c.says), '\n')));
             EXPECT_LT(r.err.size(), 1000u);
         } else {
             EXPECT_EQ(ours, 0u) << r.err.substr(0, 500);
@@ -107,8 +113,8 @@ TEST(HostInput, InputAddsNoSymbols) {
     const std::size_t before = host::symbol_count();
     for (int k = 0; k < 100000; ++k) {
         const std::string n = std::to_string(k);
-        o.send("set s" + n + " 2");           // delivered
-        o.send("t" + n + " 1");               // refused: no method
+        o.send("set s" + n + " 2");          // delivered
+        o.send("t" + n + " 1");              // refused: no method
         o.send("a u" + n + " 99999999999");  // refused by the parser
     }
     EXPECT_EQ(host::symbol_count(), before);

@@ -29,7 +29,8 @@ vt::host::ClassDef& load(const std::string& name) {
 Facts facts(const std::string& name) {
     Facts f;
     std::string error;
-    if (!vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) throw std::runtime_error(error);
+    if (!vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
+        throw std::runtime_error(error);
     return f;
 }
 
@@ -81,8 +82,8 @@ TEST(Lyapunov, PublishedExponents) {
     // A period-2 orbit: the exponent is ln |f'(x1) f'(x2)| / 2 = ln |4 + 2 mu - mu^2| / 2, up to the
     // second-order term of the finite separation (x1 lies near the critical point).
     const double mu = static_cast<double>(3.2f);
-    EXPECT_NEAR(exponent("vt-logistic", {"lambda 3.2"}, 200000).exponent, std::log(std::fabs(4 + 2 * mu - mu * mu)) / 2,
-                1e-5);
+    EXPECT_NEAR(exponent("vt-logistic", {"lambda 3.2"}, 200000).exponent,
+                std::log(std::fabs(4 + 2 * mu - mu * mu)) / 2, 1e-5);
 }
 
 // The step a blow-up is reported at is the first bang whose state is not finite.
@@ -174,7 +175,8 @@ TEST(Lyapunov, TimeStepFollowsTheMessages) {
         o.transient = 0;
         Result r;
         std::string error;
-        ASSERT_TRUE(lyapunov(load("vt-lorenz"), facts("vt-lorenz"), {"vt-lorenz", c.args, c.messages}, o, r, error));
+        ASSERT_TRUE(
+            lyapunov(load("vt-lorenz"), facts("vt-lorenz"), {"vt-lorenz", c.args, c.messages}, o, r, error));
         EXPECT_EQ(r.dt, c.dt) << (c.messages.empty() ? "" : c.messages.back());
     }
     // vt-duffing's time step moves a clock on and set writes its state: the
@@ -185,7 +187,8 @@ TEST(Lyapunov, TimeStepFollowsTheMessages) {
     o.steps = 100000;
     Result r;
     std::string error;
-    ASSERT_TRUE(lyapunov(load("vt-duffing"), facts("vt-duffing"), {"vt-duffing", {}, {"dt 0.5"}}, o, r, error));
+    ASSERT_TRUE(
+        lyapunov(load("vt-duffing"), facts("vt-duffing"), {"vt-duffing", {}, {"dt 0.5"}}, o, r, error));
     EXPECT_EQ(r.dt, static_cast<double>(0.5f));
     ASSERT_EQ(r.kind, Result::ok);
     auto orbit = Instance::make(load("vt-duffing"), {}, {"dt 0.5"}, error);
@@ -211,14 +214,18 @@ TEST(Lyapunov, RefusesClassesWhoseStateCannotBeHad) {
         {{"lyapunov", "vt-henon-heilles"}, "no message sets the state sent on outlet 2 (x')"},
         {{"lyapunov", "vt-collatz"}, "no state to read and set through its messages"},
         {{"lyapunov", "vt-henonf"}, "no state to read and set through its messages"},
-        {{"lyapunov", "--sweep", "colour", "1", "2", "vt-logistic"}, "\"colour\" is not a message that takes one float"},
+        {{"lyapunov", "--sweep", "colour", "1", "2", "vt-logistic"},
+         "\"colour\" is not a message that takes one float"},
         {{"lyapunov", "--sweep", "lambda", "1", "x", "vt-logistic"}, "FROM and TO numbers"},
-        {{"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence", "AC", "-o", "x", "vt-logistic"},
+        {{"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence", "AC", "-o", "x",
+          "vt-logistic"},
          "the letters A and B"},
-        {{"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--shard", "3/3", "-o", "x", "vt-logistic"},
+        {{"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--shard", "3/3", "-o", "x",
+          "vt-logistic"},
          "I from 0 to N - 1"},
         {{"lyapunov", "--shard", "0/3", "vt-logistic"}, "go with --plane"},
-        {{"search", "--vary", "reset", "--range", "0", "1", "vt-logistic"}, "not a message that takes numbers"},
+        {{"search", "--vary", "reset", "--range", "0", "1", "vt-logistic"},
+         "not a message that takes numbers"},
     };
     for (const Case& c : cases) {
         const RunResult r = run_vt(c.args);
@@ -246,7 +253,8 @@ TEST(Lyapunov, JsonAndBlowUpOnTheCommandLine) {
     r = run_vt({"lyapunov", "-m", "a 1.4", "--steps", "1000", "vt-henon", "0.5", "0.2"});
     EXPECT_EQ(r.status, 0) << r.err;
     if (std::filesystem::exists("/dev/full")) {
-        r = vt::test::run_program("sh", {"-c", std::string(VT_PROGRAM) + " lyapunov --steps 100 vt-logistic >/dev/full"});
+        r = vt::test::run_program(
+            "sh", {"-c", std::string(VT_PROGRAM) + " lyapunov --steps 100 vt-logistic >/dev/full"});
         EXPECT_EQ(r.status, 3);
         EXPECT_NE(r.err.find("write error"), std::string::npos) << r.err;
     }
@@ -260,8 +268,10 @@ TEST(Lyapunov, SweepOverLogistic) {
     const SweepTask task{"lambda", 2.8, 4.0, 121};
     std::vector<SweepPoint> one, many;
     std::string error;
-    ASSERT_TRUE(sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, task, 1, one, error));
-    ASSERT_TRUE(sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, task, 3, many, error));
+    ASSERT_TRUE(
+        sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, task, 1, one, error));
+    ASSERT_TRUE(
+        sweep(load("vt-logistic"), facts("vt-logistic"), {"vt-logistic", {}, {}}, o, task, 3, many, error));
     EXPECT_EQ(sweep_csv(one), sweep_csv(many));
     ASSERT_EQ(one.size(), 121u);
     auto at = [&](double lambda) {
@@ -279,10 +289,12 @@ TEST(Lyapunov, SweepOverLogistic) {
 }
 
 TEST(Lyapunov, MergedShardsAreTheSingleRun) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-shards-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vt-shards-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::vector<std::string> plane = {"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--sequence",
-                                            "AB", "--size", "40x30", "--steps", "300", "--transient", "100"};
+    const std::vector<std::string> plane = {"lyapunov", "--plane", "lambda",      "2",  "4",      "lambda",
+                                            "2",        "4",       "--sequence",  "AB", "--size", "40x30",
+                                            "--steps",  "300",     "--transient", "100"};
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> a = plane;
         a.insert(a.end(), extra.begin(), extra.end());
@@ -305,8 +317,8 @@ TEST(Lyapunov, MergedShardsAreTheSingleRun) {
     EXPECT_EQ(read_file(whole).substr(1, 3), "PNG");
 
     const std::string other = (dir / "other").string();
-    r = run_vt({"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--size", "40x30",
-                "--steps", "300", "--shard", "1/3", "-o", other, "vt-logistic"});
+    r = run_vt({"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--size", "40x30", "--steps",
+                "300", "--shard", "1/3", "-o", other, "vt-logistic"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::ofstream(dir / "junk") << "not a shard\n";
     struct Case {
@@ -391,9 +403,10 @@ TEST(Search, ClassifiesAndRepeatsFromTheSeed) {
 }
 
 TEST(Search, RendersEachChaoticFind) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-render-" + std::to_string(getpid()));
-    RunResult r = run_vt({"search", "--vary", "lambda", "--range", "3.0", "4.0", "--count", "6",
-                          "--seed", "3", "--render", dir.string(), "vt-logistic"});
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vt-render-" + std::to_string(getpid()));
+    RunResult r = run_vt({"search", "--vary", "lambda", "--range", "3.0", "4.0", "--count", "6", "--seed",
+                          "3", "--render", dir.string(), "vt-logistic"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     int chaotic = 0, line_no = 0;
@@ -403,7 +416,8 @@ TEST(Search, RendersEachChaoticFind) {
         EXPECT_EQ(line.rfind(std::to_string(line_no) + " ", 0), 0u) << line;
         const bool is_chaotic = line.find(" chaotic ") != std::string::npos;
         chaotic += is_chaotic;
-        EXPECT_EQ(std::filesystem::exists(dir / ("vt-logistic-" + std::to_string(line_no) + ".png")), is_chaotic)
+        EXPECT_EQ(std::filesystem::exists(dir / ("vt-logistic-" + std::to_string(line_no) + ".png")),
+                  is_chaotic)
             << line;
     }
     EXPECT_EQ(line_no, 6);

@@ -23,8 +23,8 @@ std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
 
 struct FirstOutputs {
     const char* name;
-    double first;      // exact
-    double second;     // as printed, within tolerance
+    double first;   // exact
+    double second;  // as printed, within tolerance
     double tolerance;
 };
 
@@ -116,11 +116,20 @@ struct Case {
 const Case cases[] = {
     {"lambda 4 from 0.5 reaches 0", "vt-logistic", "0.5 4", bangs(4), {0.5, 1.0, 0.0, 0.0}},
     {"gamma = lambda = 4 is the logistic map", "vt-logistic1", "0.5 4 4", bangs(4), {0.5, 1.0, 0.0, 0.0}},
-    {"gamma 0 makes the map linear", "vt-logistic1", "0.5 2", {"gamma 0", "bang", "bang", "bang", "bang"},
+    {"gamma 0 makes the map linear",
+     "vt-logistic1",
+     "0.5 2",
+     {"gamma 0", "bang", "bang", "bang", "bang"},
      {0.5, 1.0, 2.0, 4.0}},
-    {"reset and a symbol in set keep gamma", "vt-logistic1", "0.5 2",
-     {"gamma 0", "bang", "reset", "bang", "set 0.5 2 foo", "bang", "bang"}, {0.5, 0.5, 0.5, 1.0}},
-    {"gamma with om on sends x, then steps with it", "vt-logistic1", "0.5 2 2", {"om 1", "gamma 0", "bang"},
+    {"reset and a symbol in set keep gamma",
+     "vt-logistic1",
+     "0.5 2",
+     {"gamma 0", "bang", "reset", "bang", "set 0.5 2 foo", "bang", "bang"},
+     {0.5, 0.5, 0.5, 1.0}},
+    {"gamma with om on sends x, then steps with it",
+     "vt-logistic1",
+     "0.5 2 2",
+     {"om 1", "gamma 0", "bang"},
      {0.5, 1.0}},
     {"1 is a fixed point", "vt-verhulst", "1", bangs(3), {1.0, 1.0, 1.0}},
     {"the float 2.5 sets lambda exactly", "vt-verhulst", "", {"2.5", "bang", "bang"}, {0.5, 1.125}},
@@ -130,7 +139,10 @@ const Case cases[] = {
     {"sin(pi/2) is 1", "vt-stein", "0.5 0.5", bangs(3), {0.5, 0.5, 0.5}},
     {"0 stays 0", "vt-stein1", "0", bangs(2), {0.0, 0.0}},
     {"an integer state gives a tiny value", "vt-stein1", "2", bangs(2), {2.0, sin_2pi * 9.0}},
-    {"lambda takes the float atom's single precision", "vt-stein1", "0.5", {"lambda 2.3", "bang", "bang"},
+    {"lambda takes the float atom's single precision",
+     "vt-stein1",
+     "0.5",
+     {"lambda 2.3", "bang", "bang"},
      {0.5, 2.299999952316284 / 4}},
 };
 

@@ -68,12 +68,9 @@ TEST(Orbit, RowsAreWhatRunPrints) {
         const char* message;
         int outlets;
     } cases[] = {
-        {"vt-henon", {}, "set 0.1 0.2", 2},
-        {"vt-lorenz", {"1", "2", "3"}, "dt 0.02", 3},
-        {"vt-collatz", {"27"}, "mode 1", 1},
-        {"vt-logistic", {"0.3"}, "lambda 3.99", 1},
-        {"vt-navier-stokes", {}, "reset", 5},
-        {"vt-clifford", {"-1.7", "1.3", "-0.1", "-1.2"}, "x 0.5", 2},
+        {"vt-henon", {}, "set 0.1 0.2", 2},   {"vt-lorenz", {"1", "2", "3"}, "dt 0.02", 3},
+        {"vt-collatz", {"27"}, "mode 1", 1},  {"vt-logistic", {"0.3"}, "lambda 3.99", 1},
+        {"vt-navier-stokes", {}, "reset", 5}, {"vt-clifford", {"-1.7", "1.3", "-0.1", "-1.2"}, "x 0.5", 2},
     };
     for (const Case& c : cases) {
         std::vector<std::string> cmd = {"orbit", "-m", c.message, "-n", "40", "--transient", "5", c.cls};
@@ -102,8 +99,8 @@ TEST(Orbit, HeaderFormatsAndEvery) {
 }
 
 TEST(Orbit, ClosedOutputEndsQuietlyWriteErrorsExitThree) {
-    RunResult piped = run_program(
-        "bash", {"-c", "set -o pipefail; '" VT_PROGRAM "' orbit -n 10000000 vt-logistic | head -n 2 >/dev/null"});
+    RunResult piped = run_program("bash", {"-c", "set -o pipefail; '" VT_PROGRAM
+                                                 "' orbit -n 10000000 vt-logistic | head -n 2 >/dev/null"});
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
     RunResult full = run_program("bash", {"-c", "'" VT_PROGRAM "' orbit -n 100000 vt-logistic >/dev/full"});
@@ -115,8 +112,8 @@ TEST(Orbit, ClosedOutputEndsQuietlyWriteErrorsExitThree) {
 TEST(Plot, HistogramCountsAFixture) {
     explore::Histogram h(4, 2, 0, 4, 0, 2);
     const double nan = std::nan("");
-    const double points[][2] = {{0, 2},   {0.5, 1.5}, {3.999, 0.001}, {2, 1}, {2.5, 1.0001},
-                                {4, 1},   {-0.001, 1}, {1, 0},        {1, 2.5}, {nan, 1}, {1, HUGE_VAL}};
+    const double points[][2] = {{0, 2},      {0.5, 1.5}, {3.999, 0.001}, {2, 1},   {2.5, 1.0001}, {4, 1},
+                                {-0.001, 1}, {1, 0},     {1, 2.5},       {nan, 1}, {1, HUGE_VAL}};
     for (const auto& p : points) h.add(p[0], p[1]);
     // Row 0 is the top: y in (1, 2]; row 1: y in (0, 1].
     const std::uint32_t expected[2][4] = {{2, 0, 1, 0}, {0, 0, 1, 1}};
@@ -189,7 +186,8 @@ Png read_png(const std::string& path) {
         const unsigned char* data = cairo_image_surface_get_data(s);
         for (int r = 0; r < p.height; ++r)
             for (int c = 0; c < p.width; ++c)
-                p.pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + r * stride)[c] | 0xff000000u);
+                p.pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + r * stride)[c] |
+                                   0xff000000u);
     }
     cairo_surface_destroy(s);
     return p;
@@ -207,8 +205,8 @@ std::vector<int> lit_per_column(const Png& p) {
 TEST(Plot, PicturesReadBackWithTheirSizeAndPoints) {
     Scratch s;
     // A period-2 orbit: its (x(n), x(n+1)) pairs are two points.
-    RunResult two = class_last({"plot", "vt-logistic", "-m", "lambda 3.2", "--bare", "--size", "64x48", "--range", "0",
-                            "1", "0", "1", "--points", "1000", "-o", s.file("two.png")});
+    RunResult two = class_last({"plot", "vt-logistic", "-m", "lambda 3.2", "--bare", "--size", "64x48",
+                                "--range", "0", "1", "0", "1", "--points", "1000", "-o", s.file("two.png")});
     ASSERT_EQ(two.status, 0) << two.err;
     Png p = read_png(s.file("two.png"));
     EXPECT_EQ(p.width, 64);
@@ -217,13 +215,14 @@ TEST(Plot, PicturesReadBackWithTheirSizeAndPoints) {
     for (int n : lit_per_column(p)) lit += n;
     EXPECT_EQ(lit, 2);
     // A sweep column per pixel: fixed points at lambda 2.5 and 2.8, two values at 3.1 and 3.4.
-    RunResult sweep = class_last({"plot", "vt-logistic", "--sweep", "lambda", "2.5", "3.4", "--columns", "4", "--bare",
-                              "--size", "4x64", "--points", "50", "-o", s.file("sweep.png")});
+    RunResult sweep = class_last({"plot", "vt-logistic", "--sweep", "lambda", "2.5", "3.4", "--columns", "4",
+                                  "--bare", "--size", "4x64", "--points", "50", "-o", s.file("sweep.png")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(lit_per_column(read_png(s.file("sweep.png"))), (std::vector<int>{1, 1, 2, 2}));
     // Too many points to keep: the extent comes from a first run of the same orbits.
-    RunResult twice = class_last({"plot", "vt-logistic", "--sweep", "lambda", "2.5", "3.4", "--columns", "4", "--bare",
-                              "--size", "4x64", "--points", "2100000", "-o", s.file("twice.png")});
+    RunResult twice =
+        class_last({"plot", "vt-logistic", "--sweep", "lambda", "2.5", "3.4", "--columns", "4", "--bare",
+                    "--size", "4x64", "--points", "2100000", "-o", s.file("twice.png")});
     ASSERT_EQ(twice.status, 0) << twice.err;
     EXPECT_EQ(lit_per_column(read_png(s.file("twice.png"))), (std::vector<int>{1, 1, 2, 2}));
     // Axes and a title, and a series: a full picture of the asked size.
@@ -303,10 +302,11 @@ TEST(Plot, BadInputExitsTwoAndWritesNothing) {
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("cannot write there"), std::string::npos) << unwritable.err;
     // Points outside the range are counted and reported, not an error.
-    RunResult outside =
-        class_last({"plot", "vt-henon", "--range", "0", "2", "-1", "1", "--points", "1000", "--transient", "0", "-o", out});
+    RunResult outside = class_last({"plot", "vt-henon", "--range", "0", "2", "-1", "1", "--points", "1000",
+                                    "--transient", "0", "-o", out});
     EXPECT_EQ(outside.status, 0);
-    EXPECT_NE(outside.err.find("points outside the range and 0 NaN or infinite, not drawn"), std::string::npos)
+    EXPECT_NE(outside.err.find("points outside the range and 0 NaN or infinite, not drawn"),
+              std::string::npos)
         << outside.err;
 }
 

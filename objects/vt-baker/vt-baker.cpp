@@ -36,7 +36,9 @@ void baker_bang(Baker* x) {
 void baker_read(Baker* x, const vt::Atom* a) {
     switch (vt::atom_type(a)) {
     case vt::ATOM_FLOAT: x->init_x = std::fmod(static_cast<double>(vt::atom_float(a)), 1.0); break;
-    case vt::ATOM_INT: x->fold_cut = static_cast<unsigned char>(static_cast<std::uint32_t>(vt::atom_int(a)) & 0xFFu); break;
+    case vt::ATOM_INT:
+        x->fold_cut = static_cast<unsigned char>(static_cast<std::uint32_t>(vt::atom_int(a)) & 0xFFu);
+        break;
     default: break;
     }
     x->x = x->init_x;

@@ -50,7 +50,8 @@ Collatz* collatz_new(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 VT_EXPORT int main() {
-    vt::setup(&collatz_class, vt::creator<collatz_new>(), nullptr, sizeof(Collatz), {vt::OPT_INT, vt::OPT_INT});
+    vt::setup(&collatz_class, vt::creator<collatz_new>(), nullptr, sizeof(Collatz),
+              {vt::OPT_INT, vt::OPT_INT});
     vt::addbang(vt::method<collatz_bang>());
     vt::addint(vt::method<collatz_int>());
     vt::addmess(vt::method<vt::value<&Collatz::offset, collatz_bang>>(), "offset", vt::OPT_INT);

@@ -18,7 +18,7 @@ vt::Class* duffing_class;
 
 // t has no position: only the step and reset write it.
 constexpr vt::Position<Duffing> positions[] = {
-    {&Duffing::a, &Duffing::init_a}, {&Duffing::b, &Duffing::init_b}, {&Duffing::w, &Duffing::init_w},
+    {&Duffing::a, &Duffing::init_a},   {&Duffing::b, &Duffing::init_b}, {&Duffing::w, &Duffing::init_w},
     {&Duffing::dt, &Duffing::init_dt}, {&Duffing::x, &Duffing::init_x}, {&Duffing::y, &Duffing::init_y},
 };
 constexpr double defaults[] = {0.25, 0.3f, 1.0, 0.01f, 0.0, 0.0};

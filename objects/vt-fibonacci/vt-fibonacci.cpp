@@ -58,7 +58,8 @@ std::int32_t fib(std::int32_t k) {
 // True when k indexes a table of `size` entries; otherwise says so on the console.
 bool in_range(const char* message, std::int32_t k, std::int32_t size) {
     if (k >= 0 && k < size) return true;
-    vt::post("vt-fibonacci: %s %" PRId32 ": no such entry, the index runs from 0 to %" PRId32 "; nothing done",
+    vt::post("vt-fibonacci: %s %" PRId32 ": no such entry, the index runs from 0 to %" PRId32
+             "; nothing done",
              message, k, size - 1);
     return false;
 }

@@ -21,8 +21,10 @@ vt::Class* henon_heilles_class;
 
 // x' has no position: reset derives it.
 constexpr vt::Position<HenonHeilles> positions[] = {
-    {&HenonHeilles::x, &HenonHeilles::init_x},   {&HenonHeilles::y, &HenonHeilles::init_y},
-    {&HenonHeilles::y_prime, &HenonHeilles::init_y_prime}, {&HenonHeilles::e, &HenonHeilles::init_e},
+    {&HenonHeilles::x, &HenonHeilles::init_x},
+    {&HenonHeilles::y, &HenonHeilles::init_y},
+    {&HenonHeilles::y_prime, &HenonHeilles::init_y_prime},
+    {&HenonHeilles::e, &HenonHeilles::init_e},
     {&HenonHeilles::dt, &HenonHeilles::init_dt},
 };
 constexpr double defaults[] = {1.0, 1.0, 1.4f, 0.125, 0.02};
@@ -79,7 +81,8 @@ HenonHeilles* henon_heilles_new(vt::Symbol*, short argc, vt::Atom* argv) {
 }  // namespace
 
 VT_EXPORT int main() {
-    vt::setup(&henon_heilles_class, vt::creator<henon_heilles_new>(), nullptr, sizeof(HenonHeilles), {vt::LIST});
+    vt::setup(&henon_heilles_class, vt::creator<henon_heilles_new>(), nullptr, sizeof(HenonHeilles),
+              {vt::LIST});
     vt::addbang(vt::method<henon_heilles_bang>());
     vt::addmess(vt::method<henon_heilles_reset>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);

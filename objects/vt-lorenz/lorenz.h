@@ -22,8 +22,8 @@ namespace {
 vt::Class* lorenz_class;
 
 constexpr vt::Position<Lorenz> positions[] = {
-    {&Lorenz::x, &Lorenz::init_x}, {&Lorenz::y, &Lorenz::init_y}, {&Lorenz::z, &Lorenz::init_z},
-    {&Lorenz::a, &Lorenz::init_a}, {&Lorenz::r, &Lorenz::init_r}, {&Lorenz::c, &Lorenz::init_c},
+    {&Lorenz::x, &Lorenz::init_x},   {&Lorenz::y, &Lorenz::init_y}, {&Lorenz::z, &Lorenz::init_z},
+    {&Lorenz::a, &Lorenz::init_a},   {&Lorenz::r, &Lorenz::init_r}, {&Lorenz::c, &Lorenz::init_c},
     {&Lorenz::dt, &Lorenz::init_dt},
 };
 constexpr double defaults[] = {0.1, 0.1, 0.1, 10.0, 28.0, 2.67, 0.01};

@@ -30,14 +30,14 @@ constexpr P b_positions[] = {
     {&L::b4, &L::init_b4}, {&L::b5, &L::init_b5}, {&L::b6, &L::init_b6},
 };
 constexpr P positions[] = {
-    a_positions[0], a_positions[1], a_positions[2], a_positions[3], a_positions[4], a_positions[5],
-    b_positions[0], b_positions[1], b_positions[2], b_positions[3], b_positions[4], b_positions[5],
-    {&L::x, &L::init_x}, {&L::y, &L::init_y},
+    a_positions[0], a_positions[1], a_positions[2],      a_positions[3],      a_positions[4],
+    a_positions[5], b_positions[0], b_positions[1],      b_positions[2],      b_positions[3],
+    b_positions[4], b_positions[5], {&L::x, &L::init_x}, {&L::y, &L::init_y},
 };
 constexpr double defaults[] = {
-    -1.4f, 0.7f, -0.16f, -1.21f, 1.11f, -1.46f,  // a1 ... a6
-    -0.19f, 0.04f, 1.59f, 1.3f, 1.68f, 1.76f,    // b1 ... b6
-    0.0, 0.0,                                    // x, y
+    -1.4f,  0.7f,  -0.16f, -1.21f, 1.11f, -1.46f,  // a1 ... a6
+    -0.19f, 0.04f, 1.59f,  1.3f,   1.68f, 1.76f,   // b1 ... b6
+    0.0,    0.0,                                   // x, y
 };
 
 constexpr const char* outlet_texts[] = {
@@ -50,8 +50,10 @@ void lyapunov_bang(Lyapunov* x) {
     vt::outlet_float(x->x_outlet, x->x);
     vt::outlet_float(x->y_outlet, x->y);
     const double u = x->x, v = x->y;
-    const double nx = ((((x->a2 * u + x->a1) + (x->a3 * u) * u) + (x->a4 * u) * v) + x->a5 * v) + (x->a6 * v) * v;
-    const double ny = ((((x->b2 * u + x->b1) + (x->b3 * u) * u) + (x->b4 * u) * v) + x->b5 * v) + (x->b6 * v) * v;
+    const double nx =
+        ((((x->a2 * u + x->a1) + (x->a3 * u) * u) + (x->a4 * u) * v) + x->a5 * v) + (x->a6 * v) * v;
+    const double ny =
+        ((((x->b2 * u + x->b1) + (x->b3 * u) * u) + (x->b4 * u) * v) + x->b5 * v) + (x->b6 * v) * v;
     x->x = nx;
     x->y = ny;
 }

@@ -39,9 +39,9 @@ Slopes slopes(double u1, double u2, double u3, double u4, double u5, double r) {
 vt::Class* navier_stokes_class;
 
 constexpr vt::Position<NavierStokes> positions[] = {
-    {&NavierStokes::a, &NavierStokes::init_a}, {&NavierStokes::b, &NavierStokes::init_b},
-    {&NavierStokes::c, &NavierStokes::init_c}, {&NavierStokes::d, &NavierStokes::init_d},
-    {&NavierStokes::e, &NavierStokes::init_e}, {&NavierStokes::r, &NavierStokes::init_r},
+    {&NavierStokes::a, &NavierStokes::init_a},   {&NavierStokes::b, &NavierStokes::init_b},
+    {&NavierStokes::c, &NavierStokes::init_c},   {&NavierStokes::d, &NavierStokes::init_d},
+    {&NavierStokes::e, &NavierStokes::init_e},   {&NavierStokes::r, &NavierStokes::init_r},
     {&NavierStokes::dt, &NavierStokes::init_dt},
 };
 constexpr double defaults[] = {1.0, 1.0, 1.0, 1.0, 1.0, 28.0, 0.01};
@@ -80,7 +80,8 @@ NavierStokes* navier_stokes_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 // e has no message of its own.
 void navier_stokes_main(const char* name) {
-    vt::setup(&navier_stokes_class, vt::creator<navier_stokes_new>(), nullptr, sizeof(NavierStokes), {vt::LIST});
+    vt::setup(&navier_stokes_class, vt::creator<navier_stokes_new>(), nullptr, sizeof(NavierStokes),
+              {vt::LIST});
     vt::addbang(vt::method<navier_stokes_bang>());
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);

@@ -16,8 +16,8 @@ struct Rossler {
 vt::Class* rossler_class;
 
 constexpr vt::Position<Rossler> positions[] = {
-    {&Rossler::x, &Rossler::init_x}, {&Rossler::y, &Rossler::init_y}, {&Rossler::z, &Rossler::init_z},
-    {&Rossler::a, &Rossler::init_a}, {&Rossler::b, &Rossler::init_b}, {&Rossler::c, &Rossler::init_c},
+    {&Rossler::x, &Rossler::init_x},   {&Rossler::y, &Rossler::init_y}, {&Rossler::z, &Rossler::init_z},
+    {&Rossler::a, &Rossler::init_a},   {&Rossler::b, &Rossler::init_b}, {&Rossler::c, &Rossler::init_c},
     {&Rossler::dt, &Rossler::init_dt},
 };
 constexpr double defaults[] = {1.0, 1.0, 1.0, 0.2, 0.2, 5.7, 0.01};

@@ -92,7 +92,8 @@ Shown expected(const Instance& in, int k) {
     for (const std::string& line : split(r.out, '\n')) {
         const std::size_t space = line.find(' ');
         const double v = std::strtod(line.c_str() + space + 1, nullptr);
-        out.prints.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " + pd_text(single(v)));
+        out.prints.push_back("p" + std::to_string(k) + "_" + line.substr(0, space) + ": " +
+                             pd_text(single(v)));
     }
     for (const std::string& line : split(r.err, '\n'))
         if (!is_banner(line)) out.posts.push_back(address_form(line));
@@ -111,7 +112,8 @@ std::string patch(const std::vector<Instance>& instances) {
         bool any = false;
         for (std::size_t k = 0; k < instances.size(); ++k) {
             if (n >= instances[k].lines.size()) continue;
-            sends += " \\; vt_to " + std::to_string(k) + " \\; r" + std::to_string(k) + " " + instances[k].lines[n];
+            sends += " \\; vt_to " + std::to_string(k) + " \\; r" + std::to_string(k) + " " +
+                     instances[k].lines[n];
             any = true;
         }
         if (!any) break;
@@ -124,7 +126,8 @@ std::string patch(const std::vector<Instance>& instances) {
         const int x = 10 + 200 * static_cast<int>(k % 4), y = 80 + 120 * static_cast<int>(k / 4);
         const Instance& in = instances[k];
         boxes << "#X obj " << x << ' ' << y << " r r" << k << ";\n";
-        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << (in.box.empty() ? in.name : in.box) << (in.args.empty() ? "" : " " + in.args) << ";\n";
+        boxes << "#X obj " << x << ' ' << y + 25 << ' ' << (in.box.empty() ? in.name : in.box)
+              << (in.args.empty() ? "" : " " + in.args) << ";\n";
         wires << "#X connect " << box << " 0 " << box + 1 << " 0;\n";
         for (std::size_t j = 0; j < in.outlets; ++j) {
             boxes << "#X obj " << x + 40 * static_cast<int>(j) << ' ' << y + 50 << " print p" << k << '_' << j
@@ -144,8 +147,8 @@ std::string temp_file(const std::string& stem, const std::string& text) {
 
 // Runs headless Pd on the patch; `extra` goes before -open.
 Output run_pd(const std::string& file, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"30", VT_PD_PROGRAM, "-nrt",    "-nogui", "-noaudio", "-nomidi",
-                                  "-batch", "-stderr", "-noprefs", "-path",  VT_PD_DIR};
+    std::vector<std::string> args{"30",     VT_PD_PROGRAM, "-nrt",     "-nogui", "-noaudio", "-nomidi",
+                                  "-batch", "-stderr",     "-noprefs", "-path",  VT_PD_DIR};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("-open");
     args.push_back(file);
@@ -156,7 +159,9 @@ Output run_pd(const std::string& file, const std::vector<std::string>& extra = {
     return r;
 }
 
-bool is_print(const std::string& line) { return line.size() > 1 && line[0] == 'p' && line.find(": ") != std::string::npos; }
+bool is_print(const std::string& line) {
+    return line.size() > 1 && line[0] == 'p' && line.find(": ") != std::string::npos;
+}
 
 constexpr const char* to_mark = "vt_to: ";
 
@@ -166,7 +171,8 @@ std::vector<std::string> console(const Output& r, bool marks = false) {
     std::vector<std::string> out;
     for (std::string line : split(r.err, '\n')) {
         if (is_banner(line) || (!marks && line.rfind(to_mark, 0) == 0)) continue;
-        if (line.size() > 5 && line.compare(line.size() - 5, 5, " -nan") == 0) line.replace(line.size() - 5, 5, " nan");
+        if (line.size() > 5 && line.compare(line.size() - 5, 5, " -nan") == 0)
+            line.replace(line.size() - 5, 5, " nan");
         out.push_back(line);
     }
     return out;
@@ -218,7 +224,8 @@ bool banner_names(const Output& r, const std::string& name) {
         if (shown.size() != name.size()) continue;
         bool same = true;
         for (std::size_t k = 0; k < name.size() && same; ++k) {
-            const bool dash_or_underscore = (shown[k] == '-' || shown[k] == '_') && (name[k] == '-' || name[k] == '_');
+            const bool dash_or_underscore =
+                (shown[k] == '-' || shown[k] == '_') && (name[k] == '-' || name[k] == '_');
             same = shown[k] == name[k] || dash_or_underscore;
         }
         if (same) return true;
@@ -268,10 +275,13 @@ TEST_P(EachObject, HelpPatchDemonstrationRuns) {
         if (kind == "#X" && type == "restore") --depth;
         if (depth != 1 || kind != "#X") continue;
         if (type == "obj" && (what == name || what == name + ";")) object = boxes;
-        if (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore") ++boxes;
+        if (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore")
+            ++boxes;
     }
     ASSERT_TRUE(toggle && object >= 0) << "no toggle or no " << name << " in its help patch";
-    patch_text += "#X obj 700 10 loadbang;\n#X obj 700 30 delay 450;\n#X msg 700 50 \\; pd quit;\n#X obj 700 80 print demo;\n";
+    patch_text +=
+        "#X obj 700 10 loadbang;\n#X obj 700 30 delay 450;\n#X msg 700 50 \\; pd quit;\n#X obj 700 80 print "
+        "demo;\n";
     const auto connect = [&](int from, int to) {
         patch_text += "#X connect " + std::to_string(from) + " 0 " + std::to_string(to) + " 0;\n";
     };
@@ -418,7 +428,8 @@ TEST(PdLibrary, SymbolsCostInProportion) {
         boxes << "#X msg 200 " << 20 * i << " read " << file << ";\n#X obj 300 " << 20 * i << " qlist;\n"
               << "#X obj 400 " << 20 * i << " realtime;\n#X obj 500 " << 20 * i << " print t" << i << ";\n"
               << "#X msg 600 " << 20 * i << " bang \\, bang \\, bang \\, bang \\, bang;\n";
-        wires << "#X connect 1 " << outlets - 1 << ' ' << box << " 0;\n#X connect " << box << " 0 " << box + 1 << " 0;\n"
+        wires << "#X connect 1 " << outlets - 1 << ' ' << box << " 0;\n#X connect " << box << " 0 " << box + 1
+              << " 0;\n"
               << "#X connect 1 " << outlets - 1 - step << ' ' << box + 2 << " 0;\n"
               << "#X connect 1 " << outlets - 2 - step << ' ' << box + 4 << " 0;\n"
               << "#X connect " << box + 4 << " 0 " << box + 1 << " 0;\n"
@@ -444,7 +455,8 @@ TEST(PdLibrary, SymbolsCostInProportion) {
         times += " " + std::to_string(ms[i]) + "/" + std::to_string(ms[i + 1]);
     }
     std::sort(ratios.begin(), ratios.end());
-    EXPECT_LT(ratios[ratios.size() / 2], 3.0) << "ms for five plays of 80000/160000 symbols in each round:" << times;
+    EXPECT_LT(ratios[ratios.size() / 2], 3.0)
+        << "ms for five plays of 80000/160000 symbols in each round:" << times;
     for (const std::string& file : files) unlink(file.c_str());
 }
 
@@ -452,9 +464,15 @@ TEST(PdLibrary, SymbolsCostInProportion) {
 // handler, fractions cut toward zero, orbits past the float range.
 TEST(PdNumbers, MatchOurHost) {
     const std::vector<Instance> cases = {
-        {"vt-logistic", "", {"bang", "390", "bang", "390.5", "bang", "om 1", "400", "-3", "om 0.5", "bang"}, 1},
+        {"vt-logistic",
+         "",
+         {"bang", "390", "bang", "390.5", "bang", "om 1", "400", "-3", "om 0.5", "bang"},
+         1},
         {"vt-logistic", "0.5 4", {"bang", "bang", "set 0.25 3", "bang", "set foo", "bang"}, 1},
-        {"vt-collatz", "27 2147483520", {"bang", "bang", "7.9", "bang", "mode 1.5", "offset -2.5", "bang", "bang"}, 1},
+        {"vt-collatz",
+         "27 2147483520",
+         {"bang", "bang", "7.9", "bang", "mode 1.5", "offset -2.5", "bang", "bang"},
+         1},
         {"vt-henon", "2 0", std::vector<std::string>(14, "bang"), 2},
         {"vt-lorenz", "", {"set 0 0 foo", "bang", "10", "om 2", "x 5", "y", "bang"}, 3},
     };
@@ -487,7 +505,8 @@ TEST(PdErrors, RefusedAsInOurHost) {
     }
     if (exists("vt-collatz")) {
         const Output r = run_pd(temp_file("create", patch({{"vt-collatz", "foo", {}, 1}})));
-        EXPECT_NE(r.err.find("error: vt-collatz: creation argument 1 takes a number, not a symbol"), std::string::npos)
+        EXPECT_NE(r.err.find("error: vt-collatz: creation argument 1 takes a number, not a symbol"),
+                  std::string::npos)
             << r.err;
         EXPECT_NE(r.err.find("couldn't create"), std::string::npos) << r.err;
     }
@@ -498,7 +517,8 @@ TEST(PdErrors, RefusedAsInOurHost) {
 TEST(PdHelpFacts, RefuseWhatWouldMislead) {
     if (!exists("vt-fibonacci")) GTEST_SKIP() << "needs vt-fibonacci";
     const std::string base =
-        "title Fibonacci numbers\nabout fib(k)\nbang | send\nint 10 | fib(k)\nmsg fire 1 | now\nmsg tavle 9 | table\n"
+        "title Fibonacci numbers\nabout fib(k)\nbang | send\nint 10 | fib(k)\nmsg fire 1 | now\nmsg tavle 9 "
+        "| table\n"
         "msg tst 45 | fixed\nmsg fill 5 | fill\nmsg rep 1 | reports\noutlet fib(k)\n";
     struct Case {
         std::string extra, error;  // "" for none
@@ -530,7 +550,8 @@ TEST(PdHelpFacts, RefuseWhatWouldMislead) {
         const std::string file = std::string(VT_PD_FACTS_DIR) + "/vt-henon.facts";
         std::ifstream in(file);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_FALSE(vt::classdata::read_facts("vt-henon", VT_PLUGIN_DIR, temp_file("facts", text + "count 10\n"), f, error));
+        EXPECT_FALSE(vt::classdata::read_facts("vt-henon", VT_PLUGIN_DIR,
+                                               temp_file("facts", text + "count 10\n"), f, error));
         EXPECT_NE(error.find("binds no int for count"), std::string::npos) << error;
     }
 }
@@ -573,17 +594,19 @@ TEST(PdPackage, UnpacksAndRunsInPd) {
     // [t b b b] bangs vt/vt-henon, then vt-lorenz, then quits. The patch is
     // as Pd saves one with a [declare]: its paths also on a line of their own.
     const std::string patch = dir + "/patch.pd";
-    std::ofstream(patch) << "#N canvas 0 50 450 300 12;\n#X declare -path vt;\n#X obj 10 10 declare -path vt;\n"
-                            "#X obj 10 40 loadbang;\n"
-                            "#X obj 10 70 t b b b;\n#X obj 10 100 vt-lorenz;\n#X obj 150 100 vt/vt-henon;\n"
-                            "#X obj 10 130 print lorenz;\n#X obj 150 130 print henon;\n#X msg 300 100 \\; pd quit;\n"
-                            "#X connect 1 0 2 0;\n#X connect 2 2 4 0;\n#X connect 2 1 3 0;\n#X connect 2 0 7 0;\n"
-                            "#X connect 3 0 5 0;\n#X connect 4 0 6 0;\n";
+    std::ofstream(patch)
+        << "#N canvas 0 50 450 300 12;\n#X declare -path vt;\n#X obj 10 10 declare -path vt;\n"
+           "#X obj 10 40 loadbang;\n"
+           "#X obj 10 70 t b b b;\n#X obj 10 100 vt-lorenz;\n#X obj 150 100 vt/vt-henon;\n"
+           "#X obj 10 130 print lorenz;\n#X obj 150 130 print henon;\n#X msg 300 100 \\; pd quit;\n"
+           "#X connect 1 0 2 0;\n#X connect 2 2 4 0;\n#X connect 2 1 3 0;\n#X connect 2 0 7 0;\n"
+           "#X connect 3 0 5 0;\n#X connect 4 0 6 0;\n";
     std::vector<std::string> env;
     if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
-    const Output r = vt::test::run_program(
-        "timeout", {"30", VT_PD_PROGRAM, "-nrt", "-nogui", "-noaudio", "-nomidi", "-batch", "-stderr", "-noprefs", "-open", patch},
-        "", env);
+    const Output r = vt::test::run_program("timeout",
+                                           {"30", VT_PD_PROGRAM, "-nrt", "-nogui", "-noaudio", "-nomidi",
+                                            "-batch", "-stderr", "-noprefs", "-open", patch},
+                                           "", env);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(banner_names(r, "vt-lorenz") && banner_names(r, "vt-henon")) << r.err;
     EXPECT_EQ(console(r), (std::vector<std::string>{"henon: 1", "lorenz: 0.1"})) << r.err;

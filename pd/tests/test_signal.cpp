@@ -42,7 +42,9 @@ struct Instance {
     std::map<int, std::vector<std::string>> at;
 };
 
-std::string file_of(const std::string& stem, std::size_t k) { return scratch(stem + "_" + std::to_string(k) + ".wav"); }
+std::string file_of(const std::string& stem, std::size_t k) {
+    return scratch(stem + "_" + std::to_string(k) + ".wav");
+}
 
 // The patch: each instance behind [r o<k>], its outlets into arrays s<k>_<j>;
 // a shared frequency signal, 30000 + 40000 sin(2π 2.3 t) Hz, through its
@@ -81,14 +83,16 @@ std::string patch(const std::vector<Instance>& instances, const std::string& ste
         const Instance& in = instances[k];
         const int y = 150 + 60 * static_cast<int>(k);
         const int r = add("#X obj 10 " + std::to_string(y) + " r o" + std::to_string(k));
-        const int obj = add("#X obj 10 " + std::to_string(y + 20) + " " + in.name + "~" + (in.args.empty() ? "" : " " + in.args));
+        const int obj = add("#X obj 10 " + std::to_string(y + 20) + " " + in.name + "~" +
+                            (in.args.empty() ? "" : " " + in.args));
         wire(r, 0, obj, 0);
         if (in.freq_signal) wire(plus, 0, obj, 1);
         write += " \\; sf write -bytes 4 " + file_of(stem, k);
         for (std::size_t j = 0; j < in.outlets; ++j) {
             const std::string array = "s" + std::to_string(k) + "_" + std::to_string(j);
             add("#X obj 600 " + std::to_string(y) + " table " + array + " " + std::to_string(samples));
-            const int tw = add("#X obj " + std::to_string(200 + 90 * j) + " " + std::to_string(y + 40) + " tabwrite~ " + array);
+            const int tw = add("#X obj " + std::to_string(200 + 90 * j) + " " + std::to_string(y + 40) +
+                               " tabwrite~ " + array);
             wire(obj, static_cast<int>(j), tw, 0);
             wire(rec, 0, tw, 0);
             write += " " + array;
@@ -121,9 +125,10 @@ std::string patch(const std::vector<Instance>& instances, const std::string& ste
 }
 
 Output run_pd(const std::string& file) {
-    std::vector<std::string> args{"60",      VT_PD_PROGRAM, "-nrt",     "-nogui", "-noaudio", "-nomidi", "-batch",
-                                  "-stderr", "-noprefs",    "-r",       std::to_string(rate), "-path", VT_PD_DIR,
-                                  "-open",   file};
+    std::vector<std::string> args{
+        "60",      VT_PD_PROGRAM, "-nrt",     "-nogui", "-noaudio",           "-nomidi",
+        "-batch",  "-stderr",     "-noprefs", "-r",     std::to_string(rate), "-path",
+        VT_PD_DIR, "-open",       file};
     std::vector<std::string> env;
     if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
     Output r = vt::test::run_program("timeout", args, "", env);
@@ -132,7 +137,8 @@ Output run_pd(const std::string& file) {
 }
 
 // Runs the patch; each instance's recording.
-std::vector<vt::audio::Sound> record(const std::vector<Instance>& instances, const std::string& stem, Output* shown = nullptr) {
+std::vector<vt::audio::Sound> record(const std::vector<Instance>& instances, const std::string& stem,
+                                     Output* shown = nullptr) {
     const std::string file = scratch(stem + ".pd");
     std::ofstream(file) << patch(instances, stem);
     const Output r = run_pd(file);
@@ -164,8 +170,8 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 std::string first_difference(const vt::audio::Sound& a, const vt::audio::Sound& b) {
     for (std::size_t k = 0; k < std::min(a.frames.size(), b.frames.size()); ++k)
         if (std::memcmp(&a.frames[k], &b.frames[k], sizeof(float)) != 0)
-            return "frame " + std::to_string(k / a.channels) + " channel " + std::to_string(k % a.channels) + ": Pd " +
-                   std::to_string(a.frames[k]) + ", render " + std::to_string(b.frames[k]);
+            return "frame " + std::to_string(k / a.channels) + " channel " + std::to_string(k % a.channels) +
+                   ": Pd " + std::to_string(a.frames[k]) + ", render " + std::to_string(b.frames[k]);
     return "lengths " + std::to_string(a.frames.size()) + " and " + std::to_string(b.frames.size());
 }
 
@@ -197,7 +203,8 @@ std::vector<Instance> comparison_rows() {
     std::vector<Instance> rows;
     for (std::size_t k = 0; k < classes.size(); ++k) {
         const vt::classdata::Facts f = facts_of(classes[k]);
-        const std::string i0 = std::to_string(k % 3), i1 = std::to_string((k + 1) % 3), i2 = std::to_string((k + 2) % 3);
+        const std::string i0 = std::to_string(k % 3), i1 = std::to_string((k + 1) % 3),
+                          i2 = std::to_string((k + 2) % 3);
         Instance by_signal{classes[k], f.args, f.outlets.size(), true, {}};
         by_signal.at[0] = {"interp " + i0};
         by_signal.at[30] = change_of(f);
@@ -216,8 +223,8 @@ std::vector<Instance> comparison_rows() {
 }
 
 vt::audio::Sound render(const Instance& in, const std::string& freq_file, const std::string& out) {
-    std::vector<std::string> args{"render", "--samples", std::to_string(samples), "--samplerate",
-                                  std::to_string(rate), "-o", out};
+    std::vector<std::string> args{
+        "render", "--samples", std::to_string(samples), "--samplerate", std::to_string(rate), "-o", out};
     if (in.freq_signal) args.insert(args.end(), {"--freq-file", freq_file});
     for (const auto& [b, lines] : in.at)
         for (const std::string& l : lines) {
@@ -247,8 +254,9 @@ TEST(Signal, EveryObjectSendsWhatRenderWrites) {
         EXPECT_EQ(pd[k].channels, static_cast<int>(rows[k].outlets)) << rows[k].name;
         EXPECT_EQ(pd[k].length(), samples) << rows[k].name;
         EXPECT_TRUE(same_bits(pd[k].frames, want.frames))
-            << rows[k].name << "~ " << rows[k].args << (rows[k].freq_signal ? " (frequency signal)" : " (freq messages)")
-            << ": " << first_difference(pd[k], want);
+            << rows[k].name << "~ " << rows[k].args
+            << (rows[k].freq_signal ? " (frequency signal)" : " (freq messages)") << ": "
+            << first_difference(pd[k], want);
     }
 }
 
@@ -272,14 +280,18 @@ TEST(Signal, FourSamplesPerStepAtAQuarterOfTheRate) {
         std::vector<std::vector<float>> steps(1, std::vector<float>(rows[k].outlets));
         for (const std::string& line : split(r.out, '\n')) {
             const int outlet = std::stoi(line);
-            steps.back()[static_cast<std::size_t>(outlet)] = vt::audio::sample_of(std::strtod(line.c_str() + line.find(' '), nullptr));
+            steps.back()[static_cast<std::size_t>(outlet)] =
+                vt::audio::sample_of(std::strtod(line.c_str() + line.find(' '), nullptr));
             if (outlet == 0) steps.emplace_back(rows[k].outlets);
         }
         ASSERT_EQ(steps.size(), samples / 4 + 1u) << rows[k].name;
         std::vector<float> want;
-        for (int s = 0; s < samples; ++s) want.insert(want.end(), steps[static_cast<std::size_t>(s / 4)].begin(), steps[static_cast<std::size_t>(s / 4)].end());
+        for (int s = 0; s < samples; ++s)
+            want.insert(want.end(), steps[static_cast<std::size_t>(s / 4)].begin(),
+                        steps[static_cast<std::size_t>(s / 4)].end());
         vt::audio::Sound expected{static_cast<int>(rows[k].outlets), rate, want};
-        EXPECT_TRUE(same_bits(pd[k].frames, want)) << rows[k].name << "~: " << first_difference(pd[k], expected);
+        EXPECT_TRUE(same_bits(pd[k].frames, want))
+            << rows[k].name << "~: " << first_difference(pd[k], expected);
     }
 }
 
@@ -288,13 +300,20 @@ TEST(Signal, FourSamplesPerStepAtAQuarterOfTheRate) {
 // again, and reset returns to the finite start that set recorded.
 TEST(Signal, BlownUpOrbitSendsZerosAndPostsOnce) {
     const std::string finite = "set -0.6 -0.1 1.1 0.2 -0.8 0.6 -0.7 0.7 0.7 0.3 0.6 0.9 0.05 0.05";
-    const Instance in{"vt-lyapunov", "", 2, false, {{0, {"freq 48000"}}, {30, {finite}}, {50, {"x 1e+30"}}, {70, {"reset"}}}};
+    const Instance in{"vt-lyapunov",
+                      "",
+                      2,
+                      false,
+                      {{0, {"freq 48000"}}, {30, {finite}}, {50, {"x 1e+30"}}, {70, {"reset"}}}};
     Output shown;
     const std::vector<vt::audio::Sound> pd = record({in}, "blowup", &shown);
     int posts = 0;
-    for (const std::string& line : split(shown.err, '\n')) posts += line.find("the orbit blew up") != std::string::npos;
+    for (const std::string& line : split(shown.err, '\n'))
+        posts += line.find("the orbit blew up") != std::string::npos;
     EXPECT_EQ(posts, 2) << shown.err;
-    const auto frame_at = [&](int s) { return std::vector<float>(pd[0].frames.begin() + 2 * s, pd[0].frames.begin() + 2 * s + 2); };
+    const auto frame_at = [&](int s) {
+        return std::vector<float>(pd[0].frames.begin() + 2 * s, pd[0].frames.begin() + 2 * s + 2);
+    };
     const auto all_zero = [&](int from, int to) {
         for (int s = from; s < to; ++s)
             if (frame_at(s) != std::vector<float>{0, 0}) return false;
@@ -331,11 +350,14 @@ TEST(Signal, HelpPatchesOpenAndRunCleanly) {
             if (kind == "#N" && type == "canvas") ++depth;
             if (kind == "#X" && type == "restore") --depth;
             if (depth == 1 && kind == "#X" &&
-                (type == "obj" || type == "msg" || type == "text" || type == "floatatom" || type == "restore"))
+                (type == "obj" || type == "msg" || type == "text" || type == "floatatom" ||
+                 type == "restore"))
                 ++boxes;
             text += line + "\n";
         }
-        text += "#X obj 900 10 loadbang;\n#X msg 900 30 \\; pd dsp 1;\n#X obj 900 50 delay 200;\n#X msg 900 70 \\; pd quit;\n";
+        text +=
+            "#X obj 900 10 loadbang;\n#X msg 900 30 \\; pd dsp 1;\n#X obj 900 50 delay 200;\n#X msg 900 70 "
+            "\\; pd quit;\n";
         text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 1) + " 0;\n";
         text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 2) + " 0;\n";
         text += "#X connect " + std::to_string(boxes + 2) + " 0 " + std::to_string(boxes + 3) + " 0;\n";
@@ -371,10 +393,12 @@ TEST(Signal, HelpPatchesFollowPdsConventions) {
         EXPECT_TRUE(p.has(" freq <float> -,") && p.has(" interp <float> -,")) << help;
         EXPECT_TRUE(p.has("empty empty 2nd:") && p.has(" signal -,")) << "the right inlet in " << help;
         for (std::size_t k = 0; k <= f.outlets.size(); ++k)
-            EXPECT_EQ(p.has(" " + ordinal(k) + ": signal -,"), k < f.outlets.size()) << ordinal(k) << " outlet in " << help;
+            EXPECT_EQ(p.has(" " + ordinal(k) + ": signal -,"), k < f.outlets.size())
+                << ordinal(k) << " outlet in " << help;
         for (const std::string& s : f.see) {
             if (std::find(see.begin(), see.end(), s + "~") == see.end()) {
-                EXPECT_FALSE(p.has(" " + s + "~;")) << s << " has no signal object, yet " << help << " names it";
+                EXPECT_FALSE(p.has(" " + s + "~;"))
+                    << s << " has no signal object, yet " << help << " names it";
             }
         }
     }

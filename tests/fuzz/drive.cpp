@@ -34,7 +34,8 @@ void deliver(Object* o, const host::Message& m) {
         return;
     }
     if (sent != before) fault("a refused message sent values");
-    if (error.empty() || error.find('\n') != std::string::npos) fault("a refusal does not say why in one line");
+    if (error.empty() || error.find('\n') != std::string::npos)
+        fault("a refusal does not say why in one line");
 }
 void quiet(void*, const char*) {}
 
@@ -61,7 +62,8 @@ std::string_view next_line(std::string_view& rest) {
 // lines do not take up the whole run.
 std::string_view expand(std::string_view line, std::string& storage) {
     if (line.size() < 3 || line[0] != '\x01' || !storage.empty()) return line;
-    const std::size_t n = static_cast<unsigned char>(line[1]) | static_cast<std::size_t>(static_cast<unsigned char>(line[2])) << 8;
+    const std::size_t n = static_cast<unsigned char>(line[1]) |
+                          static_cast<std::size_t>(static_cast<unsigned char>(line[2])) << 8;
     std::string_view rest = line.substr(3), head, tail = rest;
     if (const std::size_t bar = rest.find('|'); bar != std::string_view::npos) {
         head = rest.substr(0, bar);
