@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <set>
 
 #include "internal.h"
@@ -24,6 +25,18 @@ bool valid_class_name(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+// The interface version the plug-in exports, 0 when it exports none of its
+// own (a lookup through the handle also finds the libraries it links, and
+// the host library's own version among them).
+std::uint32_t version_of(void* handle, void* entry) {
+    void* version = dlsym(handle, "vt_interface_version");
+    Dl_info of_entry, of_version;
+    if (!version || !dladdr(entry, &of_entry) || !dladdr(version, &of_version) ||
+        of_entry.dli_fbase != of_version.dli_fbase)
+        return 0;
+    return reinterpret_cast<std::uint32_t (*)()>(version)();
+}
+
 ClassDef* load_file(const std::string& file, std::string_view name, std::string& error) {
     if (auto it = registry().find(name); it != registry().end()) return it->second.get();
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -38,7 +51,18 @@ ClassDef* load_file(const std::string& file, std::string_view name, std::string&
         dlclose(handle);
         return nullptr;
     }
-    ClassDef* def = begin_loading(name, file);
+    const std::uint32_t version = version_of(handle, entry);
+    if (version != VT_INTERFACE_VERSION) {
+        const std::string ours = std::to_string(VT_INTERFACE_VERSION);
+        error = version == 0
+                    ? file + " exports no interface version (vt 0.2 and before); this host takes version " +
+                          ours + ": rebuild it"
+                    : file + " is built for interface version " + std::to_string(version) +
+                          "; this host takes version " + ours + ": rebuild it";
+        dlclose(handle);
+        return nullptr;
+    }
+    ClassRecord* def = begin_loading(name, file);
     reinterpret_cast<int (*)()>(entry)();
     // The library stays open: the class's handlers live in it.
     return finish_loading(def, error);

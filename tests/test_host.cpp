@@ -226,7 +226,7 @@ struct ProbeInstance {
         std::vector<Atom> atoms;
         std::string error;
         host::parse_atoms(args, atoms, error);
-        o = host::create(cls, atoms, error);
+        o = host::create(cls, atoms, {}, error);
         if (!o) throw std::runtime_error(error);
     }
     ~ProbeInstance() { host::destroy(o); }
@@ -345,17 +345,18 @@ TEST(Dispatch, NumbersGoToTheOnlyNumberHandler) {
 TEST(Instances, OutletsCountFromTheLeftAndTheFreeFunctionRuns) {
     host::ClassDef& cls = probe("probe", probe_main);
     std::vector<std::pair<int, double>> seen;
-    host::set_output_sink({&seen,
-                           [](void* c, Object*, int outlet, double v) {
-                               static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
-                           },
-                           [](void* c, Object*, int outlet, std::int32_t v) {
-                               static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
-                           }});
+    const host::OutputSink sink{
+        &seen,
+        [](void* c, Object*, int outlet, double v) {
+            static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
+        },
+        [](void* c, Object*, int outlet, std::int32_t v) {
+            static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
+        }};
     std::vector<Atom> atoms;
     std::string error;
     ASSERT_TRUE(host::parse_atoms("4.7 -9", atoms, error));
-    Object* o = host::create(cls, atoms, error);
+    Object* o = host::create(cls, atoms, sink, error);
     ASSERT_NE(o, nullptr) << error;
     EXPECT_EQ(created_a, 4);
     EXPECT_EQ(created_b, -9);
@@ -379,7 +380,7 @@ TEST(Instances, CreationAtomsFollowTheCreationCodes) {
         std::vector<Atom> atoms;
         std::string error;
         host::parse_atoms(bad, atoms, error);
-        EXPECT_EQ(host::create(cls, atoms, error), nullptr) << bad;
+        EXPECT_EQ(host::create(cls, atoms, {}, error), nullptr) << bad;
         EXPECT_EQ(error.rfind("probe: ", 0), 0u) << error;
     }
 }
