@@ -1,8 +1,6 @@
 // Reading a class's facts and checking them against the class.
 #include "classdata.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -293,7 +291,7 @@ bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f,
     const std::string file = facts_file_of(*cls);
     const std::size_t slash = cls->file.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : cls->file.substr(0, slash);
-    return read_facts(name, dir, access(file.c_str(), R_OK) == 0 ? file : "", f, error);
+    return read_facts(name, dir, std::ifstream(file) ? file : "", f, error);
 }
 
 bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,

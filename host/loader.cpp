@@ -1,7 +1,14 @@
-// Finding and opening plug-ins on the search path.
+// Finding and opening plug-ins on the search path. A build without dlopen
+// (WebAssembly) opens none: it has the classes linked into the program.
+#if defined(__EMSCRIPTEN__) || defined(__wasi__)
+#define VT_NO_DLOPEN 1
+#endif
+
+#ifndef VT_NO_DLOPEN
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <set>
@@ -9,6 +16,30 @@
 #include "internal.h"
 
 namespace vt::host {
+
+bool valid_class_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+#ifdef VT_NO_DLOPEN
+
+ClassDef* load_file(const std::string& file, std::string_view name, std::string& error) {
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    error = file + " is not opened: this build opens no plug-ins (link the class into the program)";
+    return nullptr;
+}
+
+ClassDef* load_class(std::string_view name, const SearchPath&, std::string& error) {
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    error = "no class " + std::string(name) + ": this build opens no plug-ins, and it is not linked in";
+    return nullptr;
+}
+
+std::vector<std::string> list_classes(const SearchPath&) { return {}; }
+
+#else
+
 namespace {
 
 bool is_file(const std::string& path) {
@@ -19,11 +50,6 @@ bool is_file(const std::string& path) {
 constexpr std::string_view suffix = ".so";
 
 }  // namespace
-
-bool valid_class_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
-}
 
 // The interface version the plug-in exports, 0 when it exports none of its
 // own (a lookup through the handle also finds the libraries it links, and
@@ -101,5 +127,7 @@ std::vector<std::string> list_classes(const SearchPath& path) {
     }
     return {names.begin(), names.end()};
 }
+
+#endif
 
 }  // namespace vt::host
