@@ -629,6 +629,7 @@ PYBIND11_MODULE(_vt, m) {
           "The PNG bytes vt lyapunov --plane writes for these exponents.");
     m.def("sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a,
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
+    m.def("number_text", &explore::number_text, "v"_a, "The shortest text that reads back as the same double.");
     m.def(
         "search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,
         "transient"_a = 1000, "steps"_a = 20000, "args"_a = py::tuple(), "messages"_a = py::tuple(),
