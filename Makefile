@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_ARGS ?=
-PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
+# The folder that holds the Pd library vt; when empty, make install chooses
+# the one Debian's Pd searches for PREFIX, make install-pd ~/.local/lib/pd/extra.
+PD_EXTRA ?=
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -41,10 +43,10 @@ endif
 endif
 
 # bin/vt, the host library, the plug-ins in lib/vt/plugins, the headers, the
-# pkg-config file and CMake package, vt.1 and the Pd library in lib/pd/extra/vt.
+# pkg-config file and CMake package, vt.1, stripped, and the Pd library vt in
+# the folder Debian's Pd searches for PREFIX (PD_EXTRA chooses another).
 install: all
-	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)' >/dev/null
-	@echo "installed vt in $(DESTDIR)$(PREFIX)"
+	@DESTDIR='$(DESTDIR)' PD_EXTRA='$(PD_EXTRA)' scripts/install '$(BUILD)' '$(PREFIX)'
 
 # The archive for Pd's package manager, in $(BUILD).
 dist-pd: all
@@ -57,9 +59,7 @@ gallery: all
 
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
-	@install -d $(PD_EXTRA)/vt
-	@install -m 644 $(BUILD)/pd/vt/*.pd_linux $(BUILD)/pd/vt/*.pd $(BUILD)/pd/vt/*.txt $(PD_EXTRA)/vt/
-	@echo "installed the Pd library in $(PD_EXTRA)/vt"
+	@DESTDIR='$(DESTDIR)' PD_EXTRA='$(PD_EXTRA)' scripts/install '$(BUILD)' --pd
 
 clean:
 	@rm -rf $(BUILD)
