@@ -21,9 +21,9 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 
-# One line of progress; the output of a test only when it fails.
+# One line of progress that fits the terminal; the output of a test only when it fails.
 test: all
-	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
+	@scripts/test $(BUILD) $(JOBS)
 
 demo: all
 	@scripts/demo $(BUILD)/bin/vt
@@ -64,18 +64,23 @@ install-pd: all
 clean:
 	@rm -rf $(BUILD)
 
+# Every target, one line each (a test checks that none is missing).
 help:
-	@echo "make          build the host library, the plug-ins (build/plugins) and vt (build/bin)"
-	@echo "make test     build and run every test"
-	@echo "make install  install into PREFIX (default /usr/local), under DESTDIR if given"
-	@echo "make dist-pd  the Pd library as an archive for Pd's package manager, in build/"
-	@echo "make demo     show the objects at work through vt; the gallery of pictures in build/gallery"
-	@echo "make gallery  redraw the pictures in docs/ that head the README"
-	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
+	@echo "make              build the host library, the plug-ins (build/plugins), vt (build/bin) and the Pd library (build/pd/vt)"
+	@echo "make test         build and run every test: one line of progress, a test's output only when it fails"
+	@echo "make demo         show the objects at work through vt: orbits, sounds in build/sound, pictures in build/gallery"
+	@echo "make install      install into PREFIX (default /usr/local), stripped, under DESTDIR if given; PD_EXTRA: the Pd library's folder"
+	@echo "make install-pd   the Pd library alone into PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt), no root needed"
+	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
+	@echo "make gallery      redraw the pictures in docs/ that head the README"
+	@echo "make setup        install the Debian packages the build needs (scripts/setup base pd)"
+	@echo "make configure    run CMake into BUILD (default build), with CMAKE_ARGS"
+	@echo "make clean        remove BUILD"
+	@echo "make help         this list"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 

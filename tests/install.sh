@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed tree: tests/install.sh SOURCE BUILD VERSION CLASSES CASE
 #   moved     install into a temporary prefix, move it, and use vt from there
-#   example   build examples/vt-standard against the moved prefix, through
-#             find_package and through pkg-config, and run it through vt
+#   example   build examples/vt-standard against the moved prefix by both
+#             routes of its README, as written, and run it through vt
 #   refused   make install with a prefix that cannot be written or a DESTDIR
 #             with a space: one line and a non-zero status, nothing installed
 #   pd        make install's Pd library: staged for /usr/local, in a folder on
@@ -58,28 +58,37 @@ moved)
   grep -qF "searched $prefix/lib/vt/plugins" <<<"$err" || fail "vt list, no plug-ins, said [$err]"
   ;;
 example)
+  # The example's README as written, its /usr/local being the moved prefix:
+  # its first block builds with CMake, its second with pkg-config, its third
+  # checks and runs what either built.
   install_moved
-  cp -r "$src/examples/vt-standard" "$tmp/by-pkg-config"
-  cp -r "$src/examples/vt-standard" "$tmp/source"
-  cmake -S "$tmp/source" -B "$tmp/by-cmake" -DCMAKE_PREFIX_PATH="$prefix" >"$tmp/log" 2>&1 &&
-    cmake --build "$tmp/by-cmake" >>"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; fail "find_package(vt) build"; }
-  PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -s -C "$tmp/by-pkg-config" >"$tmp/log" 2>&1 ||
-    { cat "$tmp/log" >&2; fail "pkg-config build"; }
+  blocks=$tmp/blocks
+  mkdir -p "$blocks"
+  awk -v dir="$blocks" '/^```sh$/ { n++; on = 1; next } /^```$/ { on = 0; next }
+                        on { print > (dir "/" n) }' "$src/examples/vt-standard/README.md"
+  [ -f "$blocks/3" ] || fail "examples/vt-standard/README.md: not three sh blocks"
+  sed -i "s|/usr/local|$prefix|g" "$blocks"/*
   input=$'bang\nbang\nk 5\nbang\nset 3 0.1 1.2\nbang\nom 1\np 0.5\nreset\nbang'
   first=""
-  for dir in "$tmp/by-cmake" "$tmp/by-pkg-config"; do
-    [ -f "$dir/vt-standard.facts" ] || fail "$dir: no vt-standard.facts beside the plug-in"
-    out=$(VT_PATH=$dir "$prefix/bin/vt" check vt-standard 2>&1); status=$?
-    expect "$dir: vt check status" 0 $status
-    grep -q '^vt-standard.*ok' <<<"$out" || fail "$dir: vt check said [$out]"
-    run=$(VT_PATH=$dir "$prefix/bin/vt" run vt-standard <<<"$input" 2>/dev/null)
-    expect "$dir: the first bang sends the defaults" $'1 0.25\n0 0.5' "$(head -2 <<<"$run")"
+  for route in 1 2; do
+    dir=$tmp/route-$route
+    cp -r "$src/examples/vt-standard" "$dir"
+    rm -rf "$dir/build"
+    (cd "$dir" && PATH=$prefix/bin:$PATH bash -e "$blocks/$route") >"$tmp/log" 2>&1 ||
+      { cat "$tmp/log" >&2; fail "route $route of the example's README: $(cat "$blocks/$route")"; }
+    [ -f "$dir/build/vt-standard.facts" ] || fail "route $route: no vt-standard.facts beside the plug-in"
+    out=$(cd "$dir" && PATH=$prefix/bin:$PATH bash -e "$blocks/3" 2>&1); status=$?
+    expect "route $route: the README's check and run" 0 $status
+    grep -q '^vt-standard.*ok' <<<"$out" || fail "route $route: vt check said [$out]"
+    grep -qx '1 0.25' <<<"$out" && grep -qx '0 0.5' <<<"$out" || fail "route $route: the bang sent [$out]"
+    run=$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" run vt-standard <<<"$input" 2>/dev/null)
+    expect "route $route: the first bang sends the defaults" $'1 0.25\n0 0.5' "$(head -2 <<<"$run")"
     # p = 0.25 + 0.9716354 sin 0.5, theta = 0.5 + p: the second bang.
     awk 'NR == 3 { if (($2 - 0.71582682) ^ 2 > 1e-12) exit 1 } NR == 4 { if (($2 - 1.21582682) ^ 2 > 1e-12) exit 1 }' \
-      <<<"$run" || fail "$dir: the second bang is not one step of the map: [$run]"
+      <<<"$run" || fail "route $route: the second bang is not one step of the map: [$run]"
     [ -z "$first" ] && first=$run
-    expect "$dir: the same as the other build" "$first" "$run"
-    expect "$dir: vt info" "vt-standard: the standard map" "$(VT_PATH=$dir "$prefix/bin/vt" info vt-standard | head -1)"
+    expect "route $route: the same as the other route" "$first" "$run"
+    expect "route $route: vt info" "vt-standard: the standard map" "$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" info vt-standard | head -1)"
   done
   ;;
 refused)
