@@ -83,6 +83,7 @@ help:
 	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
+	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -138,3 +139,11 @@ bench-audio:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_audio
 	@$(BUILD)/bin/vt_bench_audio --benchmark_out=$(BUILD)/bench_audio.json --benchmark_out_format=json
+
+# Our objects at audio rate against scsynth's chaos UGens (build/bench-sc.json, build/bench-sc.md).
+.PHONY: bench-sc
+bench-sc:
+	@scripts/setup base pd sc
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_sc
+	@$(BUILD)/bin/vt_bench_sc
