@@ -3,6 +3,8 @@
 #   moved     install into a temporary prefix, move it, and use vt from there
 #   example   build examples/vt-standard against the moved prefix by both
 #             routes of its README, as written, and run it through vt
+#   embed     build examples/embed against the moved prefix through pkg-config
+#             and run it: two instances with two sinks through vt/embed.h
 #   refused   make install with a prefix that cannot be written or a DESTDIR
 #             with a space: one line and a non-zero status, nothing installed
 #   pd        make install's Pd library: staged for /usr/local, in a folder on
@@ -90,6 +92,24 @@ example)
     expect "route $route: the same as the other route" "$first" "$run"
     expect "route $route: vt info" "vt-standard: the standard map" "$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" info vt-standard | head -1)"
   done
+  ;;
+embed)
+  # examples/embed built as its README says, through pkg-config against the
+  # moved prefix: two instances with two sinks, each sending what vt run sends.
+  install_moved
+  dir=$tmp/embed
+  cp -r "$src/examples/embed" "$dir"
+  rm -f "$dir/drive"
+  block=$(awk '/^```sh$/ { on = 1; next } /^```$/ { exit } on' "$src/examples/embed/README.md")
+  (cd "$dir" && bash -e -c "${block//\/usr\/local/$prefix}") >"$tmp/log" 2>&1 ||
+    { cat "$tmp/log" >&2; fail "the example's README: $block"; }
+  out=$(cd "$dir" && ./drive 2>&1); status=$?
+  expect "drive: status" 0 $status
+  first=$(printf 'bang\nbang\ndt 0.015625\nbang\nbang\n' | "$prefix/bin/vt" run vt-lorenz 1 1 1 2>/dev/null)
+  second=$(printf 'r 20\nbang\nbang\nbang\nbang\n' | "$prefix/bin/vt" run vt-lorenz 0.5 0.5 0.5 2>/dev/null)
+  expect "drive: the first instance" "$first" "$(grep '^first ' <<<"$out" | cut -d' ' -f2-)"
+  expect "drive: the second instance" "$second" "$(grep '^second ' <<<"$out" | cut -d' ' -f2-)"
+  expect "drive: 12 values each" "12 12" "$(grep -c '^first ' <<<"$out") $(grep -c '^second ' <<<"$out")"
   ;;
 refused)
   touch "$tmp/file"
