@@ -31,13 +31,24 @@ extern "C" {
 namespace vt {
 
 struct Class;   // owned by the host
-struct Outlet;  // owned by the host
 struct Symbol;  // an interned selector, owned by the host
 
 // The host header at the start of every instance record. Objects never touch it.
 struct Object {
     Class* cls;
     void* host;
+};
+
+// An outlet, made and filled in by the host; objects only hand it to
+// outlet_float() and outlet_int(). Those call the host's function for the
+// outlet directly, so that a value sent costs one call from the object to
+// wherever the host sends it. The functions are never null.
+struct Outlet {
+    void (*send_float)(void* context, Object* owner, int index, double value);
+    void (*send_int)(void* context, Object* owner, int index, std::int32_t value);
+    void* context;
+    Object* owner;
+    int index;  // 0 for the leftmost
 };
 
 // Any handler, stored type-erased; the host calls it back with the signature
@@ -112,8 +123,8 @@ void addmess(Method handler, const char* selector, Code code);
 Object* newobject(Class* cls);
 Outlet* floatout(Object* owner);
 Outlet* intout(Object* owner);
-void outlet_float(Outlet* outlet, double value);
-void outlet_int(Outlet* outlet, std::int32_t value);
+inline void outlet_float(Outlet* o, double value) { o->send_float(o->context, o->owner, o->index, value); }
+inline void outlet_int(Outlet* o, std::int32_t value) { o->send_int(o->context, o->owner, o->index, value); }
 
 // One line on the host console, printf-style.
 void post(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -14,23 +14,33 @@
 
 namespace vt {
 
-// An outlet holds its instance's sink, so that sending a value reads nothing
-// but the outlet.
-struct Outlet {
-    host::OutputSink sink;
-    Object* owner;
-    int index;  // 0 for the leftmost: the outlet made last
-    bool is_int;
-};
-
 namespace host {
 namespace {
 
+// An outlet holds its instance's sink (plugin.h), so that a value goes from
+// the object straight to it.
+struct HostOutlet {
+    Outlet outlet;
+    bool is_int;
+};
+
 struct InstanceData {
     ClassRecord* cls;
-    std::vector<std::unique_ptr<Outlet>> outlets;
+    std::vector<std::unique_ptr<HostOutlet>> outlets;  // in the order made: the last is outlet 0
     bool notified = false;
 };
+
+// Where the values of an instance without a sink go. Not a bare return on
+// x86: there, on some processors (AMD's), a call whose target is a return
+// costs more than one to a function with an instruction before it.
+#if defined(__x86_64__) || defined(__i386__)
+#define VT_NOT_BARE asm volatile("nop")
+#else
+#define VT_NOT_BARE
+#endif
+void drop_float(void*, Object*, int, double) { VT_NOT_BARE; }
+void drop_int(void*, Object*, int, std::int32_t) { VT_NOT_BARE; }
+#undef VT_NOT_BARE
 
 InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
 
@@ -263,7 +273,12 @@ bool outlet_is_int(const Object* o, int index) {
 }
 
 void set_sink(Object* o, const Sink& sink) {
-    for (auto& each : data(o)->outlets) each->sink = sink;
+    for (auto& each : data(o)->outlets) {
+        Outlet& out = each->outlet;
+        out.send_float = sink.on_float ? sink.on_float : host::drop_float;
+        out.send_int = sink.on_int ? sink.on_int : host::drop_int;
+        out.context = sink.context;
+    }
 }
 
 void destroy(Object* o) {
@@ -321,22 +336,17 @@ Object* newobject(Class* cls) {
     return o;
 }
 
-// A new outlet goes to the left of those made before it.
+// A new outlet goes to the left of those made before it. Until the instance
+// has its sink, what it sends goes nowhere.
 static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
-    for (auto& each : outs) ++each->index;
-    outs.push_back(std::make_unique<Outlet>(Outlet{{}, owner, 0, is_int}));
-    return outs.back().get();
+    for (auto& each : outs) ++each->outlet.index;
+    outs.push_back(std::make_unique<host::HostOutlet>(
+        host::HostOutlet{{host::drop_float, host::drop_int, nullptr, owner, 0}, is_int}));
+    return &outs.back()->outlet;
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
 Outlet* intout(Object* owner) { return make_outlet(owner, true); }
-
-void outlet_float(Outlet* o, double v) {
-    if (o->sink.on_float) o->sink.on_float(o->sink.context, o->owner, o->index, v);
-}
-void outlet_int(Outlet* o, std::int32_t v) {
-    if (o->sink.on_int) o->sink.on_int(o->sink.context, o->owner, o->index, v);
-}
 
 void post(const char* format, ...) {
     char small[512];

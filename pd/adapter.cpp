@@ -22,13 +22,6 @@ static_assert(sizeof(t_float) == 4, "the adapter is built for Pd's 32-bit floats
 
 namespace vt {
 
-struct Outlet {
-    t_outlet* pd;      // made once the creation function has returned
-    Outlet* previous;  // the outlet asked for before this one
-    void* box;         // the Box it belongs to
-    int index;         // 0 for the leftmost
-};
-
 struct Class {
     struct Message {
         t_symbol* selector;
@@ -51,11 +44,21 @@ using call::FloatFn;
 using call::IntFn;
 using call::Refusal;
 
+struct Box;
+
+// An outlet (plugin.h) with Pd's outlet behind it; the outlet is its own context.
+struct PdOutlet {
+    Outlet outlet;
+    t_outlet* pd;        // made once the creation function has returned
+    PdOutlet* previous;  // the outlet asked for before this one
+    Box* box;
+};
+
 struct Box {
     t_object ob;
     Object* record;
-    Outlet* last;  // the outlet asked for last: Pd's leftmost
-    void* signal;  // a signal external's state
+    PdOutlet* last;  // the outlet asked for last: Pd's leftmost
+    void* signal;    // a signal external's state
 };
 
 Class the_class;           // the one class of this external
@@ -81,6 +84,24 @@ t_float to_pd(double v) {
     }
     return static_cast<t_float>(v);
 }
+
+// What an outlet does with a value: Pd's outlet sends it as a float; in a
+// signal external the signal side takes it.
+void send_to_pd(void* outlet, Object*, int, double v) {
+    ::outlet_float(static_cast<PdOutlet*>(outlet)->pd, to_pd(v));
+}
+void send_to_pd_int(void* outlet, Object*, int, std::int32_t v) {
+    ::outlet_float(static_cast<PdOutlet*>(outlet)->pd, static_cast<t_float>(v));
+}
+void send_to_signal(void* outlet, Object*, int index, double v) {
+    signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, v);
+}
+void send_to_signal_int(void* outlet, Object*, int index, std::int32_t v) {
+    signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, static_cast<double>(v));
+}
+
+void drop(void*, Object*, int, double) {}
+void drop_int(void*, Object*, int, std::int32_t) {}
 
 // Symbols in our atoms carry a number; this table gives each Pd symbol one,
 // in the order they are first seen.
@@ -220,7 +241,7 @@ void box_free(Box* b) {
         std::free(b->record);
         b->record = nullptr;
     }
-    while (Outlet* k = b->last) {
+    while (PdOutlet* k = b->last) {
         b->last = k->previous;
         delete k;
     }
@@ -239,9 +260,16 @@ void* box_new(t_symbol* s, int argc, t_atom* argv) {
         return nullptr;
     }
     int count = 0;
-    for (Outlet* k = b->last; k; k = k->previous) {
-        k->index = count++;
-        if (!signal) k->pd = outlet_new(&b->ob, &s_float);
+    for (PdOutlet* k = b->last; k; k = k->previous) {
+        k->outlet.index = count++;
+        if (signal) {
+            k->outlet.send_float = send_to_signal;
+            k->outlet.send_int = send_to_signal_int;
+        } else {
+            k->pd = outlet_new(&b->ob, &s_float);
+            k->outlet.send_float = send_to_pd;
+            k->outlet.send_int = send_to_pd_int;
+        }
     }
     if (signal && !(b->signal = signal->made(&b->ob, count))) {
         pd_free(&b->ob.ob_pd);
@@ -333,27 +361,16 @@ Object* newobject(Class* cls) {
     return o;
 }
 
+// What the object sends before its box is made goes nowhere.
 static Outlet* add_outlet(Object* owner) {
     auto* b = static_cast<Box*>(owner->host);
-    auto* k = new Outlet{nullptr, b->last, b, 0};
+    auto* k = new PdOutlet{{drop, drop_int, nullptr, owner, 0}, nullptr, b->last, b};
+    k->outlet.context = k;
     b->last = k;
-    return k;
+    return &k->outlet;
 }
 Outlet* floatout(Object* owner) { return add_outlet(owner); }
 Outlet* intout(Object* owner) { return add_outlet(owner); }
-
-void outlet_float(Outlet* o, double v) {
-    if (signal)
-        signal->value(static_cast<Box*>(o->box)->signal, o->index, v);
-    else if (o->pd)
-        ::outlet_float(o->pd, to_pd(v));
-}
-void outlet_int(Outlet* o, std::int32_t v) {
-    if (signal)
-        signal->value(static_cast<Box*>(o->box)->signal, o->index, static_cast<double>(v));
-    else if (o->pd)
-        ::outlet_float(o->pd, static_cast<t_float>(v));
-}
 
 void post(const char* format, ...) {
     char line[MAXPDSTRING];
