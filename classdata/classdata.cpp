@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -123,7 +124,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, renew, still, gallery, see.
+// live, renew, still, gallery, see, calls, slider.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest,
                    const std::string& where, Facts& f, std::string& error, bool& known) {
     known = true;
@@ -226,6 +227,36 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             f.see.push_back(name);
         }
         if (f.see.empty()) return fail("see needs the names of related classes");
+    } else if (key == "calls") {
+        for (std::string fn; words >> fn;) {
+            if (fn != "sin" && fn != "cos" && fn != "exp")
+                return fail("calls names sin, cos or exp, not " + fn);
+            f.calls.push_back(fn);
+        }
+        if (f.calls.empty()) return fail("calls needs the functions the step calls: sin, cos or exp");
+    } else if (key == "slider") {
+        Slider s;
+        std::string word;
+        if (!(words >> s.name >> s.text >> s.lo >> s.hi >> s.step))
+            return fail("slider needs a name, its default, a low and a high bound and a step");
+        std::istringstream value(s.text);
+        if (!(value >> s.value) || !value.eof() || !std::isfinite(s.value) || !(s.lo < s.hi) ||
+            !std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.step > 0) || s.step > s.hi - s.lo)
+            return fail("slider " + s.name + ": a finite default, low below high and a step within them");
+        if (words >> word) {
+            if (word != "set" || !(words >> s.position) || s.position < 0 || !(words >> std::ws).eof())
+                return fail("slider " + s.name + ": after the step only set and a position may follow");
+            if (!bound(cls, "set")) return fail(f.name + " binds no set");
+        }
+        const host::Handler* h = bound(cls, s.name);
+        s.message = takes_float(h) || (h && (h->code == INT || h->code == OPT_INT));
+        s.is_int = s.message && !takes_float(h);
+        if (!s.message && s.position < 0)
+            return fail("slider " + s.name + ": neither a value message of " + f.name +
+                        " nor set and a position");
+        for (const Slider& other : f.sliders)
+            if (other.name == s.name) return fail("slider " + s.name + " is given twice");
+        f.sliders.push_back(s);
     } else {
         known = false;
     }
@@ -280,6 +311,12 @@ std::string facts_file_of(const host::ClassDef& cls) {
     return dir + "/" + cls.name + ".facts";
 }
 
+namespace {
+// Reads the facts from `in` (named facts_file in errors) into f, which holds the class's own data.
+bool join_facts(host::ClassDef& cls, const std::string& name, const std::string& facts_file, std::istream& in,
+                Facts& f, std::string& error);
+}  // namespace
+
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f, std::string& error) {
     host::set_console_sink(quiet, nullptr);
     host::ClassDef* cls = host::load_class(name, path, error);
@@ -301,6 +338,21 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
         error = "cannot read " + facts_file;
         return false;
     }
+    return join_facts(*cls, name, facts_file, in, f, error);
+}
+
+bool read_facts_text(const std::string& name, const std::string& text, const std::string& source, Facts& f,
+                     std::string& error) {
+    host::ClassDef* cls = read_class(name, {}, f, error);
+    if (!cls) return false;
+    std::istringstream in(text);
+    return join_facts(*cls, name, source, in, f, error);
+}
+
+namespace {
+
+bool join_facts(host::ClassDef& cls, const std::string& name, const std::string& facts_file, std::istream& in,
+                Facts& f, std::string& error) {
     f.generic = false;
     // The facts give every example: one entry per binding to begin with.
     for (std::size_t k = f.entries.size(); k-- > 1;)
@@ -372,7 +424,7 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
             }
         } else {
             bool known = false;
-            if (!read_tool_key(*cls, key, rest, where, f, error, known)) return false;
+            if (!read_tool_key(cls, key, rest, where, f, error, known)) return false;
             if (!known) {
                 error = where + "unknown key \"" + key + "\"";
                 return false;
@@ -410,6 +462,8 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
             }
     return true;
 }
+
+}  // namespace
 
 std::vector<std::string> test_sequence(const Facts& f) {
     std::vector<std::string> seq{"bang", "bang"};

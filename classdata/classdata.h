@@ -70,6 +70,19 @@ struct SetPosition {
     double value = 0;
 };
 
+// A slider of the page over a parameter: sent as its value message, or,
+// for a parameter that only set carries, as set with every position. From
+// the default, over lo to hi in steps of step; position is the parameter's
+// place in set (-1 when set does not carry it).
+struct Slider {
+    std::string name;
+    bool message = false;  // name is a value message of the class
+    bool is_int = false;   // the message takes an int
+    double value = 0, lo = 0, hi = 0, step = 0;
+    int position = -1;
+    std::string text;  // the default as written, which the page sends as it is
+};
+
 struct Facts {
     std::string name;
     bool generic = true;  // no facts file
@@ -97,6 +110,11 @@ struct Facts {
     bool still = false;            // bang sends without stepping
     std::string gallery;           // `vt plot` options of the class's gallery picture
     std::vector<std::string> see;  // related classes, for "see also"
+    std::vector<Slider> sliders;   // the page's parameters
+    // The C library's functions that the step calls and that another C
+    // library may round otherwise (sin, cos, exp): none, and the orbit is
+    // the same to the bit wherever it runs.
+    std::vector<std::string> calls;
 };
 
 // Loads the class from our host's plug-in directory and joins the facts file
@@ -106,6 +124,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
 // Loads the class from the path and joins the facts beside its plug-in
 // (<class>.facts next to <class>.so), if there are any.
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& out, std::string& error);
+// Joins facts given as text, for a class registered from in-process
+// functions (linked into the program); source names the text in errors.
+bool read_facts_text(const std::string& name, const std::string& text, const std::string& source, Facts& out,
+                     std::string& error);
 // The facts file beside a loaded class's plug-in.
 std::string facts_file_of(const host::ClassDef& cls);
 
