@@ -8,7 +8,7 @@ PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help
+.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help web
 
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
@@ -19,8 +19,10 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 
-# One line of progress; the output of a test only when it fails.
+# One line of progress; the output of a test only when it fails. The site
+# is built first where the web group is installed (its tests skip otherwise).
 test: all
+	@if scripts/setup --check web 2>/dev/null; then $(MAKE) web; fi
 	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
 demo: all
@@ -61,8 +63,18 @@ install-pd: all
 	@install -m 644 $(BUILD)/pd/vt/*.pd_linux $(BUILD)/pd/vt/*.pd $(BUILD)/pd/vt/*.txt $(PD_EXTRA)/vt/
 	@echo "installed the Pd library in $(PD_EXTRA)/vt"
 
+# The static site in $(BUILD)/web: the objects in WebAssembly and the page.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV = NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
+web:
+	@scripts/setup web
+	@$(EMSCRIPTEN_ENV) cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVT_WEB_SITE=$(abspath $(BUILD))/web \
+	  -DCMAKE_TOOLCHAIN_FILE=$$($(EMSCRIPTEN_ENV) em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  $(CMAKE_ARGS) >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(WEB_BUILD)
 
 help:
 	@echo "make          build the host library, the plug-ins (build/plugins) and vt (build/bin)"
@@ -71,6 +83,8 @@ help:
 	@echo "make dist-pd  the Pd library as an archive for Pd's package manager, in build/"
 	@echo "make demo     show the objects at work through vt; the gallery of pictures in build/gallery"
 	@echo "make gallery  redraw the pictures in docs/ that head the README"
+	@echo "make web      the page with every object in WebAssembly, as a static site in build/web"
+	@echo "make bench-web    a bang and a density picture in Chromium against native (build/bench-web.json)"
 	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"

@@ -210,7 +210,8 @@ bool load_all() {
         host::set_console_sink(quiet, nullptr);  // no banners
         host::ClassDef* cls = host::register_class(c.name, c.main, error);
         vt::classdata::Facts f;
-        if (!cls || !vt::classdata::read_facts_text(c.name, c.facts, std::string(c.name) + ".facts", f, error)) {
+        if (!cls ||
+            !vt::classdata::read_facts_text(c.name, c.facts, std::string(c.name) + ".facts", f, error)) {
             last_error = error;
             classes.clear();
             return false;
@@ -430,7 +431,8 @@ int vt_voice(int id) {
 
 void vt_interp(int id, int interp) {
     Slot* s = slot_of(id);
-    if (s && s->voice && interp >= 0 && interp <= 2) s->voice->set_interp(static_cast<vt::audio::Interp>(interp));
+    if (s && s->voice && interp >= 0 && interp <= 2)
+        s->voice->set_interp(static_cast<vt::audio::Interp>(interp));
 }
 
 // n samples at the iteration frequency freq: outlet j's go to out + j * n.

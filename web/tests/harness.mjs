@@ -80,8 +80,10 @@ export async function launch(puppeteer, executablePath) {
 
 // ---- the native vt --------------------------------------------------------------
 
-export function vt(binary, args, options = {}) {
-  return execFileSync(binary, args, { maxBuffer: 1 << 28, ...options });
+// Its standard output; what it writes to standard error goes into the
+// exception when it fails, and nowhere otherwise.
+export function vt(binary, args) {
+  return execFileSync(binary, args, { maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
 // `vt orbit` as rows of numbers; an empty cell (nothing sent) is undefined.

@@ -1,8 +1,9 @@
 // The page's tests in headless Chromium, each a table over the classes:
 // orbits against `vt orbit`, density pictures against `vt plot`, the audio
 // worklet against `vt render`, the page itself, and screenshots.
-//   node web/tests/run.mjs --site build/web --vt build/bin/vt --out build/web-test
+//   node web/tests/run.mjs --site build/web --vt build/bin/vt --plugins build/plugins --out build/web-test
 // Exits 77 (skipped) with one line when something it needs is missing.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -10,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { serve, findChromium, launch, vt, orbit, readWav, Report } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const opts = { site: 'build/web', vt: 'build/bin/vt', out: 'build/web-test' };
+const opts = { site: 'build/web', vt: 'build/bin/vt', plugins: 'build/plugins', out: 'build/web-test' };
 for (let k = 2; k + 1 < process.argv.length; k += 2) opts[process.argv[k].replace(/^--/, '')] = process.argv[k + 1];
 
 function skip(why) {
@@ -55,6 +56,24 @@ const bitsEqual = (a, b) => (Number.isNaN(a) && Number.isNaN(b)) || Object.is(a,
 const { page: main, errors: mainErrors } = await open();
 const classes = await main.evaluate(() => window.vtPage.classes);
 const presetOf = (c) => (c.presets[0] ? c.presets[0].name : '');
+
+// ---- what the classes call ---------------------------------------------------------
+// The class data's calls, which the page states, are the C library functions
+// of sin, cos and exp that the native plug-in imports (sincos is both).
+await report.group('calls', async () => {
+  for (const c of classes) {
+    const so = path.join(opts.plugins, `${c.name}.so`);
+    const names = execFileSync('nm', ['-D', '--undefined-only', so]).toString();
+    const found = new Set();
+    for (const [, fn] of names.matchAll(/\s(\w+)@/g)) {
+      if (fn === 'sincos') found.add('sin').add('cos');
+      else if (['sin', 'cos', 'exp'].includes(fn)) found.add(fn);
+    }
+    const want = [...found].sort().join(' ');
+    const have = [...c.calls].sort().join(' ');
+    report.check(`calls ${c.name}`, want === have, `the plug-in imports ${want || 'none'}, the class data says ${have || 'none'}`);
+  }
+});
 
 // ---- orbits ------------------------------------------------------------------
 // Classes that call no sin, cos or exp: the page's orbit is vt orbit's to the
@@ -105,13 +124,15 @@ await report.group('orbits', async () => {
 
 // ---- density pictures ------------------------------------------------------------
 // The page's picture against `vt plot --bare` of the same size and points:
-// the same pixels where the orbit is the same; otherwise close, by the mean
-// absolute difference of the colours over 16 x 16 blocks, at most 4 % of
-// full scale.
+// the same pixels where the orbit is the same; otherwise close: the mean
+// over 16 x 16 blocks of the absolute difference of their mean colours, as
+// a share of full scale, at most 0.01. For scale, in vt-clifford's classic
+// picture: starting elsewhere on the attractor gives 0.005, a moved by 0.01
+// gives 0.014, half the points 0.033 and the axes swapped 0.13.
 const SIDE = 256;
 const POINTS = 200000;
 const BLOCK = 16;
-const CLOSE = 0.04;
+const CLOSE = 0.01;
 
 function blockDistance(a, b) {
   const n = SIDE / BLOCK;
@@ -131,9 +152,7 @@ await report.group('density', async () => {
   for (const c of classes) {
     const preset = presetOf(c);
     const png = path.join(scratch, `${c.name}.png`);
-    vt(opts.vt, ['plot', '-o', png, '--bare', '--size', `${SIDE}x${SIDE}`, '--points', String(POINTS), ...(preset ? ['--preset', preset] : []), c.name], {
-      stdio: ['ignore', 'ignore', 'ignore'],
-    });
+    vt(opts.vt, ['plot', '-o', png, '--bare', '--size', `${SIDE}x${SIDE}`, '--points', String(POINTS), ...(preset ? ['--preset', preset] : []), c.name]);
     const { mine, theirs } = await main.evaluate(
       async (name, messages, png, side, points) => {
         const page = window.vtPage;
@@ -181,7 +200,7 @@ await report.group('sound', async () => {
   for (const s of SOUNDS) {
     const wav = path.join(scratch, `${s.cls}.wav`);
     vt(opts.vt, ['render', '-o', wav, '--samples', String(FRAMES), '--freq', String(s.freq), '--interp', s.interp,
-      ...s.messages.flatMap((m) => ['-m', m]), ...s.at.flatMap(([k, m]) => ['--at', `${k} ${m}`]), s.cls], { stdio: ['ignore', 'ignore', 'ignore'] });
+      ...s.messages.flatMap((m) => ['-m', m]), ...s.at.flatMap(([k, m]) => ['--at', `${k} ${m}`]), s.cls]);
     const native = readWav(wav);
     const rendered = await main.evaluate(
       async (s, frames, interp) => {
