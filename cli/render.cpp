@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <utility>
 
+#include "audio/finish.h"
 #include "audio/soundfile.h"
 #include "audio/voice.h"
 #include "command.h"
@@ -22,7 +24,8 @@ struct Options {
     std::string name, out;
     std::vector<std::string> args, messages, at;
     std::string freq, freq_file, interp = "none", samplerate = "48000", seconds, samples, outlets, gain;
-    bool normalize = false;
+    std::string dc_block, fade, normalize;  // given without a value: "", else the value
+    bool dc_given = false, normalize_given = false;
 };
 
 // A message at a sample: delivered before that sample is made. Messages are
@@ -47,7 +50,9 @@ struct Plan {
     std::vector<int> outlets;
     int format = 0;
     double gain = 1;
-    bool normalize = false;
+    std::vector<double> gains;  // one a channel, once known
+    bool normalize = false, normalize_each = false;
+    audio::FinishSettings finish;
 };
 
 bool number(const std::string& text, double& out) {
@@ -270,8 +275,23 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
             return fail("--seconds " + o.seconds + ": not a duration from 0 to 86400", USAGE);
         p.samples = std::llround(s * p.samplerate);
     }
-    if (o.normalize && !o.gain.empty()) return fail("--normalize and --gain exclude each other", USAGE);
-    p.normalize = o.normalize;
+    if (o.normalize_given && !o.gain.empty()) return fail("--normalize and --gain exclude each other", USAGE);
+    p.normalize = o.normalize_given;
+    p.normalize_each = o.normalize == "each";
+    if (!o.normalize.empty() && o.normalize != "each" && o.normalize != "all")
+        return fail("--normalize " + o.normalize + ": all (one gain for every channel, the default) or each",
+                    USAGE);
+    p.finish.length = p.samples;
+    p.finish.dc_block = o.dc_given;
+    if (!o.dc_block.empty() &&
+        (!number(o.dc_block, p.finish.dc_hz) || !(p.finish.dc_hz >= 0) || p.finish.dc_hz > p.samplerate))
+        return fail("--dc-block " + o.dc_block + ": not a frequency from 0 to the sample rate", USAGE);
+    if (!o.fade.empty()) {
+        double ms;
+        if (!number(o.fade, ms) || !(ms >= 0) || ms > 86400000)
+            return fail("--fade " + o.fade + ": not a duration in milliseconds", USAGE);
+        p.finish.fade = std::llround(ms * p.samplerate / 1000);
+    }
     if (!o.gain.empty() && (!number(o.gain, p.gain) || !std::isfinite(p.gain)))
         return fail("--gain " + o.gain + ": not a finite number", USAGE);
     if (!audio::format_of(o.out, p.format, error)) return fail(error, USAGE);
@@ -328,22 +348,37 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
     return OK;
 }
 
-int run(const Options& o, const host::SearchPath& path) {
+// An option whose value may be left out takes the next word when more words
+// follow: a class name there is the class, not the value.
+Options with_class(Options o, const host::SearchPath& path) {
+    std::string error;
+    for (std::string* value : {&o.dc_block, &o.normalize}) {
+        if (value->empty() || !host::valid_class_name(*value) || !load_quietly(*value, path, error)) continue;
+        o.args.insert(o.args.begin(), o.name);
+        o.name = std::exchange(*value, "");
+    }
+    return o;
+}
+
+int run(const Options& given, const host::SearchPath& path) {
+    const Options o = with_class(given, path);
     Plan p;
     if (const int status = plan_of(o, path, p); status != OK) return status;
     std::string error;
+    const int channels = static_cast<int>(p.outlets.size());
     if (p.normalize) {
-        float peak = 0;
+        audio::Finish finish(p.finish, channels, p.samplerate);
+        audio::Peaks peaks(channels);
         const bool ok = render(
             p,
-            [&](const float* f, int n) {
-                for (std::size_t k = 0; k < static_cast<std::size_t>(n) * p.outlets.size(); ++k)
-                    peak = std::max(peak, std::fabs(f[k]));
+            [&](float* f, int n) {
+                finish.run(f, static_cast<std::size_t>(n));
+                peaks.add(f, static_cast<std::size_t>(n));
                 return true;
             },
             error);
         if (!ok) return fail(error, USAGE);
-        p.gain = peak > 0 ? std::pow(10.0, -1.0 / 20) / peak : 1.0;
+        p.gains = audio::peak_gains(peaks.peak, std::pow(10.0, -1.0 / 20), p.normalize_each);
     }
     audio::Writer file;
     if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error))
@@ -353,17 +388,18 @@ int run(const Options& o, const host::SearchPath& path) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
     float peak = 0;
     const bool clipping = audio::clips(p.format);
-    std::vector<float> scaled;
+    audio::Finish finish(p.finish, channels, p.samplerate);
+    if (p.gains.empty()) p.gains.assign(p.outlets.size(), p.gain);
+    const bool scaling = std::any_of(p.gains.begin(), p.gains.end(), [](double g) { return g != 1; });
     std::string write_error;
     const bool ok = render(
         p,
-        [&](const float* f, int n) {
+        [&](float* f, int n) {
             const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
-            if (p.gain != 1) {
-                scaled.assign(f, f + count);
-                for (float& s : scaled) s = static_cast<float>(s * p.gain);
-                f = scaled.data();
-            }
+            finish.run(f, static_cast<std::size_t>(n));
+            if (scaling)
+                for (std::size_t k = 0; k < count; ++k)
+                    f[k] = static_cast<float>(f[k] * p.gains[k % p.gains.size()]);
             if (clipping)
                 for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
             return file.write(f, n, write_error);
@@ -417,13 +453,30 @@ Command add_render(CLI::App& app) {
     cmd->add_option("--samples", o->samples, "the length in samples")->type_name("N");
     cmd->add_option("--outlets", o->outlets, "the outlets to write, one channel each (default all)")
         ->type_name("0,1,...");
-    cmd->add_flag("--normalize", o->normalize, "scale the peak of the whole file to -1 dBFS");
+    CLI::Option* normalize =
+        cmd->add_option("--normalize", o->normalize,
+                        "scale the peak of the whole file to -1 dBFS (all, the default), or each channel's "
+                        "own peak (each)")
+            ->type_name("[each]")
+            ->expected(0, 1);
+    CLI::Option* dc_block =
+        cmd->add_option("--dc-block", o->dc_block,
+                        "remove DC with a one-pole high-pass at HZ (default 5), as [hip~ HZ] after the Pd "
+                        "object")
+            ->type_name("[HZ]")
+            ->expected(0, 1);
+    cmd->add_option("--fade", o->fade, "a raised-cosine fade in and out of MS milliseconds each")
+        ->type_name("MS");
     cmd->add_option("--gain", o->gain, "multiply every sample by G")->type_name("G");
     cmd->add_option("-o", o->out, ".wav (32-bit float), .flac (24-bit) or .ogg (Vorbis)")
         ->type_name("FILE")
         ->required();
     cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath& path) { return run(*o, path); }};
+    return {cmd, [=](const host::SearchPath& path) {
+                o->normalize_given = normalize->count() > 0;
+                o->dc_given = dc_block->count() > 0;
+                return run(*o, path);
+            }};
 }
 
 }  // namespace vt::cli
