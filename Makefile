@@ -10,7 +10,7 @@ PD_EXTRA ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help web
+.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help web bench-web
 
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
@@ -73,6 +73,11 @@ web:
 	  -DCMAKE_TOOLCHAIN_FILE=$$($(EMSCRIPTEN_ENV) em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
 	  $(CMAKE_ARGS) >/dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# A bang and a 10^6-point density picture in Chromium against native vt, on one core.
+BENCH_CPU ?= 1
+bench-web: all web
+	@taskset -c $(BENCH_CPU) node web/tests/bench.mjs --site $(BUILD)/web --vt $(BUILD)/bin/vt --json $(BUILD)/bench-web.json
 
 clean:
 	@rm -rf $(BUILD) $(WEB_BUILD)

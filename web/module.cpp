@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/finish.h"
 #include "audio/voice.h"
 #include "classdata/classdata.h"
 #include "explore/density.h"
@@ -26,6 +27,8 @@ struct Slot {
     Object* object = nullptr;
     std::vector<double> values;  // what the last bang or message sent, NaN where nothing was
     std::unique_ptr<vt::audio::Voice> voice;
+    std::vector<vt::audio::HighPass> filters;  // one per outlet, as vt render --dc-block
+    double filter_hz = 0;
     std::string error;
 };
 
@@ -436,9 +439,12 @@ void vt_interp(int id, int interp) {
 }
 
 // n samples at the iteration frequency freq: outlet j's go to out + j * n.
-// Returns the outlets, or 0 without a voice; minus the outlets when the
-// voice posted a line meanwhile (the orbit blew up), left in vt_error().
-int vt_process(int id, int n, float freq, double samplerate, float* out) {
+// dc_hz > 0 removes DC from each outlet as `vt render --dc-block HZ` does,
+// with a filter that starts afresh when it is switched on or its frequency
+// changes. Returns the outlets, or 0 without a voice; minus the outlets
+// when the voice posted a line meanwhile (the orbit blew up), left in
+// vt_error().
+int vt_process(int id, int n, float freq, double samplerate, double dc_hz, float* out) {
     Slot* s = slot_of(id);
     if (!s || !s->voice) return 0;
     const int m = s->voice->outlets();
@@ -449,6 +455,16 @@ int vt_process(int id, int n, float freq, double samplerate, float* out) {
     sending = s;
     s->voice->process(n, nullptr, freq, samplerate, channels);
     sending = nullptr;
+    if (dc_hz != s->filter_hz) {
+        s->filters.assign(dc_hz > 0 ? static_cast<std::size_t>(m) : 0,
+                          vt::audio::HighPass(dc_hz, samplerate));
+        s->filter_hz = dc_hz;
+    }
+    // As vt render writes what the filter sends: a sample Pd treats as garbage is 0.
+    for (std::size_t j = 0; j < s->filters.size(); ++j) {
+        s->filters[j].run(channels[j], static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) channels[j][k] = vt::audio::sample_of(channels[j][k]);
+    }
     if (s->error.empty()) return m;
     last_error = s->error;
     return -m;

@@ -20,6 +20,7 @@ const state = {
   extent: null, // the density picture's view, for the sound's scale
   audio: null, // {context, node}
   freq: 0,
+  rate: 48000, // the audio context's, once there is one; vt render's default before
 };
 
 function notice(text) {
@@ -140,6 +141,8 @@ function draw() {
       );
       g.putImageData(new ImageData(r.pixels, SIZE, SIZE), 0, 0);
       state.extent = r.view;
+      commands(); // the sound's gain follows the picture's extent
+      if (state.audio) state.audio.node.port.postMessage({ gain: soundSettings().gain });
       const ms = performance.now() - t0;
       const names = state.cls.outlets.map((o) => o.label);
       const across = ax === ay ? `${names[ax]}(n) across, ${names[ax]}(n+1) up` : `${names[ax]} across, ${names[ay]} up`;
@@ -217,9 +220,10 @@ function commands() {
       : ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--series', '--points', String(SERIES), cls.name];
   $('plot-command').textContent = plot.map(shellWord).join(' ');
   const sound = soundSettings();
-  const render = ['vt', 'render', '-o', `${cls.name}.wav`, ...messages().flatMap((x) => ['-m', x]), '--freq', String(Math.fround(state.freq)),
-    '--interp', ['none', 'linear', 'cubic'][sound.interp], '--outlets', sound.outlets.join(','), '--gain', sound.gain.toPrecision(4), cls.name];
-  $('render-command').textContent = render.map(shellWord).join(' ') + (sound.dc ? '   # the page adds a DC blocker' : '');
+  const render = ['vt', 'render', '-o', `${cls.name}.wav`, ...messages().flatMap((x) => ['-m', x]), '--freq', String(state.freq),
+    '--interp', ['none', 'linear', 'cubic'][sound.interp], ...(state.rate !== 48000 ? ['--samplerate', String(state.rate)] : []), '--outlets', sound.outlets.join(','),
+    ...(sound.dc ? ['--dc-block', String(sound.dc)] : []), '--gain', String(sound.gain), '--seconds', '10', cls.name];
+  $('render-command').textContent = render.map(shellWord).join(' ');
   $('exactness').textContent = cls.calls.length
     ? `${cls.name} calls ${cls.calls.join(' and ')}: each call here agrees with the native C library's to the last bit, ` +
       'and the orbit parts from the native one after a while, as between any two C libraries.'
@@ -233,15 +237,17 @@ function presetLength() {
 
 // ---- sound ---------------------------------------------------------------------
 
-// Left and right play the picture's outlets; the scale brings the
-// picture's extent to about -1 to 1, and the volume goes on top.
+// Left and right play the picture's outlets. The gain brings the picture's
+// extent to about -1 to 1 and puts the volume on top, to three digits, so
+// that vt render's --gain takes the same number.
+const DC_HZ = 5; // vt render --dc-block's default
 function soundSettings() {
   const [ax, ay] = axes(state.cls);
   const e = state.extent || [-1, 1, -1, 1];
   const span = Math.max(e[1] - e[0], e[3] - e[2], 1e-9);
-  const scale = 2 / span;
   const volume = 10 ** (Number($('volume').value) / 20);
-  return { outlets: [ax, ay], scale, volume, gain: scale * volume, interp: Number($('interp').value), dc: $('dc').checked };
+  const gain = Number(((2 / span) * volume).toPrecision(3));
+  return { outlets: [ax, ay], gain, interp: Number($('interp').value), dc: $('dc').checked ? DC_HZ : 0 };
 }
 
 // The iteration frequency: 1 Hz to 96 kHz on a logarithmic slider, to three
@@ -251,6 +257,13 @@ function freqFromSlider() {
   const f = 10 ** (Number($('freq').value) * FREQ_TOP);
   return Number(f.toPrecision(3));
 }
+
+// What the worklet needs to play the setting on screen.
+function workletOptions() {
+  const s = soundSettings();
+  return { bytes: state.bytes, cls: state.cls.name, messages: messages(), outlets: s.outlets, freq: state.freq, interp: s.interp, gain: s.gain, dc: s.dc };
+}
+state.workletOptions = workletOptions;
 
 async function play() {
   if (state.audio) {
@@ -262,23 +275,14 @@ async function play() {
   }
   const context = new AudioContext({ latencyHint: 'interactive' });
   await context.audioWorklet.addModule('worklet.js');
-  const s = soundSettings();
+  state.rate = context.sampleRate;
   const node = new AudioWorkletNode(context, 'vt-voice', {
     numberOfInputs: 0,
     numberOfOutputs: 1,
     outputChannelCount: [2],
-    processorOptions: {
-      bytes: state.bytes,
-      cls: state.cls.name,
-      messages: messages(),
-      outlets: s.outlets,
-      freq: state.freq,
-      interp: s.interp,
-      scale: s.scale,
-      gain: s.volume,
-      dc: s.dc,
-    },
+    processorOptions: workletOptions(),
   });
+  commands();
   node.port.onmessage = (e) => {
     if (e.data.error) $('status').textContent = e.data.error;
   };
@@ -287,7 +291,8 @@ async function play() {
   $('play').classList.add('on');
   $('play').textContent = '\u25a0 stop';
   const names = state.cls.outlets.map((o) => o.label);
-  $('channels').textContent = `left: ${names[s.outlets[0]]}, right: ${names[s.outlets[1]]}`;
+  const [left, right] = soundSettings().outlets;
+  $('channels').textContent = `left: ${names[left]}, right: ${names[right]}`;
 }
 
 function soundControls() {
@@ -306,7 +311,7 @@ function soundControls() {
   showVolume();
   $('volume').addEventListener('input', () => {
     showVolume();
-    send({ gain: soundSettings().volume });
+    send({ gain: soundSettings().gain });
     commands();
   });
   $('interp').addEventListener('change', () => {
@@ -314,7 +319,7 @@ function soundControls() {
     commands();
   });
   $('dc').addEventListener('change', () => {
-    send({ dc: $('dc').checked });
+    send({ dc: soundSettings().dc });
     commands();
   });
 }
@@ -380,6 +385,7 @@ async function start() {
     );
   }
   const wanted = new URLSearchParams(location.search);
+  if (wanted.get('view') === 'series') state.view = $('view').value = 'series';
   pickClass(wanted.get('class') || 'vt-lorenz', wanted.get('preset') ?? undefined);
   document.body.dataset.ready = 'yes';
 }

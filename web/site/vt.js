@@ -207,13 +207,14 @@ export class Vt {
     this.x.vt_interp(id, k);
   }
 
-  // n samples per outlet at iteration frequency freq: a Float32Array of the
-  // outlets one after the other (n each), valid until the next call. What
-  // the voice posted meanwhile (the orbit blew up) is left in this.posted.
-  process(id, n, freq, samplerate) {
+  // n samples per outlet at iteration frequency freq, DC removed as by
+  // `vt render --dc-block DC` where dc > 0: a Float32Array of the outlets
+  // one after the other (n each), valid until the next call. What the voice
+  // posted meanwhile (the orbit blew up) is left in this.posted.
+  process(id, n, freq, samplerate, dc = 0) {
     const m = this.outlets(id);
     const ptr = this.buffer('samples', n * m * 4);
-    this.posted = this.x.vt_process(id, n, freq, samplerate, ptr) < 0 ? this.error() : null;
+    this.posted = this.x.vt_process(id, n, freq, samplerate, dc, ptr) < 0 ? this.error() : null;
     return new Float32Array(this.x.memory.buffer, ptr, n * m);
   }
 }

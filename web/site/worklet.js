@@ -1,14 +1,16 @@
 // The audio worklet: one instance at audio rate through the voice of
-// `vt render`, compiled into the same module. processorOptions:
+// `vt render`, compiled into the same module, and what vt render does after
+// it, so that the samples are the ones `vt render --dc-block --gain G` writes.
+// processorOptions:
 //   bytes     the module's bytes
 //   cls, args, messages   the instance and the messages that make its setting
 //   outlets   the outlet each output channel plays
 //   freq, interp          the iteration frequency and the interpolation
-//   raw       the samples as the voice makes them (no scale, volume or DC blocker)
-//   scale, gain, dc       otherwise: sample * scale through a DC blocker, times gain
+//   dc        the DC blocker's frequency, as --dc-block HZ (0: none)
+//   gain      each sample times gain, as --gain G (default 1)
 //   at        [{sample, text}]: messages delivered before those samples
-// The port takes {send}, {freq}, {interp}, {gain}, {scale}, {dc} and {setup}
-// (a new instance with new messages), and posts back {error} lines.
+// The port takes {send}, {freq}, {interp}, {gain}, {dc} and {setup} (a new
+// instance with new messages), and posts back {error} lines.
 import { Vt } from './vt.js';
 
 // `freq f` and `interp n` belong to the signal, as in vt render.
@@ -28,14 +30,10 @@ class VoiceProcessor extends AudioWorkletProcessor {
     this.outlets = o.outlets;
     this.freq = Math.fround(o.freq);
     this.interp = o.interp | 0;
-    this.raw = !!o.raw;
-    this.scale = o.scale ?? 1;
-    this.gain = o.gain ?? 0;
-    this.dc = o.dc ?? true;
+    this.gain = o.gain ?? 1;
+    this.dc = o.dc ?? 0;
     this.at = (o.at || []).slice().sort((a, b) => a.sample - b.sample);
     this.made = 0; // samples made so far
-    this.x1 = new Float64Array(this.outlets.length);
-    this.y1 = new Float64Array(this.outlets.length);
     this.id = 0;
     this.setup(o.cls, o.args || '', o.messages || []);
     this.port.onmessage = (e) => this.take(e.data);
@@ -73,7 +71,6 @@ class VoiceProcessor extends AudioWorkletProcessor {
       if (m.freq !== undefined) this.freq = Math.fround(m.freq);
       if (m.interp !== undefined) this.deliver(`interp ${m.interp}`);
       if (m.gain !== undefined) this.gain = m.gain;
-      if (m.scale !== undefined) this.scale = m.scale;
       if (m.dc !== undefined) this.dc = m.dc;
       if (m.setup) this.setup(m.setup.cls, m.setup.args || '', m.setup.messages);
     } catch (err) {
@@ -83,27 +80,14 @@ class VoiceProcessor extends AudioWorkletProcessor {
 
   // Samples [from, from + n) of the block into out.
   piece(out, from, n) {
-    const samples = this.vt.process(this.id, n, this.freq, sampleRate);
+    const samples = this.vt.process(this.id, n, this.freq, sampleRate, this.dc);
     if (this.vt.posted) this.report(this.vt.posted);
     for (let c = 0; c < out.length; ++c) {
       const channel = out[c];
       const base = this.outlets[Math.min(c, this.outlets.length - 1)] * n;
-      if (this.raw) {
-        for (let k = 0; k < n; ++k) channel[from + k] = samples[base + k];
-        continue;
-      }
-      // A one-pole DC blocker: y = x - x1 + 0.995 y1.
-      let x1 = this.x1[c];
-      let y1 = this.y1[c];
-      for (let k = 0; k < n; ++k) {
-        const x = samples[base + k] * this.scale;
-        const y = this.dc ? x - x1 + 0.995 * y1 : x;
-        x1 = x;
-        y1 = y;
-        channel[from + k] = Math.max(-1, Math.min(1, y * this.gain));
-      }
-      this.x1[c] = x1;
-      this.y1[c] = y1;
+      const g = this.gain;
+      if (g === 1) channel.set(samples.subarray(base, base + n), from);
+      else for (let k = 0; k < n; ++k) channel[from + k] = samples[base + k] * g; // rounded once, as vt render's
     }
   }
 

@@ -189,10 +189,11 @@ await report.group('density', async () => {
 
 // ---- sound -------------------------------------------------------------------
 // The worklet in an OfflineAudioContext against vt render, sample for
-// sample, with a message and a change of frequency mid-run.
+// sample, with a message and a change of frequency or interpolation
+// mid-run; as the voice makes them, and through the DC blocker and a gain.
 const SOUNDS = [
   { cls: 'vt-lorenz', messages: ['set 1 1 20 10 28 2.67 0.01'], freq: 3000, interp: 'cubic', at: [[70001, 'r 20'], [100000, 'freq 9000']] },
-  { cls: 'vt-henon', messages: ['a 1.4', 'b 0.3'], freq: 12000, interp: 'linear', at: [[50003, 'a 1.2'], [90000, 'interp 0']] },
+  { cls: 'vt-henon', messages: ['a 1.4', 'b 0.3'], freq: 12000, interp: 'linear', at: [[50003, 'a 1.2'], [90000, 'interp 0']], dc: 5, gain: 0.3 },
 ];
 const FRAMES = 144000;
 
@@ -200,6 +201,7 @@ await report.group('sound', async () => {
   for (const s of SOUNDS) {
     const wav = path.join(scratch, `${s.cls}.wav`);
     vt(opts.vt, ['render', '-o', wav, '--samples', String(FRAMES), '--freq', String(s.freq), '--interp', s.interp,
+      ...(s.dc ? ['--dc-block', String(s.dc), '--gain', String(s.gain)] : []),
       ...s.messages.flatMap((m) => ['-m', m]), ...s.at.flatMap(([k, m]) => ['--at', `${k} ${m}`]), s.cls]);
     const native = readWav(wav);
     const rendered = await main.evaluate(
@@ -218,7 +220,8 @@ await report.group('sound', async () => {
             outlets: Array.from({ length: m }, (_, k) => k),
             freq: s.freq,
             interp,
-            raw: true,
+            dc: s.dc || 0,
+            gain: s.gain || 1,
             at: s.at.map(([sample, text]) => ({ sample, text })),
           },
         });
@@ -244,7 +247,7 @@ await report.group('sound', async () => {
     for (let c = 0; c < native.length && first < 0; ++c)
       for (let k = 0; k < FRAMES && first < 0; ++k) if (!Object.is(native[c][k], channels[c][k])) first = c * FRAMES + k;
     report.check(
-      `sound ${s.cls}`,
+      `sound ${s.cls}${s.dc ? ', DC blocker and gain' : ''}`,
       native.length === channels.length && first < 0 && rendered.errors.length === 0,
       first < 0 ? `${native.length} x ${FRAMES} samples equal` : `channel ${Math.floor(first / FRAMES)} parts at sample ${first % FRAMES}` + rendered.errors.join('; '),
     );
@@ -252,33 +255,115 @@ await report.group('sound', async () => {
 });
 
 // ---- the page ---------------------------------------------------------------------
+// The words of a command line as the page shows it (single quotes only).
+function words(line) {
+  return [...line.matchAll(/'((?:[^']|'\\'')*)'|(\S+)/g)].map((m) => (m[1] !== undefined ? m[1].replace(/'\\''/g, "'") : m[2]));
+}
+
+const canvasPixels = (page) =>
+  page.evaluate(() => {
+    const c = document.getElementById('picture');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+
+// The page's picture against what its vt plot command line draws natively.
+async function samePictureAsCommand(page, label) {
+  const line = await page.$eval('#plot-command', (e) => e.textContent);
+  const args = words(line).slice(1);
+  const png = path.join(scratch, 'command.png');
+  args[args.indexOf('-o') + 1] = png;
+  vt(opts.vt, args);
+  const theirs = await page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data);
+  }, fs.readFileSync(png).toString('base64'));
+  const mine = await canvasPixels(page);
+  let differ = mine.length === theirs.length ? 0 : -1;
+  for (let k = 0; differ >= 0 && k < mine.length; k += 4)
+    if (mine[k] !== theirs[k] || mine[k + 1] !== theirs[k + 1] || mine[k + 2] !== theirs[k + 2]) ++differ;
+  report.check(`${label}: the picture is its vt plot command's`, differ === 0, `${differ} pixels differ; ${line}`);
+}
+
+// Moves a slider with the keyboard and waits for the redraw.
+async function nudge(page, slider, presses) {
+  const drawn = await page.$eval('#picture', (c) => c.dataset.drawn);
+  await page.focus(slider);
+  for (let k = 0; k < presses; ++k) await page.keyboard.press('ArrowRight');
+  await page.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
+}
+
 await report.group('page', async () => {
   report.check('no console errors on load', mainErrors.length === 0, mainErrors.join(' | '));
-  // A slider moved with the keyboard redraws a different picture and adds its message to the command line.
-  const before = await main.evaluate(() => ({
-    drawn: document.getElementById('picture').dataset.drawn,
-    sum: Array.from(document.getElementById('picture').getContext('2d').getImageData(0, 0, 560, 560).data).reduce((a, v, k) => (a + v * ((k % 997) + 1)) % 1e9, 0),
-  }));
-  await main.focus('#slider-r');
-  for (let k = 0; k < 5; ++k) await main.keyboard.press('ArrowRight');
-  await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, before.drawn);
-  const after = await main.evaluate(() => ({
-    sum: Array.from(document.getElementById('picture').getContext('2d').getImageData(0, 0, 560, 560).data).reduce((a, v, k) => (a + v * ((k % 997) + 1)) % 1e9, 0),
-    command: document.getElementById('plot-command').textContent,
-  }));
-  report.check('a slider changes the picture', after.sum !== before.sum);
-  report.check('a slider shows in vt plot\'s command line', after.command.includes("-m 'r 28.5'"), after.command);
-  // Keys: j steps to the next class, s to the series view.
+  // Sliders moved with the keyboard redraw the picture, and the command line
+  // the page shows draws the same picture natively: a value message (r), a
+  // parameter that only set carries (vt-lyapunov's a1), a preset of value
+  // messages (vt-henon's classic).
+  const before = await canvasPixels(main);
+  await nudge(main, '#slider-r', 5);
+  const after = await canvasPixels(main);
+  report.check('a slider changes the picture', before.some((v, k) => v !== after[k]));
+  const command = await main.$eval('#plot-command', (e) => e.textContent);
+  report.check("a slider's message is in the command line", command.includes("-m 'r 28.5'"), command);
+  await samePictureAsCommand(main, 'vt-lorenz, r moved');
+  for (const [query, slider] of [['?class=vt-lyapunov&preset=arch', '#slider-a1'], ['?class=vt-henon', '#slider-b']]) {
+    const { page, errors } = await open(query);
+    await nudge(page, slider, 3);
+    await samePictureAsCommand(page, `${query.slice(7)}, ${slider.slice(8)} moved`);
+    report.check(`${query}: no console errors`, errors.length === 0, errors.join(' | '));
+    await page.close();
+  }
+  // The vt render command line plays what the page plays: the page's own
+  // worklet settings for a second, offline, against the command's file.
+  {
+    const line = await main.$eval('#render-command', (e) => e.textContent);
+    const args = words(line).slice(1);
+    const wav = path.join(scratch, 'command.wav');
+    args[args.indexOf('-o') + 1] = wav;
+    args.splice(args.indexOf('--seconds'), 2, '--samples', '48000');
+    vt(opts.vt, args);
+    const native = readWav(wav);
+    const played = await main.evaluate(async () => {
+      const context = new OfflineAudioContext(2, 48000, 48000);
+      await context.audioWorklet.addModule('worklet.js');
+      const node = new AudioWorkletNode(context, 'vt-voice', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2], processorOptions: window.vtPage.workletOptions(),
+      });
+      node.connect(context.destination);
+      const b = await context.startRendering();
+      return [0, 1].map((c) => Array.from(b.getChannelData(c)));
+    });
+    let differ = 0;
+    for (let c = 0; c < 2; ++c) for (let k = 0; k < 48000; ++k) differ += !Object.is(Math.fround(played[c][k]), native[c][k]);
+    report.check("the worklet plays its vt render command's samples", differ === 0 && native.length === 2, `${differ} samples differ; ${line}`);
+  }
+  // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
   await main.keyboard.press('j');
   const next = await main.evaluate(() => document.getElementById('class').value);
   report.check('j picks the next class', next === 'vt-lorenz.e', next);
-  // Play and stop: an audio context starts and stops without an error.
+  // Play and stop with the mouse: an audio context starts and stops without an error.
   await main.click('#play');
   await main.waitForFunction(() => document.getElementById('play').classList.contains('on'), { timeout: 10000 });
   await new Promise((r) => setTimeout(r, 300));
   await main.click('#play');
-  report.check('play and stop', mainErrors.length === 0 && !(await main.$eval('#notice', (n) => !n.hidden)), mainErrors.join(' | '));
+  await main.waitForFunction(() => !document.getElementById('play').classList.contains('on'), { timeout: 10000 });
+  report.check('play and stop', mainErrors.length === 0 && (await main.$eval('#notice', (n) => n.hidden)), mainErrors.join(' | '));
+  // A browser without WebAssembly, or without audio worklets, is told so.
+  for (const [name, hide, says] of [
+    ['WebAssembly', () => delete window.WebAssembly, 'no WebAssembly'],
+    ['AudioWorkletNode', () => delete window.AudioWorkletNode, 'no AudioWorklet'],
+  ]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(hide);
+    await page.goto(url);
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 20000 });
+    const text = await page.$eval('#notice', (n) => n.textContent);
+    report.check(`without ${name} the page says so`, text.includes(says), text);
+    await page.close();
+  }
 });
 
 // ---- screenshots at 1280 x 800 -------------------------------------------------------
@@ -287,6 +372,7 @@ await report.group('screenshots', async () => {
     ['?class=vt-lorenz', 'vt-lorenz.png'],
     ['?class=vt-clifford&preset=wings', 'vt-clifford.png'],
     ['?class=vt-lyapunov&preset=arch', 'vt-lyapunov.png'],
+    ['?class=vt-rossler&view=series', 'vt-rossler-series.png'],
   ]) {
     const { page, errors } = await open(query);
     await page.screenshot({ path: path.join(opts.out, file) });
