@@ -225,8 +225,8 @@ function commands() {
     ...(sound.dc ? ['--dc-block', String(sound.dc)] : []), '--gain', String(sound.gain), '--seconds', '10', cls.name];
   $('render-command').textContent = render.map(shellWord).join(' ');
   $('exactness').textContent = cls.calls.length
-    ? `${cls.name} calls ${cls.calls.join(' and ')}: each call here agrees with the native C library's to the last bit, ` +
-      'and the orbit parts from the native one after a while, as between any two C libraries.'
+    ? `${cls.name} calls ${cls.calls.join(' and ')}: each call here agrees with the native C library's to within its last bit, ` +
+      'so the orbit parts from the native one after a while, as between any two C libraries.'
     : `${cls.name} calls no sin, cos or exp: its orbit here is the native one, bit for bit.`;
 }
 
