@@ -125,6 +125,15 @@ struct Json {
     }
 };
 
+template <class F>
+void object(Json& j, const char* k, F&& fill) {
+    j.key(k);
+    j.out += '{';
+    Json inner{j.out};
+    fill(inner);
+    j.out += '}';
+}
+
 template <class T, class F>
 void array(Json& j, const char* k, const std::vector<T>& items, F&& each) {
     j.key(k);
@@ -154,10 +163,7 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
         o.text("label", x.label);
         o.flag("int", x.is_int);
     });
-    j.key("picture");
-    out += '{';
-    {
-        Json p{out};
+    object(j, "picture", [&f](Json& p) {
         p.flag("given", f.picture.given);
         p.num("x", f.picture.x);
         p.num("y", f.picture.y);
@@ -165,8 +171,7 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
         p.num("x1", f.picture.x1);
         p.num("y0", f.picture.y0);
         p.num("y1", f.picture.y1);
-    }
-    out += '}';
+    });
     array(j, "presets", f.presets, [](Json& o, const Preset& p) {
         o.text("name", p.name);
         o.text("about", p.about);
@@ -183,21 +188,6 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
         o.num("step", s.step);
         o.num("position", s.position);
     });
-    array(j, "entries", f.entries, [&f](Json& o, const Entry& e) {
-        o.text("form", argument_form(f, e));
-        o.text("example", e.example);
-        o.text("about", e.about);
-    });
-    j.key("time");
-    out += '{';
-    {
-        Json t{out};
-        t.flag("given", f.time.given);
-        t.text("selector", f.time.selector);
-        t.num("value", f.time.value);
-        t.flag("clock", f.time.clock);
-    }
-    out += '}';
     j.texts("see", f.see);
     out += '}';
 }
