@@ -158,6 +158,7 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
     j.texts("equations", f.equations);
     j.text("stateless", f.stateless);
     j.flag("still", f.still);
+    j.num("count", f.count);
     j.texts("calls", f.calls);
     array(j, "outlets", f.outlets, [](Json& o, const OutletFact& x) {
         o.text("label", x.label);

@@ -49,6 +49,8 @@ function pickClass(name, preset) {
   $('title').textContent = `${cls.name}: ${cls.title}`;
   $('about').textContent = cls.about;
   $('equations').textContent = cls.equations.join('\n');
+  // An integer sequence reads best as a series: its density is a few points.
+  if (cls.count || cls.outlets.every((o) => o.int)) state.view = $('view').value = 'series';
   pickPreset(preset ?? (cls.presets[0] ? cls.presets[0].name : ''));
 }
 
@@ -151,9 +153,12 @@ function draw() {
         `x from ${fmt(r.view[0])} to ${fmt(r.view[1])}, y from ${fmt(r.view[2])} to ${fmt(r.view[3])}` +
         (r.outside || r.invalid ? `; ${r.outside} outside, ${r.invalid} NaN or infinite` : '');
     } else {
-      const rows = withInstance((id) => state.vt.run(id, SERIES));
+      const count = state.cls.count;
+      const rows = withInstance((id) => (count ? counted(id, count) : state.vt.run(id, SERIES)));
       series(g, rows, state.cls.outlets.length);
-      $('status').textContent = `${SERIES} steps of every outlet`;
+      $('status').textContent = count
+        ? `the numbers 0 to ${count - 1} at the inlet, each followed by a bang`
+        : `${SERIES} steps of every outlet`;
     }
     canvas.dataset.drawn = String(Number(canvas.dataset.drawn || 0) + 1);
   } catch (err) {
@@ -161,6 +166,18 @@ function draw() {
     g.fillRect(0, 0, SIZE, SIZE);
     $('status').textContent = String(err.message || err);
   }
+}
+
+// What a class whose bang does not step sends for each of 0 to count - 1
+// at the inlet, each followed by a bang: its table.
+function counted(id, count) {
+  const m = state.cls.outlets.length;
+  const rows = new Float64Array(count * m);
+  for (let k = 0; k < count; ++k) {
+    state.vt.send(id, String(k));
+    rows.set(state.vt.run(id, 1), k * m);
+  }
+  return rows;
 }
 
 function fmt(v) {
@@ -215,10 +232,15 @@ function commands() {
   const m = extra.flatMap((x) => ['-m', x]);
   const preset = state.preset ? ['--preset', state.preset] : [];
   const plot =
-    state.view === 'density'
+    state.view === 'series' && cls.count
+      ? null
+      : state.view === 'density'
       ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--points', String(state.points), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--series', '--points', String(SERIES), cls.name];
-  $('plot-command').textContent = plot.map(shellWord).join(' ');
+  $('plot-command').textContent = plot
+    ? plot.map(shellWord).join(' ')
+    : // vt run reads the numbers, each followed by a bang, one a line
+      ['printf', "'%s\\n'", ...messages().map(shellWord), `$(printf '%s bang ' $(seq 0 ${cls.count - 1}))`, '|', 'vt', 'run', cls.name].join(' ');
   const sound = soundSettings();
   const render = ['vt', 'render', '-o', `${cls.name}.wav`, ...messages().flatMap((x) => ['-m', x]), '--freq', String(state.freq),
     '--interp', ['none', 'linear', 'cubic'][sound.interp], ...(state.rate !== 48000 ? ['--samplerate', String(state.rate)] : []), '--outlets', sound.outlets.join(','),
