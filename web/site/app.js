@@ -101,15 +101,15 @@ function buildSliders() {
 // ---- drawing -----------------------------------------------------------------
 
 let pending = false;
-function changed(rebuildSound, slider) {
-  if (state.audio) {
-    if (rebuildSound || !slider) {
-      state.audio.node.port.postMessage({ setup: { cls: state.cls.name, messages: messages() } });
-    } else if (slider.message) {
-      state.audio.node.port.postMessage({ send: `${slider.name} ${state.values[slider.name]}` });
-    } else {
-      state.audio.node.port.postMessage({ setup: { cls: state.cls.name, messages: messages() } });
-    }
+// Something on screen changed: a new class or preset (rebuild), a slider,
+// or the picture's settings (neither). A playing sound follows: a slider's
+// value message reaches the playing instance, anything else makes it anew.
+function changed(rebuild, slider) {
+  if (state.audio && (rebuild || slider)) {
+    const port = state.audio.node.port;
+    if (slider && slider.message) port.postMessage({ send: `${slider.name} ${state.values[slider.name]}` });
+    else port.postMessage({ setup: { cls: state.cls.name, messages: messages(), outlets: soundSettings().outlets } });
+    showChannels();
   }
   commands();
   if (pending) return;
@@ -291,6 +291,7 @@ async function play() {
   if (state.audio) {
     await state.audio.context.close();
     state.audio = null;
+    showChannels();
     $('play').classList.remove('on');
     $('play').textContent = '\u25b6 play';
     return;
@@ -312,9 +313,13 @@ async function play() {
   state.audio = { context, node };
   $('play').classList.add('on');
   $('play').textContent = '\u25a0 stop';
+  showChannels();
+}
+
+function showChannels() {
   const names = state.cls.outlets.map((o) => o.label);
   const [left, right] = soundSettings().outlets;
-  $('channels').textContent = `left: ${names[left]}, right: ${names[right]}`;
+  $('channels').textContent = state.audio ? `left: ${names[left]}, right: ${names[right]}` : '';
 }
 
 function soundControls() {

@@ -10,7 +10,7 @@
 //   gain      each sample times gain, as --gain G (default 1)
 //   at        [{sample, text}]: messages delivered before those samples
 // The port takes {send}, {freq}, {interp}, {gain}, {dc} and {setup} (a new
-// instance with new messages), and posts back {error} lines.
+// instance: cls, messages and outlets), and posts back {error} lines.
 import { Vt } from './vt.js';
 
 // `freq f` and `interp n` belong to the signal, as in vt render.
@@ -72,7 +72,10 @@ class VoiceProcessor extends AudioWorkletProcessor {
       if (m.interp !== undefined) this.deliver(`interp ${m.interp}`);
       if (m.gain !== undefined) this.gain = m.gain;
       if (m.dc !== undefined) this.dc = m.dc;
-      if (m.setup) this.setup(m.setup.cls, m.setup.args || '', m.setup.messages);
+      if (m.setup) {
+        if (m.setup.outlets) this.outlets = m.setup.outlets;
+        this.setup(m.setup.cls, m.setup.args || '', m.setup.messages);
+      }
     } catch (err) {
       this.report(String(err.message || err));
     }
