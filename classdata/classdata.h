@@ -124,10 +124,6 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
 // Loads the class from the path and joins the facts beside its plug-in
 // (<class>.facts next to <class>.so), if there are any.
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& out, std::string& error);
-// Joins facts given as text, for a class registered from in-process
-// functions (linked into the program); source names the text in errors.
-bool read_facts_text(const std::string& name, const std::string& text, const std::string& source, Facts& out,
-                     std::string& error);
 // The facts file beside a loaded class's plug-in.
 std::string facts_file_of(const host::ClassDef& cls);
 

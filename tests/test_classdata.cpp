@@ -64,13 +64,9 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(dt.position, 3);
     EXPECT_EQ(dt.hi, 3);
 
-    // Facts given as text, as a program that links its classes reads them,
-    // for a class that is registered already.
-    ASSERT_NE(vt::host::load_class("vt-lyapunov", {VT_PLUGIN_DIR}, error), nullptr) << error;
+    // A parameter that only set carries.
     Facts text;
-    ASSERT_TRUE(vt::classdata::read_facts_text(
-        "vt-lyapunov", read_text(VT_SOURCE_DIR "/objects/vt-lyapunov/vt-lyapunov.facts"), "lyapunov", text,
-        error))
+    ASSERT_TRUE(vt::classdata::read_facts("vt-lyapunov", vt::host::SearchPath{VT_PLUGIN_DIR}, text, error))
         << error;
     EXPECT_FALSE(text.generic);
     ASSERT_EQ(text.sliders.size(), 12u);

@@ -15,13 +15,12 @@
 #include "audio/voice.h"
 #include "classdata/classdata.h"
 #include "explore/density.h"
-#include "host/host.h"
-#include "web/classes.h"
+#include "host/embed.h"
 
 namespace {
 
 using vt::Object;
-namespace host = vt::host;
+namespace embed = vt::embed;
 
 struct Slot {
     Object* object = nullptr;
@@ -37,15 +36,11 @@ std::vector<std::unique_ptr<Slot>> slots;
 std::string last_error;
 std::string catalog_json;
 std::vector<vt::classdata::Facts> facts;
-std::vector<host::ClassDef*> classes;
+std::vector<vt::Class*> classes;
 
-// The module runs on one thread: what an instance sends goes to the slot of
-// the call in progress.
-Slot* sending = nullptr;
-
-void on_float(void*, Object*, int outlet, double v) {
-    Slot* s = sending;
-    if (!s) return;
+// Each instance's sink: its slot.
+void on_float(void* context, Object*, int outlet, double v) {
+    Slot* s = static_cast<Slot*>(context);
     if (static_cast<std::size_t>(outlet) < s->values.size()) s->values[static_cast<std::size_t>(outlet)] = v;
     if (s->voice) s->voice->receive(outlet, v);
 }
@@ -196,21 +191,19 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
 // Registers every linked class and reads its facts, once.
 bool load_all() {
     if (!classes.empty()) return true;
-    host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({nullptr, on_float, on_int});
+    embed::set_console(quiet, nullptr);  // no banners
+    embed::add_linked(embed::linked_classes());
     std::string json = "[";
-    for (const vt::web::LinkedClass& c : vt::web::linked_classes()) {
+    for (const embed::LinkedClass& c : embed::linked_classes()) {
         std::string error;
-        host::set_console_sink(quiet, nullptr);  // no banners
-        host::ClassDef* cls = host::register_class(c.name, c.main, error);
+        vt::Class* cls = embed::linked_class(c.name, error);
         vt::classdata::Facts f;
-        if (!cls ||
-            !vt::classdata::read_facts_text(c.name, c.facts, std::string(c.name) + ".facts", f, error)) {
+        if (!cls || !vt::classdata::read_facts(c.name, vt::host::SearchPath{}, f, error)) {
             last_error = error;
             classes.clear();
             return false;
         }
-        host::set_output_sink({nullptr, on_float, on_int});
+        embed::set_console(quiet, nullptr);
         if (json.size() > 1) json += ',';
         class_json(json, f);
         classes.push_back(cls);
@@ -220,10 +213,10 @@ bool load_all() {
     return true;
 }
 
-host::ClassDef* find_class(const char* name) {
+vt::Class* find_class(const char* name) {
     if (!load_all()) return nullptr;
-    for (host::ClassDef* c : classes)
-        if (c->name == name) return c;
+    for (vt::Class* c : classes)
+        if (std::string_view(embed::class_name(c)) == name) return c;
     last_error = std::string("no class ") + name;
     return nullptr;
 }
@@ -242,17 +235,12 @@ const char* vt_catalog() { return load_all() ? catalog_json.c_str() : nullptr; }
 
 // A new instance of the class from creation arguments as typed in `vt run`: its id, or 0.
 int vt_new(const char* name, const char* args) {
-    host::ClassDef* cls = find_class(name);
+    vt::Class* cls = find_class(name);
     if (!cls) return 0;
-    std::vector<vt::Atom> atoms;
-    if (!host::parse_atoms(args ? args : "", atoms, last_error)) return 0;
     auto s = std::make_unique<Slot>();
-    Slot* previous = sending;
-    sending = s.get();
-    s->object = host::create(*cls, atoms, last_error);
-    sending = previous;
+    s->object = embed::create(cls, args ? args : "", {s.get(), on_float, on_int}, last_error);
     if (!s->object) return 0;
-    s->values.assign(static_cast<std::size_t>(host::outlet_count(s->object)), NAN);
+    s->values.assign(static_cast<std::size_t>(embed::outlet_count(s->object)), NAN);
     for (std::size_t k = 0; k < slots.size(); ++k)
         if (!slots[k]) {
             slots[k] = std::move(s);
@@ -265,7 +253,7 @@ int vt_new(const char* name, const char* args) {
 void vt_delete(int id) {
     Slot* s = slot_of(id);
     if (!s) return;
-    host::destroy(s->object);
+    embed::destroy(s->object);
     slots[static_cast<std::size_t>(id) - 1].reset();
 }
 
@@ -282,13 +270,8 @@ int vt_send(int id, const char* line) {
         last_error = "no such instance";
         return 0;
     }
-    host::Message m;
-    if (!host::parse_line(line, m, last_error)) return 0;
     clear(*s);
-    sending = s;
-    const bool ok = host::deliver(s->object, m, last_error);
-    sending = nullptr;
-    return ok ? 1 : 0;
+    return embed::send(s->object, std::string_view(line), last_error) ? 1 : 0;
 }
 
 // Bangs n times; what bang k sent goes to out[k * outlets + j], NaN for an
@@ -297,17 +280,12 @@ int vt_run(int id, int n, double* out) {
     Slot* s = slot_of(id);
     if (!s) return -1;
     const std::size_t m = s->values.size();
-    sending = s;
     for (int k = 0; k < n; ++k) {
         clear(*s);
-        if (!host::send_bang(s->object, last_error)) {
-            sending = nullptr;
-            return -1;
-        }
+        if (!embed::bang(s->object, last_error)) return -1;
         if (out)
             for (std::size_t j = 0; j < m; ++j) out[static_cast<std::size_t>(k) * m + j] = s->values[j];
     }
-    sending = nullptr;
     return n;
 }
 
@@ -329,11 +307,10 @@ int vt_density(int id, double transient, double points, int ax, int ay, int w, i
     }
     const long long skip = static_cast<long long>(transient), count = static_cast<long long>(points);
     const std::size_t x = static_cast<std::size_t>(ax), y = static_cast<std::size_t>(ay);
-    sending = s;
     std::string& error = last_error;
     auto bang = [&] {
         clear(*s);
-        return host::send_bang(s->object, error);
+        return embed::bang(s->object, error);
     };
     // Walks the orbit as vt plot does, handing each point to add.
     auto walk = [&](auto&& add) {
@@ -385,7 +362,6 @@ int vt_density(int id, double transient, double points, int ax, int ay, int w, i
     } else {
         ok = walk([&hist](double px, double py) { hist.add(px, py); });
     }
-    sending = nullptr;
     if (!ok) return 0;
     const ex::Style look = style ? ex::Style::white : ex::Style::dark;
     const ex::ColourMap map(look == ex::Style::dark ? ex::ColourMap::light_on_dark
@@ -407,7 +383,7 @@ int vt_density(int id, double transient, double points, int ax, int ay, int w, i
 namespace {
 void voice_bang(void* context) {
     Slot* s = static_cast<Slot*>(context);
-    host::send_bang(s->object, s->error);
+    embed::bang(s->object, s->error);
 }
 void voice_post(void* context, const char* line) { static_cast<Slot*>(context)->error = line; }
 }  // namespace
@@ -419,7 +395,7 @@ int vt_voice(int id) {
     if (!s) return 0;
     s->voice = std::make_unique<vt::audio::Voice>(static_cast<int>(s->values.size()),
                                                   vt::audio::Driver{s, voice_bang, voice_post},
-                                                  host::class_of(s->object)->name);
+                                                  embed::class_name(embed::class_of(s->object)));
     return 1;
 }
 
@@ -443,9 +419,7 @@ int vt_process(int id, int n, float freq, double samplerate, double dc_hz, float
     if (m > 64) return 0;
     for (int j = 0; j < m; ++j) channels[j] = out + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
     s->error.clear();
-    sending = s;
     s->voice->process(n, nullptr, freq, samplerate, channels);
-    sending = nullptr;
     if (dc_hz != s->filter_hz) {
         s->filters.assign(dc_hz > 0 ? static_cast<std::size_t>(m) : 0,
                           vt::audio::HighPass(dc_hz, samplerate));
