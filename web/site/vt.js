@@ -1,7 +1,7 @@
 // The objects' WebAssembly module, vt.wasm, for the page, its audio worklet
 // and the tests: instances made, sent messages, banged, drawn and sounded.
-// The module imports only a few WASI and libc calls, none of which it needs
-// here: each is stubbed.
+// The module imports only a few WASI calls, none of which it needs here:
+// each is stubbed.
 
 // Text to and from the module's memory. An audio worklet has no
 // TextEncoder or TextDecoder, so these are written out; the texts are UTF-8.
@@ -65,9 +65,6 @@ function imports(module, memory, log) {
     if (log) log(decode(text));
     return 0;
   };
-  // No plug-ins are opened here: every class is linked in.
-  if (env._dlopen_js) env._dlopen_js = () => 0;
-  if (env.__syscall_stat64) env.__syscall_stat64 = () => -44;
   return { env, wasi_snapshot_preview1: wasi };
 }
 
