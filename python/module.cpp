@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -582,6 +583,29 @@ py::list search(const std::string& name, const py::object& vary, double lo, doub
     return out;
 }
 
+// ---- the benchmark's floor ----------------------------------------------------------
+
+std::uint64_t counted;
+void count_float(void*, Object*, int, double) { ++counted; }
+void count_int(void*, Object*, int, std::int32_t) { ++counted; }
+
+// Seconds for n bangs of one instance through the host into a sink that only
+// counts: what vt.orbit's rows are measured against.
+double bang_seconds(const std::string& name, long long n) {
+    const Loaded l = load(name);
+    std::unique_lock lock(host_lock);  // the sink is the host's one; no instance of ours runs meanwhile
+    std::string error;
+    Object* o = host::create(*l.cls, {}, error);
+    if (!o) refuse(error);
+    host::set_output_sink({nullptr, count_float, count_int});
+    const auto start = std::chrono::steady_clock::now();
+    for (long long k = 0; k < n; ++k) host::send_bang(o, error);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    explore::Instance::prepare();
+    host::destroy(o);
+    return s;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vt, m) {
@@ -629,7 +653,10 @@ PYBIND11_MODULE(_vt, m) {
           "The PNG bytes vt lyapunov --plane writes for these exponents.");
     m.def("sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a,
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
-    m.def("number_text", &explore::number_text, "v"_a, "The shortest text that reads back as the same double.");
+    m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,
+          "Seconds for n bangs through the host into a counting sink (the benchmarks' floor).");
+    m.def("number_text", &explore::number_text, "v"_a,
+          "The shortest text that reads back as the same double.");
     m.def(
         "search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,
         "transient"_a = 1000, "steps"_a = 20000, "args"_a = py::tuple(), "messages"_a = py::tuple(),
