@@ -133,7 +133,7 @@ bench:
 bench-python:
 	@scripts/setup base python
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
-	@if cmake --build $(BUILD) --target help | grep -q bench-python; then \
+	@if cmake --build $(BUILD) --target help | grep bench-python >/dev/null; then \
 	  cmake --build $(BUILD) -j $(JOBS) --target bench-python; \
 	else echo "make bench-python: the Python module is not built (scripts/setup python)"; fi
 
