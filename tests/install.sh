@@ -35,7 +35,7 @@ moved)
   expect "the host library used" "$prefix/lib/libvthost.so.${version%.*}" "$(realpath -s "$(ldd "$vt" | awk '/libvthost/ {print $3}')")"
   expect "the facts beside the plug-ins" "vt-henon the Henon map" "$("$vt" list -l | grep '^vt-henon ' | tr -s ' ')"
   grep -q "VERSION $version" "$prefix/lib/pd-externals/vt/vt-meta.pd" || fail "vt-meta.pd has no VERSION $version"
-  for f in include/vt/host.h include/vt/frame.h share/man/man1/vt.1 lib/pd-externals/vt/vt-henon.pd_linux \
+  for f in include/vt/plugin.h include/vt/host.h include/vt/frame.h include/vt/embed.h share/man/man1/vt.1 lib/pd-externals/vt/vt-henon.pd_linux \
            lib/pd-externals/vt/vt-henon-help.pd lib/pd-externals/vt/LICENSE.txt lib/pd-externals/vt/README.txt; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
   done
