@@ -117,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, renew, still, gallery, see, calls, slider.
+// live, renew, still, gallery, caption, see, calls, slider.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest,
                    const std::string& where, Facts& f, std::string& error, bool& known) {
     known = true;
@@ -213,6 +213,9 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
     } else if (key == "gallery") {
         if (rest.empty()) return fail("gallery needs the vt plot options of the class's picture");
         f.gallery = rest;
+    } else if (key == "caption") {
+        if (rest.empty()) return fail("caption needs the sentence under the gallery picture");
+        f.caption = rest;
     } else if (key == "see") {
         for (std::string name; words >> name;) {
             if (!host::valid_class_name(name) || name == f.name)
@@ -349,6 +352,7 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
             f.entries.erase(f.entries.begin() + static_cast<long>(k));
     std::vector<Entry> extra;  // further examples of a message, shown after its first
     std::vector<std::string> labels;
+    std::vector<OutletFact> ranges;  // the range under each outlet line
     std::vector<bool> described(f.entries.size(), false);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -373,6 +377,20 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
             f.arguments.push_back({example, about});
         } else if (key == "outlet") {
             labels.push_back(rest);
+            ranges.emplace_back();
+        } else if (key == "range") {
+            std::istringstream nums(rest);
+            std::string tail;
+            if (ranges.empty() || ranges.back().ranged) {
+                error = where + "a range goes under the outlet line it belongs to, once";
+                return false;
+            }
+            OutletFact& r = ranges.back();
+            if (!(nums >> r.lo >> r.hi) || nums >> tail || !(r.lo < r.hi)) {
+                error = where + "range needs a low and a high bound";
+                return false;
+            }
+            r.ranged = true;
         } else if (key == "plot") {
             std::istringstream nums(rest);
             if (!(nums >> f.plot_lo >> f.plot_hi) || !(f.plot_lo < f.plot_hi)) {
@@ -433,7 +451,12 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
                 std::to_string(f.outlets.size()) + " outlets of " + name;
         return false;
     }
-    for (std::size_t k = 0; k < labels.size(); ++k) f.outlets[k].label = labels[k];
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        f.outlets[k].label = labels[k];
+        f.outlets[k].ranged = ranges[k].ranged;
+        f.outlets[k].lo = ranges[k].lo;
+        f.outlets[k].hi = ranges[k].hi;
+    }
     if (f.count && f.plot) {
         error = facts_file + ": count and plot do not go together";
         return false;

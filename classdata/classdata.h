@@ -23,6 +23,9 @@ struct Entry {
 struct OutletFact {
     bool is_int;
     std::string label;
+    // Where it moves, from long orbits of the class's defaults and presets.
+    bool ranged = false;
+    double lo = 0, hi = 0;
 };
 
 struct Argument {
@@ -109,6 +112,7 @@ struct Facts {
     int renew_every = 0;
     bool still = false;            // bang sends without stepping
     std::string gallery;           // `vt plot` options of the class's gallery picture
+    std::string caption;           // one sentence: what the gallery picture shows
     std::vector<std::string> see;  // related classes, for "see also"
     std::vector<Slider> sliders;   // the page's parameters
     // The C library's functions that the step calls and that another C

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "classdata/classdata.h"
+#include "explore/instance.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
         // Either the state is described or the class says why it cannot be.
         EXPECT_NE(f.state.empty(), f.stateless.empty()) << name;
         EXPECT_FALSE(f.gallery.empty()) << name;  // make demo draws it
+        EXPECT_FALSE(f.caption.empty()) << name;  // and says what it shows
     }
 }
 
@@ -85,6 +88,52 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(f.state[2].position, -1);  // x' has no setter
 }
 
+// Every outlet's range holds at least 99.9 % of each orbit it was measured
+// from (scripts/ranges): 10^6 bangs from the defaults and from each preset,
+// leaving out orbits that blow up; a class whose bang does not step sends
+// what the inlet numbers of its demonstration give instead.
+TEST(ClassData, OrbitsStayInTheirOutletRanges) {
+    constexpr long steps = 1000000;
+    for (const std::string& name : vt::host::list_classes({VT_PLUGIN_DIR})) {
+        Facts f;
+        std::string error;
+        ASSERT_TRUE(vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+        for (std::size_t j = 0; j < f.outlets.size(); ++j)
+            EXPECT_TRUE(f.outlets[j].ranged) << name << " outlet " << j << " has no range";
+        vt::host::ClassDef* cls = vt::host::load_class(name, {VT_PLUGIN_DIR}, error);
+        ASSERT_NE(cls, nullptr) << error;
+        std::vector<std::vector<std::string>> orbits{{}};
+        for (const vt::classdata::Preset& p : f.presets) orbits.push_back(p.messages);
+        int bounded = 0;
+        for (const std::vector<std::string>& messages : orbits) {
+            auto o = vt::explore::Instance::make(*cls, {}, messages, error);
+            ASSERT_NE(o, nullptr) << name << ": " << error;
+            std::vector<long> inside(f.outlets.size(), 0);
+            long n = 0;
+            bool blown = false;
+            for (; n < (f.still ? std::max(f.count, 2) : steps) && !blown; ++n) {
+                if (f.still)
+                    ASSERT_TRUE(o->send(std::to_string(n), error)) << error;
+                else
+                    o->bang();
+                for (std::size_t j = 0; j < f.outlets.size(); ++j) {
+                    const double v = o->values()[j];
+                    blown = blown || !std::isfinite(v);
+                    inside[j] += v >= f.outlets[j].lo && v <= f.outlets[j].hi;
+                }
+            }
+            if (blown) continue;
+            ++bounded;
+            for (std::size_t j = 0; j < f.outlets.size(); ++j)
+                EXPECT_GE(static_cast<double>(inside[j]), 0.999 * static_cast<double>(n))
+                    << name << " outlet " << j << " (" << f.outlets[j].label << ") after "
+                    << (messages.empty() ? "creation" : messages.front()) << ": " << inside[j] << " of " << n
+                    << " values within " << f.outlets[j].lo << " to " << f.outlets[j].hi;
+        }
+        EXPECT_GT(bounded, 0) << name << ": every orbit blows up";
+    }
+}
+
 TEST(ClassData, RefusesWhatWouldMisleadATool) {
     const std::string base = read_text(VT_SOURCE_DIR "/objects/vt-henon/vt-henon.facts");
     struct Case {
@@ -121,6 +170,10 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"slider q one 0 2 0.1 set 1\n", "a finite default"},
         {"calls sin tan\n", "calls names sin, cos or exp, not tan"},
         {"calls\n", "calls needs the functions"},
+        {"caption\n", "caption needs the sentence"},
+        {"range -2 2\n", "a range goes under the outlet line it belongs to, once"},
+        {"outlet z\nrange 1 -1\n", "range needs a low and a high bound"},
+        {"outlet z\nrange 0 1 2\n", "range needs a low and a high bound"},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";
