@@ -71,7 +71,7 @@
 // of time (symbol(), symbol_atom(), parse_atoms()), and check what a class
 // takes with takes_bang() and takes_value() where a refusal must not
 // happen. Values reach the sink synchronously, inside the call that makes
-// the instance send them: a bang sends one value per outlet, then steps.
+// the instance send them (a bang: each outlet's value, highest outlet first).
 //
 // Console. What the plug-ins print (the banner each class posts at load, the
 // reports some objects make) goes to the console: standard error, or the
