@@ -122,10 +122,14 @@ refused)
   [ ! -e "$tmp/with space" ] || fail "make install made the DESTDIR with a space"
   ;;
 pd)
+  # Externals built with the sanitizers (make sanitize) need their runtimes
+  # first, and keep their symbols.
+  pd_env=()
+  [ -z "${VT_PD_PRELOAD-}" ] || pd_env=(env LD_PRELOAD="$VT_PD_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
   # Pd's search list: the folders it tries for an object it cannot find.
   mkdir -p "$tmp/patches"
   printf '#N canvas 0 0 300 200 10;\n#X obj 10 10 vt-no-such-object;\n' >"$tmp/patches/search.pd"
-  searched=$(timeout 60 pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
+  searched=$("${pd_env[@]}" timeout 60 pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
     -send "pd quit" 2>&1 | sed -n 's|^verbose([0-9]*): tried \(.*\)/vt-no-such-object\.pd_linux and failed$|\1|p')
   grep -qx /usr/local/lib/pd-externals <<<"$searched" || fail "Pd does not search /usr/local/lib/pd-externals: [$searched]"
 
@@ -134,7 +138,9 @@ pd)
   expect "the Pd library's folder, staged for /usr/local" /usr/local/lib/pd-externals "$found"
   grep -qx "$found" <<<"$searched" || fail "$found is not on Pd's search list [$searched]"
   [ -f "$tmp/stage/usr/local/lib/pd-externals/vt/vt-lorenz~.pd_linux" ] || fail "no vt-lorenz~ in the Pd library"
-  for f in bin/vt lib/libvthost.so.$version lib/vt/plugins/vt-henon.so lib/pd-externals/vt/vt-henon.pd_linux; do
+  stripped="bin/vt lib/libvthost.so.$version lib/vt/plugins/vt-henon.so"
+  [ -n "${VT_PD_PRELOAD-}" ] || stripped+=" lib/pd-externals/vt/vt-henon.pd_linux"
+  for f in $stripped; do
     sections=$(readelf -S "$tmp/stage/usr/local/$f" 2>&1)
     grep -qE '\.symtab|\.debug_' <<<"$sections" && fail "$f is not stripped"
   done
@@ -155,7 +161,7 @@ pd)
   }
   for test in "|vt/vt-lorenz" "-stdpath vt|vt-lorenz" "-stdpath vt|vt-henon 0 0"; do
     patch "$tmp/patches/p.pd" "${test%%|*}" "${test#*|}"
-    said=$(cd "$tmp" && HOME=$tmp/home timeout 60 pd -nogui -noaudio -nomidi -noprefs -stderr \
+    said=$(cd "$tmp" && HOME=$tmp/home "${pd_env[@]}" timeout 60 pd -nogui -noaudio -nomidi -noprefs -stderr \
       -open "$tmp/patches/p.pd" -send "pd quit" 2>&1 | grep -v '^Vantrel Lib :: ')
     want=$([ "${test#*|}" = "vt-henon 0 0" ] && echo "out: 0" || echo "out: 0.1")
     expect "Pd, [${test%%|*}] [${test#*|}]" "$want" "$said"
