@@ -15,9 +15,9 @@
 // The version of this interface. It changes whenever a plug-in built against
 // one version would not work in a host of another; a host loads only
 // plug-ins of its own version. (A test defines it to build a plug-in of
-// another version.)
+// another version.) 2: the outlet's function is called from the object.
 #ifndef VT_INTERFACE_VERSION
-#define VT_INTERFACE_VERSION 1
+#define VT_INTERFACE_VERSION 2
 #endif
 
 // Every plug-in exports the version it was built against: each source that
