@@ -5,11 +5,15 @@
 # version exported. FACTS (default: NAME.facts in the current source
 # directory, when there is one) is copied beside the plug-in, where vt looks
 # for it. OUTPUT_DIRECTORY defaults to the current binary directory.
-# No fused multiply-add and no fast math: results are exact to the bit. No
-# straight-line vectorization either, which changes no result but pairs the
-# stores of two state variables into one, so that the next step's loads of
-# them wait for it on some processors (AMD's among them).
-set(VT_OBJECT_OPTIONS -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize)
+# No fused multiply-add and no fast math: results are exact to the bit. The
+# rest changes no result, only speed. No straight-line vectorization: it
+# pairs the stores of two state variables into one, and the next step's
+# loads of them wait for it on some processors (AMD's among them). With gcc,
+# jump targets on 32-byte boundaries: a bang's test and call for each outlet
+# then sit in a fetch block of their own, where several in one block slowed
+# vt-lorenz's bang by a sixth on those processors.
+set(VT_OBJECT_OPTIONS -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize
+  $<$<CXX_COMPILER_ID:GNU>:-falign-labels=32>)
 
 function(vt_add_object name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FACTS;OUTPUT_DIRECTORY" "")

@@ -42,7 +42,7 @@ struct Object {
 // An outlet, made and filled in by the host; objects only hand it to
 // outlet_float() and outlet_int(). Those call the host's function for the
 // outlet directly, so that a value sent costs one call from the object to
-// wherever the host sends it. The functions are never null.
+// wherever the host sends it, and none where it goes nowhere (a null function).
 struct Outlet {
     void (*send_float)(void* context, Object* owner, int index, double value);
     void (*send_int)(void* context, Object* owner, int index, std::int32_t value);
@@ -123,8 +123,12 @@ void addmess(Method handler, const char* selector, Code code);
 Object* newobject(Class* cls);
 Outlet* floatout(Object* owner);
 Outlet* intout(Object* owner);
-inline void outlet_float(Outlet* o, double value) { o->send_float(o->context, o->owner, o->index, value); }
-inline void outlet_int(Outlet* o, std::int32_t value) { o->send_int(o->context, o->owner, o->index, value); }
+inline void outlet_float(Outlet* o, double value) {
+    if (o->send_float) o->send_float(o->context, o->owner, o->index, value);
+}
+inline void outlet_int(Outlet* o, std::int32_t value) {
+    if (o->send_int) o->send_int(o->context, o->owner, o->index, value);
+}
 
 // One line on the host console, printf-style.
 void post(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -30,17 +30,6 @@ struct InstanceData {
     bool notified = false;
 };
 
-// Where the values of an instance without a sink go. Not a bare return on
-// x86: there, on some processors (AMD's), a call whose target is a return
-// costs more than one to a function with an instruction before it.
-#if defined(__x86_64__) || defined(__i386__)
-#define VT_NOT_BARE asm volatile("nop")
-#else
-#define VT_NOT_BARE
-#endif
-void drop_float(void*, Object*, int, double) { VT_NOT_BARE; }
-void drop_int(void*, Object*, int, std::int32_t) { VT_NOT_BARE; }
-#undef VT_NOT_BARE
 
 InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
 
@@ -275,8 +264,8 @@ bool outlet_is_int(const Object* o, int index) {
 void set_sink(Object* o, const Sink& sink) {
     for (auto& each : data(o)->outlets) {
         Outlet& out = each->outlet;
-        out.send_float = sink.on_float ? sink.on_float : host::drop_float;
-        out.send_int = sink.on_int ? sink.on_int : host::drop_int;
+        out.send_float = sink.on_float;
+        out.send_int = sink.on_int;
         out.context = sink.context;
     }
 }
@@ -342,7 +331,7 @@ static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
     for (auto& each : outs) ++each->outlet.index;
     outs.push_back(std::make_unique<host::HostOutlet>(
-        host::HostOutlet{{host::drop_float, host::drop_int, nullptr, owner, 0}, is_int}));
+        host::HostOutlet{{nullptr, nullptr, nullptr, owner, 0}, is_int}));
     return &outs.back()->outlet;
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }

@@ -100,9 +100,6 @@ void send_to_signal_int(void* outlet, Object*, int index, std::int32_t v) {
     signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, static_cast<double>(v));
 }
 
-void drop(void*, Object*, int, double) {}
-void drop_int(void*, Object*, int, std::int32_t) {}
-
 // Symbols in our atoms carry a number; this table gives each Pd symbol one,
 // in the order they are first seen.
 std::uint32_t symbol_number(t_symbol* s) {
@@ -364,7 +361,7 @@ Object* newobject(Class* cls) {
 // What the object sends before its box is made goes nowhere.
 static Outlet* add_outlet(Object* owner) {
     auto* b = static_cast<Box*>(owner->host);
-    auto* k = new PdOutlet{{drop, drop_int, nullptr, owner, 0}, nullptr, b->last, b};
+    auto* k = new PdOutlet{{nullptr, nullptr, nullptr, owner, 0}, nullptr, b->last, b};
     k->outlet.context = k;
     b->last = k;
     return &k->outlet;
