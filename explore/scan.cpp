@@ -64,12 +64,14 @@ bool write_sweep(const std::string& file, const std::string& title, const SweepT
     const double pad = hi > lo ? (hi - lo) * 0.05 : 0.5;
     double x0 = std::min(task.from, task.to), x1 = std::max(task.from, task.to);
     if (!(x1 > x0)) x1 = x0 + 1;
-    Figure fig(900, 560, Style::white, false);
+    Format format;
+    if (!picture_format(file, format, error)) return false;
+    Figure fig(900, 560, Style::white, false, format);
     fig.set_view({x0, x1, task.selector}, {lo - pad, hi + pad, "exponent per step"});
     fig.hline(0, fig.ink(), true);
     fig.curve(xs, ys, fig.palette(0));
     fig.finish(title);
-    return fig.write_png(file, error);
+    return fig.write(file, error);
 }
 
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
@@ -140,12 +142,35 @@ std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {
 
 bool write_plane(const std::string& file, int width, int height, const std::vector<double>& exponents,
                  std::string& error) {
-    Figure fig(width, height, Style::dark, true);
+    Format format;
+    if (!picture_format(file, format, error)) return false;
+    Figure fig(width, height, Style::dark, true, format);
     fig.image(plane_colours(exponents));
-    return fig.write_png(file, error);
+    return fig.write(file, error);
 }
 
 static const char* const kMagic = "vt lyapunov shard 1";
+
+namespace {
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+}  // namespace
+
+std::string shard_command(const Setup& setup, const Options& options, const PlaneTask& task) {
+    // Options, then the class and its arguments, as the command is typed.
+    std::string c;
+    for (const std::string& m : setup.messages) c += "-m " + quoted(m) + " ";
+    for (const Drive& d : setup.exact) c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+    for (const Drive& d : options.fixed)
+        c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+    c += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(options.transient) +
+         " --plane " + task.x_selector + " " + number_text(task.x0) + " " + number_text(task.x1) + " " +
+         task.y_selector + " " + number_text(task.y0) + " " + number_text(task.y1) + " --size " +
+         std::to_string(task.width) + "x" + std::to_string(task.height);
+    if (!task.sequence.empty()) c += " --sequence " + task.sequence;
+    c += " " + setup.cls;
+    for (const std::string& arg : setup.args) c += " " + arg;
+    return c;
+}
 
 bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io) {
     io = false;
