@@ -526,7 +526,8 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
     if (names.empty()) cli::fail(cli::USAGE, "no plug-ins on the path");
     void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED)
-        cli::fail(cli::USAGE, std::string("no shared memory for the child processes: ") + std::strerror(errno));
+        cli::fail(cli::USAGE,
+                  std::string("no shared memory for the child processes: ") + std::strerror(errno));
     progress = static_cast<Progress*>(shared);
     current = progress->step;
     host::set_console_sink(quiet, nullptr);
@@ -557,7 +558,8 @@ int check_command(Call& call) {
     bool trace = false;
     p.group("Check");
     p.arguments("CLASS", names, "the classes (default: all on the plug-in path)");
-    p.option("--trace", flag(trace), "print a hash of what each fixed scenario sends instead, to compare builds");
+    p.option("--trace", flag(trace),
+             "print a hash of what each fixed scenario sends instead, to compare builds");
     p.parse();
     return check::run(names, p.path(), trace);
 }

@@ -66,7 +66,9 @@ std::string shown(std::string_view value) {
 }  // namespace
 
 const std::string& voice() { return the_voice; }
-void set_voice(std::string_view command) { the_voice = command.empty() ? "vt" : "vt " + std::string(command); }
+void set_voice(std::string_view command) {
+    the_voice = command.empty() ? "vt" : "vt " + std::string(command);
+}
 
 void fail(int status, std::string message) { throw Stop{status, std::move(message), {}}; }
 
@@ -207,19 +209,20 @@ bool Size::read(std::string_view t, int& width, int& height, Refusal& r) const {
 
 bool OutletList::read(std::string_view t, std::vector<int>& out, Refusal& r) const {
     const Count outlet{0, outlets >= 0 ? std::max(outlets - 1, 0) : limits::outlets};
-    const std::string which =
-        outlets > 0 ? cls + ", which has outlets 0 to " + std::to_string(outlets - 1) : cls + ", which has none";
+    const std::string which = outlets > 0 ? cls + ", which has outlets 0 to " + std::to_string(outlets - 1)
+                                          : cls + ", which has none";
     std::vector<int> list;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = t.find(',', start);
-        const std::string_view item = t.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        const std::string_view item =
+            t.substr(start, comma == std::string_view::npos ? comma : comma - start);
         long long v = 0;
         Refusal part;
         if (!outlet.read(item, v, part) || (outlets == 0)) {
             if (outlets >= 0)
-                r = {(item.empty() ? std::string("an empty item") : std::string(item)) + " is not an outlet of " +
-                         which,
+                r = {(item.empty() ? std::string("an empty item") : std::string(item)) +
+                         " is not an outlet of " + which,
                      ""};
             else
                 r = {item.empty() ? "an empty item" : std::string(item) + " is not an outlet number",
@@ -241,13 +244,14 @@ Value flag(bool& to) {
 }
 
 Value count(long long& to, long long lo, long long hi, std::string placeholder) {
-    return {std::move(placeholder), 1, false, [&to, c = Count{lo, hi}](std::span<const std::string> w, Refusal& r) {
-                return c.read(w[0], to, r);
-            }};
+    return {
+        std::move(placeholder), 1, false,
+        [&to, c = Count{lo, hi}](std::span<const std::string> w, Refusal& r) { return c.read(w[0], to, r); }};
 }
 
 Value count(int& to, int lo, int hi, std::string placeholder) {
-    return {std::move(placeholder), 1, false, [&to, c = Count{lo, hi}](std::span<const std::string> w, Refusal& r) {
+    return {std::move(placeholder), 1, false,
+            [&to, c = Count{lo, hi}](std::span<const std::string> w, Refusal& r) {
                 long long v = 0;
                 if (!c.read(w[0], v, r)) return false;
                 to = static_cast<int>(v);
@@ -349,7 +353,8 @@ std::string wrapped(const std::string& text, const std::string& first, std::size
 // below, when the names run past the help's column).
 std::string entry(const std::string& left, const std::string& help) {
     std::string head = "  " + left;
-    if (head.size() + 2 > help_column) return head + "\n" + wrapped(help, std::string(help_column, ' '), help_column);
+    if (head.size() + 2 > help_column)
+        return head + "\n" + wrapped(help, std::string(help_column, ' '), help_column);
     head.resize(help_column, ' ');
     return wrapped(help, head, help_column);
 }
@@ -359,7 +364,8 @@ std::string entry(const std::string& left, const std::string& help) {
 Parser::Parser(const Call& call, std::string usage, std::string about)
     : call_(call), usage_(std::move(usage)), about_(std::move(about)) {
     group_ = "General";
-    option("--path", texts(path_, "DIR"), "a directory to search for plug-ins first (one per --path; repeatable)");
+    option("--path", texts(path_, "DIR"),
+           "a directory to search for plug-ins first (one per --path; repeatable)");
     options_.push_back({{"-h", "--help"}, flag(help_), "print this help and exit", "General", false});
     group_ = "Options";
 }
@@ -480,8 +486,8 @@ void Parser::parse() {
             continue;
         }
         std::size_t have = 0;
-        while (have < static_cast<std::size_t>(arity) && k + 1 + have < w.size() && !is_option(w[k + 1 + have]) &&
-               w[k + 1 + have] != "--")
+        while (have < static_cast<std::size_t>(arity) && k + 1 + have < w.size() &&
+               !is_option(w[k + 1 + have]) && w[k + 1 + have] != "--")
             ++have;
         if (have < static_cast<std::size_t>(arity))
             usage_error(name + " needs " +
@@ -501,7 +507,8 @@ void Parser::parse() {
             if (p < positional.size())
                 *a.one = positional[p++];
             else if (a.required)
-                usage_error(a.name + " is required" + (a.name == "CLASS" ? ": name the class, e.g. vt-lorenz" : ""));
+                usage_error(a.name + " is required" +
+                            (a.name == "CLASS" ? ": name the class, e.g. vt-lorenz" : ""));
         } else {
             if (p >= positional.size() && a.required) usage_error("give at least one " + a.name);
             a.many->insert(a.many->end(), positional.begin() + static_cast<long>(p), positional.end());
@@ -548,36 +555,41 @@ void add_instance_options(Parser& p, InstanceOptions& o, const std::string& exam
     p.arguments("ARG", o.args,
                 "creation arguments, numbers or symbols (a word may hold several); a number may begin "
                 "with -, anything else that does goes after --");
-    p.option("-m,--message", words("MSG", 1, [&o](std::span<const std::string> w, Refusal& r) {
-                 host::Message m;
-                 std::string error;
-                 if (!host::parse_line(w[0], m, error)) {
-                     r = {error, ""};
-                     return false;
-                 }
-                 o.messages.push_back(w[0]);
-                 return true;
-             }),
+    p.option("-m,--message",
+             words("MSG", 1,
+                   [&o](std::span<const std::string> w, Refusal& r) {
+                       host::Message m;
+                       std::string error;
+                       if (!host::parse_line(w[0], m, error)) {
+                           r = {error, ""};
+                           return false;
+                       }
+                       o.messages.push_back(w[0]);
+                       return true;
+                   }),
              "a message sent after creation, as typed in vt run (repeatable, in order)");
     p.option("--preset", text(o.preset, "NAME"),
              "send the messages of a preset of the class data first (an unknown name lists them)");
-    p.option("--exact", words("'MSG X'", 1, [&o](std::span<const std::string> w, Refusal& r) {
-                 const std::string& t = w[0];
-                 const std::size_t a = t.find_first_not_of(' ');
-                 const std::size_t space = a == std::string::npos ? a : t.find(' ', a);
-                 const std::size_t b = space == std::string::npos ? space : t.find_first_not_of(' ', space);
-                 explore::Drive d;
-                 Refusal number;
-                 if (b == std::string::npos || t.find(' ', b) != std::string::npos ||
-                     !Real{}.read(t.substr(b), d.value, number)) {
-                     r = {b == std::string::npos ? "no number" : "not a message and one number",
-                          "'MSG X', a float message and its number, e.g. 'c 2.6666666666666665'"};
-                     return false;
-                 }
-                 d.selector = t.substr(a, space - a);
-                 o.exact.push_back(d);
-                 return true;
-             }),
+    p.option("--exact",
+             words("'MSG X'", 1,
+                   [&o](std::span<const std::string> w, Refusal& r) {
+                       const std::string& t = w[0];
+                       const std::size_t a = t.find_first_not_of(' ');
+                       const std::size_t space = a == std::string::npos ? a : t.find(' ', a);
+                       const std::size_t b =
+                           space == std::string::npos ? space : t.find_first_not_of(' ', space);
+                       explore::Drive d;
+                       Refusal number;
+                       if (b == std::string::npos || t.find(' ', b) != std::string::npos ||
+                           !Real{}.read(t.substr(b), d.value, number)) {
+                           r = {b == std::string::npos ? "no number" : "not a message and one number",
+                                "'MSG X', a float message and its number, e.g. 'c 2.6666666666666665'"};
+                           return false;
+                       }
+                       d.selector = t.substr(a, space - a);
+                       o.exact.push_back(d);
+                       return true;
+                   }),
              "a float message whose number X reaches the class as the full double, not a single-precision "
              "atom; sent after the -m messages (repeatable)");
 }

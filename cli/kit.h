@@ -48,8 +48,8 @@ inline constexpr const char* version = VT_VERSION;
 // ---- limits: the same numbers in every command ---------------------------------
 
 namespace limits {
-inline constexpr long long side = 16384;            // pixels a side of a picture or a plane
-inline constexpr long long points = 4000000000LL;   // points of a picture
+inline constexpr long long side = 16384;             // pixels a side of a picture or a plane
+inline constexpr long long points = 4000000000LL;    // points of a picture
 inline constexpr long long bangs = 1000000000000LL;  // bangs of a table or a transient
 inline constexpr long long steps = 1000000000000LL;  // steps of an exponent
 inline constexpr long long threads = 1024;           // worker threads
@@ -140,7 +140,7 @@ Value count(int& to, int lo, int hi, std::string placeholder = "N");
 Value real(double& to, Real kind = {}, std::string placeholder = "X");
 Value text(std::string& to, std::string placeholder);
 Value texts(std::vector<std::string>& to, std::string placeholder);  // each use appends
-Value choice(std::string& to, std::vector<std::string> names);      // placeholder a|b|c
+Value choice(std::string& to, std::vector<std::string> names);       // placeholder a|b|c
 Value size(int& width, int& height);                                 // WxH
 Value outlets(std::vector<int>& to, std::string placeholder = "I,J");
 // Several words read by one function, e.g. MSG FROM TO.

@@ -21,7 +21,8 @@ int list_command(Call& call) {
     if (names.empty()) {
         std::string dirs;
         for (const std::string& d : path) dirs += (dirs.empty() ? "" : ", ") + d;
-        fail(REFUSED, "no plug-ins on the plug-in path; searched " + dirs + " (add one with --path DIR or VT_PATH)");
+        fail(REFUSED,
+             "no plug-ins on the plug-in path; searched " + dirs + " (add one with --path DIR or VT_PATH)");
     }
     std::size_t width = 0;
     for (const std::string& n : names) width = std::max(width, n.size());

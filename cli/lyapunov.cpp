@@ -42,11 +42,13 @@ void print_result(const Args& a, const explore::Result& r) {
             "{\"class\": \"%s\", \"exponent\": %s, \"per_time\": %s, \"error\": %s, \"steps\": %ld, "
             "\"outcome\": \"%s\", \"at\": %s}\n",
             cls.c_str(), json_number(r.exponent).c_str(), ok ? json_number(r.per_time()).c_str() : "null",
-            json_number(r.error).c_str(), ok ? r.steps : r.step, kind, ok ? "null" : std::to_string(r.step).c_str());
+            json_number(r.error).c_str(), ok ? r.steps : r.step, kind,
+            ok ? "null" : std::to_string(r.step).c_str());
         return;
     }
     if (r.kind == explore::Result::blowup) {
-        out::print("%s: the orbit blows up (NaN or infinite) at step %ld: no exponent\n", cls.c_str(), r.step);
+        out::print("%s: the orbit blows up (NaN or infinite) at step %ld: no exponent\n", cls.c_str(),
+                   r.step);
         return;
     }
     if (r.kind == explore::Result::collapse) {
@@ -83,17 +85,18 @@ int sweep(const Args& a, Run& run) {
     run.options.steps = a.steps ? a.steps : 100000;
     std::string error;
     explore::Format format;
-    if (!a.output.empty() && (!explore::picture_format(a.output, format, error) || !explore::writable(a.output, error)))
+    if (!a.output.empty() &&
+        (!explore::picture_format(a.output, format, error) || !explore::writable(a.output, error)))
         fail(USAGE, error);
     std::vector<explore::SweepPoint> points;
-    if (!explore::sweep(*run.prep.cls, run.prep.facts, run.prep.setup, run.options, a.sweep, run.threads, points,
-                        error))
+    if (!explore::sweep(*run.prep.cls, run.prep.facts, run.prep.setup, run.options, a.sweep, run.threads,
+                        points, error))
         fail(USAGE, error);
     out::write(explore::sweep_csv(points));
     if (!a.output.empty()) {
         const bool written = explore::write_sweep(
-            a.output, a.inst.name + ": the largest Lyapunov exponent over " + a.sweep.selector, a.sweep, points,
-            error);
+            a.output, a.inst.name + ": the largest Lyapunov exponent over " + a.sweep.selector, a.sweep,
+            points, error);
         explore::release_drawing();  // the font caches, for leak checkers
         if (!written) fail(IO, error);
     }
@@ -107,7 +110,8 @@ int plane(const Args& a, Run& run, bool sharded) {
     if (a.output.empty()) fail(USAGE, "--plane needs -o FILE");
     std::string error;
     explore::Format format;
-    if ((!sharded && !explore::picture_format(a.output, format, error)) || !explore::writable(a.output, error))
+    if ((!sharded && !explore::picture_format(a.output, format, error)) ||
+        !explore::writable(a.output, error))
         fail(USAGE, error);
     takes_float(*run.prep.cls, task.x_selector);
     takes_float(*run.prep.cls, task.y_selector);
@@ -136,7 +140,8 @@ int plane(const Args& a, Run& run, bool sharded) {
 }
 
 // A real number in a list of words, or a refusal naming it.
-bool number_at(std::span<const std::string> w, std::size_t k, double& out, Refusal& r, const std::string& needs) {
+bool number_at(std::span<const std::string> w, std::size_t k, double& out, Refusal& r,
+               const std::string& needs) {
     if (Real{}.read(w[k], out, r)) return true;
     r = {w[k] + " is " + r.wrong, needs};
     return false;
@@ -156,61 +161,73 @@ int lyapunov_command(Call& call) {
     p.group("Exponent");
     p.option("--steps", count(a.steps, 1, limits::steps),
              "steps measured (default 1000000; 100000 a point with --sweep, 2000 a pixel with --plane)");
-    p.option("--transient", count(a.transient, 0, limits::steps), "steps run first and not measured (default 1000)");
+    p.option("--transient", count(a.transient, 0, limits::steps),
+             "steps run first and not measured (default 1000)");
     p.option("--json", flag(a.json), "one JSON object: class, exponent, per_time, error, steps, outcome, at");
-    p.option("--sweep", words("MSG FROM TO", 3, [&](std::span<const std::string> w, Refusal& r) {
-                 const std::string needs = "MSG FROM TO, FROM and TO numbers with FROM < TO";
-                 if (!number_at(w, 1, a.sweep.from, r, needs) || !number_at(w, 2, a.sweep.to, r, needs)) return false;
-                 if (!(a.sweep.from < a.sweep.to)) {
-                     r = {"FROM is not below TO", needs};
-                     return false;
-                 }
-                 a.sweep.selector = w[0];
-                 return true;
-             }),
+    p.option("--sweep",
+             words("MSG FROM TO", 3,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       const std::string needs = "MSG FROM TO, FROM and TO numbers with FROM < TO";
+                       if (!number_at(w, 1, a.sweep.from, r, needs) || !number_at(w, 2, a.sweep.to, r, needs))
+                           return false;
+                       if (!(a.sweep.from < a.sweep.to)) {
+                           r = {"FROM is not below TO", needs};
+                           return false;
+                       }
+                       a.sweep.selector = w[0];
+                       return true;
+                   }),
              "the exponent for --points values of a float message, FROM and TO included");
     a.sweep.points = 100;
     p.option("--points", count(a.sweep.points, 1, static_cast<int>(limits::count)),
              "--sweep: the values, FROM and TO included (default 100)");
-    p.option("--plane", words("MSG1 FROM TO MSG2 FROM TO", 6, [&](std::span<const std::string> w, Refusal& r) {
-                 const std::string needs = "MSG1 FROM TO MSG2 FROM TO, each FROM below its TO";
-                 explore::PlaneTask& t = a.plane;
-                 if (!number_at(w, 1, t.x0, r, needs) || !number_at(w, 2, t.x1, r, needs) ||
-                     !number_at(w, 4, t.y0, r, needs) || !number_at(w, 5, t.y1, r, needs))
-                     return false;
-                 if (!(t.x0 < t.x1) || !(t.y0 < t.y1)) {
-                     r = {"a FROM is not below its TO", needs};
-                     return false;
-                 }
-                 t.x_selector = w[0];
-                 t.y_selector = w[3];
-                 return true;
-             }),
+    p.option("--plane",
+             words("MSG1 FROM TO MSG2 FROM TO", 6,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       const std::string needs = "MSG1 FROM TO MSG2 FROM TO, each FROM below its TO";
+                       explore::PlaneTask& t = a.plane;
+                       if (!number_at(w, 1, t.x0, r, needs) || !number_at(w, 2, t.x1, r, needs) ||
+                           !number_at(w, 4, t.y0, r, needs) || !number_at(w, 5, t.y1, r, needs))
+                           return false;
+                       if (!(t.x0 < t.x1) || !(t.y0 < t.y1)) {
+                           r = {"a FROM is not below its TO", needs};
+                           return false;
+                       }
+                       t.x_selector = w[0];
+                       t.y_selector = w[3];
+                       return true;
+                   }),
              "the exponent over a plane of two float messages, the first along x, the second up");
     a.plane.width = a.plane.height = 400;
-    p.option("--size", size(a.plane.width, a.plane.height), "--plane: the picture in pixels (default 400x400)");
-    p.option("--sequence", words("AB...", 1, [&](std::span<const std::string> w, Refusal& r) {
-                 if (w[0].empty() || w[0].find_first_not_of("AB") != std::string::npos) {
-                     r = {"not A and B", "the letters A and B only, e.g. AB or AABAB"};
-                     return false;
-                 }
-                 a.plane.sequence = w[0];
-                 return true;
-             }),
+    p.option("--size", size(a.plane.width, a.plane.height),
+             "--plane: the picture in pixels (default 400x400)");
+    p.option("--sequence",
+             words("AB...", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (w[0].empty() || w[0].find_first_not_of("AB") != std::string::npos) {
+                           r = {"not A and B", "the letters A and B only, e.g. AB or AABAB"};
+                           return false;
+                       }
+                       a.plane.sequence = w[0];
+                       return true;
+                   }),
              "--plane: before each bang send MSG1 with x (A) or MSG2 with y (B), letter by letter");
-    p.option("--shard", words("I/N", 1, [&](std::span<const std::string> w, Refusal& r) {
-                 const std::size_t slash = w[0].find('/');
-                 long long i = 0, n = 0;
-                 Refusal part;
-                 if (slash == std::string::npos || !Count{1, limits::side}.read(w[0].substr(slash + 1), n, part) ||
-                     !Count{0, n - 1}.read(w[0].substr(0, slash), i, part)) {
-                     r = {"not a shard", "I/N with I from 0 to N - 1, e.g. 0/8"};
-                     return false;
-                 }
-                 a.shard = static_cast<int>(i);
-                 a.shards = static_cast<int>(n);
-                 return true;
-             }),
+    p.option("--shard",
+             words("I/N", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       const std::size_t slash = w[0].find('/');
+                       long long i = 0, n = 0;
+                       Refusal part;
+                       if (slash == std::string::npos ||
+                           !Count{1, limits::side}.read(w[0].substr(slash + 1), n, part) ||
+                           !Count{0, n - 1}.read(w[0].substr(0, slash), i, part)) {
+                           r = {"not a shard", "I/N with I from 0 to N - 1, e.g. 0/8"};
+                           return false;
+                       }
+                       a.shard = static_cast<int>(i);
+                       a.shards = static_cast<int>(n);
+                       return true;
+                   }),
              "--plane: compute only shard I of N (bands of rows) and write it to -o for vt merge");
     p.group("Output");
     p.option("-o,--output", text(a.output, "FILE"),

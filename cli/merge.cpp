@@ -16,12 +16,14 @@ int merge_command(Call& call) {
     p.group("Shards");
     p.arguments("SHARD", files, "the shard files, in any order", true);
     p.group("Output");
-    p.option("-o,--output", text(output, "FILE"), "the picture to write: FILE.png, FILE.svg or FILE.pdf", true);
+    p.option("-o,--output", text(output, "FILE"), "the picture to write: FILE.png, FILE.svg or FILE.pdf",
+             true);
     p.parse();
 
     std::string error;
     explore::Format format;
-    if (!explore::picture_format(output, format, error) || !explore::writable(output, error)) fail(USAGE, error);
+    if (!explore::picture_format(output, format, error) || !explore::writable(output, error))
+        fail(USAGE, error);
     std::vector<explore::Shard> shards(files.size());
     for (std::size_t k = 0; k < files.size(); ++k) {
         bool io = false;

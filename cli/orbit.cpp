@@ -16,7 +16,8 @@ int orbit_command(Call& call) {
     std::string format = "csv";
     p.group("Table");
     p.option("-n", count(task.bangs, 0, limits::bangs), "bangs after the transient (default 1000)");
-    p.option("--transient", count(task.transient, 0, limits::bangs), "bangs sent first and not printed (default 0)");
+    p.option("--transient", count(task.transient, 0, limits::bangs),
+             "bangs sent first and not printed (default 0)");
     p.option("--every", count(task.every, 1, limits::bangs), "print bang 0, N, 2N, ... only (default 1)");
     p.option("--format", choice(format, {"csv", "tsv"}), "the table's format (default csv)");
     p.parse();

@@ -17,9 +17,9 @@ struct Buffer {
     char data[size];
     std::size_t used = 0;
     bool failed = false;
-    bool wrote = false;         // something reached write(2)
-    bool quiet_pipe = false;    // a closed pipe ends the output quietly
-    bool pipe_closed = false;   // ... and it did
+    bool wrote = false;        // something reached write(2)
+    bool quiet_pipe = false;   // a closed pipe ends the output quietly
+    bool pipe_closed = false;  // ... and it did
 };
 extern Buffer buffer;
 

@@ -29,31 +29,36 @@ int plot_command(Call& call) {
     p.option("--axes", outlets(task.axes),
              "the outlets across and up (default from the class data); --series: the outlets drawn; "
              "--sweep: the outlet drawn");
-    p.option("--range", words("X0 X1 Y0 Y1", 4, [&](std::span<const std::string> w, Refusal& r) {
-                 std::vector<double> v(4);
-                 for (std::size_t k = 0; k < 4; ++k)
-                     if (!Real{}.read(w[k], v[k], r)) {
-                         r = {w[k] + " is " + r.wrong, "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1"};
-                         return false;
-                     }
-                 range = v;
-                 return true;
-             }),
+    p.option("--range",
+             words("X0 X1 Y0 Y1", 4,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       std::vector<double> v(4);
+                       for (std::size_t k = 0; k < 4; ++k)
+                           if (!Real{}.read(w[k], v[k], r)) {
+                               r = {w[k] + " is " + r.wrong,
+                                    "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1"};
+                               return false;
+                           }
+                       range = v;
+                       return true;
+                   }),
              "the window (default: the orbit's extent and a margin of 2 %)");
     p.option("--series", flag(series), "each outlet against the step number, as lines");
-    p.option("--sweep", words("MSG FROM TO", 3, [&](std::span<const std::string> w, Refusal& r) {
-                 double from = 0, to = 0;
-                 if (!Real{}.read(w[1], from, r) || !Real{}.read(w[2], to, r) || !(from < to)) {
-                     r = {from < to ? r.wrong : "FROM is not below TO",
-                          "MSG FROM TO, FROM and TO numbers with FROM < TO"};
-                     return false;
-                 }
-                 task.sweep = w[0];
-                 task.from = from;
-                 task.to = to;
-                 task.mode = explore::PlotTask::Mode::sweep;
-                 return true;
-             }),
+    p.option("--sweep",
+             words("MSG FROM TO", 3,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       double from = 0, to = 0;
+                       if (!Real{}.read(w[1], from, r) || !Real{}.read(w[2], to, r) || !(from < to)) {
+                           r = {from < to ? r.wrong : "FROM is not below TO",
+                                "MSG FROM TO, FROM and TO numbers with FROM < TO"};
+                           return false;
+                       }
+                       task.sweep = w[0];
+                       task.from = from;
+                       task.to = to;
+                       task.mode = explore::PlotTask::Mode::sweep;
+                       return true;
+                   }),
              "a diagram over a parameter: a fresh instance per column, sent 'MSG value' for values from "
              "FROM to TO, run --transient bangs, then --points bangs of the chosen outlet");
     p.option("--columns", count(task.columns, 1, static_cast<int>(limits::side)),
@@ -61,8 +66,10 @@ int plot_command(Call& call) {
     p.option("--orbits", count(task.orbits, 1, static_cast<int>(limits::orbits)),
              "draw N orbits, each a hair apart at the start, so that N threads can share the work");
     p.group("Output");
-    p.option("-o,--output", text(output, "FILE"), "the picture to write: FILE.png, FILE.svg or FILE.pdf", true);
-    p.option("--size", size(task.width, task.height), "the picture in pixels (points for SVG and PDF), "
+    p.option("-o,--output", text(output, "FILE"), "the picture to write: FILE.png, FILE.svg or FILE.pdf",
+             true);
+    p.option("--size", size(task.width, task.height),
+             "the picture in pixels (points for SVG and PDF), "
              "default 1024x1024");
     p.option("--bare", flag(task.bare), "the picture alone: no axes, labels or title");
     p.option("--background", choice(background, {"dark", "white"}), "the background (default dark)");
@@ -72,7 +79,8 @@ int plot_command(Call& call) {
 
     // What the options mean together, before any work.
     using Mode = explore::PlotTask::Mode;
-    if (series && task.mode == Mode::sweep) fail(USAGE, "--series and --sweep draw different pictures: give one");
+    if (series && task.mode == Mode::sweep)
+        fail(USAGE, "--series and --sweep draw different pictures: give one");
     if (series) task.mode = Mode::series;
     if (p.given("--columns") && task.mode != Mode::sweep) fail(USAGE, "--columns goes with --sweep");
     if (p.given("--orbits") && task.mode != Mode::density && task.orbits != 1)
@@ -96,9 +104,8 @@ int plot_command(Call& call) {
     if (!explore::writable(output, error)) fail(USAGE, error);
 
     Prepared prep = prepare(inst, p.path());
-    if (task.orbits > 1 &&
-        std::none_of(prep.facts.state.begin(), prep.facts.state.end(),
-                     [](const classdata::Coordinate& c) { return !c.selector.empty(); }))
+    if (task.orbits > 1 && std::none_of(prep.facts.state.begin(), prep.facts.state.end(),
+                                        [](const classdata::Coordinate& c) { return !c.selector.empty(); }))
         fail(USAGE, "--orbits needs a state that value messages set, which the class data of " + inst.name +
                         " lacks");
     task.setup = prep.setup;
@@ -113,8 +120,8 @@ int plot_command(Call& call) {
     if (!drawn) fail(USAGE, error);
     if (!written) fail(IO, error);
     if (report.outside || report.invalid)
-        say(std::to_string(report.outside) + " points outside the range and " + std::to_string(report.invalid) +
-            " NaN or infinite, not drawn");
+        say(std::to_string(report.outside) + " points outside the range and " +
+            std::to_string(report.invalid) + " NaN or infinite, not drawn");
     return OK;
 }
 

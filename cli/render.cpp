@@ -247,7 +247,8 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
     p.gain = o.gain;
     if (!audio::format_of(o.out, p.format, error)) fail(USAGE, error);
     p.timed = o.at;
-    std::stable_sort(p.timed.begin(), p.timed.end(), [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+    std::stable_sort(p.timed.begin(), p.timed.end(),
+                     [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
     // A scratch instance takes every message once, with the console quiet.
     host::set_console_sink([](void*, const char*) {}, nullptr);
@@ -269,7 +270,8 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
         for (int j = 0; j < outlets; ++j) p.outlets.push_back(j);
     } else {
         Refusal r;
-        if (!OutletList{outlets, o.inst.name}.read(o.outlets, p.outlets, r)) refuse("--outlets", o.outlets, r);
+        if (!OutletList{outlets, o.inst.name}.read(o.outlets, p.outlets, r))
+            refuse("--outlets", o.outlets, r);
     }
     return p;
 }
@@ -290,7 +292,8 @@ int render_file(const Options& o, Plan& p) {
         p.gain = peak > 0 ? std::pow(10.0, -1.0 / 20) / peak : 1.0;
     }
     audio::Writer file;
-    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error)) fail(USAGE, error);
+    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error))
+        fail(USAGE, error);
     file.reserve(p.samples);
     interrupted_temp = file.temp_path().c_str();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
@@ -337,52 +340,64 @@ int render_command(Call& call) {
     Options o;
     add_instance_options(p, o.inst, "vt-lorenz");
     p.group("Sound");
-    p.option("--at", words("'N MSG'", 1, [&](std::span<const std::string> w, Refusal& r) {
-                 const std::size_t space = w[0].find(' ');
-                 Timed t;
-                 Refusal part;
-                 host::Message m;
-                 std::string error;
-                 if (space == std::string::npos || !Count{0, limits::samples}.read(w[0].substr(0, space), t.sample, part)) {
-                     r = {"give the sample, then the message: --at '4800 reset'", ""};
-                     return false;
-                 }
-                 t.text = w[0].substr(space + 1);
-                 if (!host::parse_line(t.text, m, error)) {
-                     r = {error, ""};
-                     return false;
-                 }
-                 if (m.kind != host::Message::Kind::none) o.at.push_back(t);
-                 return true;
-             }),
-             "a message sent before sample N (repeatable); 'freq HZ' and 'interp N' set the signal, as -m does");
+    p.option(
+        "--at",
+        words("'N MSG'", 1,
+              [&](std::span<const std::string> w, Refusal& r) {
+                  const std::size_t space = w[0].find(' ');
+                  Timed t;
+                  Refusal part;
+                  host::Message m;
+                  std::string error;
+                  if (space == std::string::npos ||
+                      !Count{0, limits::samples}.read(w[0].substr(0, space), t.sample, part)) {
+                      r = {"give the sample, then the message: --at '4800 reset'", ""};
+                      return false;
+                  }
+                  t.text = w[0].substr(space + 1);
+                  if (!host::parse_line(t.text, m, error)) {
+                      r = {error, ""};
+                      return false;
+                  }
+                  if (m.kind != host::Message::Kind::none) o.at.push_back(t);
+                  return true;
+              }),
+        "a message sent before sample N (repeatable); 'freq HZ' and 'interp N' set the signal, as -m does");
     p.option("--freq", real(o.freq, Real{false}, "HZ"),
              "the iteration frequency (default: half the sample rate), rounded to a float as in Pd; 0, "
              "negative or nan holds the output");
     p.option("--freq-file", text(o.freq_file, "FILE"),
              "the iteration frequency per sample from the first channel of a sound file; its last sample "
              "holds past its end");
-    p.option("--interp", words("none|linear|cubic", 1, [&](std::span<const std::string> w, Refusal& r) {
-                 if (interp_of(w[0], o.interp)) return true;
-                 r = {"not an interpolation", "none, linear or cubic"};
-                 return false;
-             }),
+    p.option("--interp",
+             words("none|linear|cubic", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (interp_of(w[0], o.interp)) return true;
+                       r = {"not an interpolation", "none, linear or cubic"};
+                       return false;
+                   }),
              "the interpolation between steps (default none: hold)");
-    p.option("--samplerate", count(o.samplerate, 1, limits::samplerate, "HZ"), "samples per second (default 48000)");
-    p.option("--seconds", words("X", 1, [&](std::span<const std::string> w, Refusal& r) {
-                 if (Real{}.read(w[0], o.seconds, r) && o.seconds >= 0 && o.seconds <= limits::seconds) return true;
-                 r = {r.wrong.empty() ? "out of range" : r.wrong, "a duration from 0 to 86400"};
-                 return false;
-             }),
+    p.option("--samplerate", count(o.samplerate, 1, limits::samplerate, "HZ"),
+             "samples per second (default 48000)");
+    p.option("--seconds",
+             words("X", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (Real{}.read(w[0], o.seconds, r) && o.seconds >= 0 && o.seconds <= limits::seconds)
+                           return true;
+                       r = {r.wrong.empty() ? "out of range" : r.wrong, "a duration from 0 to 86400"};
+                       return false;
+                   }),
              "the length (default 10)");
     p.option("--samples", count(o.samples, 0, limits::samples), "the length in samples");
-    p.option("--outlets", text(o.outlets, "I,J"), "the outlets to write, one channel each, in that order (default all)");
+    p.option("--outlets", text(o.outlets, "I,J"),
+             "the outlets to write, one channel each, in that order (default all)");
     p.option("--normalize", flag(o.normalize), "scale the peak of the whole file to -1 dBFS (two passes)");
     p.option("--gain", real(o.gain, Real{}, "X"), "multiply every sample by X");
     p.group("Output");
     p.option("-o,--output", text(o.out, "FILE"), "the sound file: FILE.wav, FILE.flac or FILE.ogg", true);
     p.parse();
-    Plan plan = plan_of(o, p.path(), p.given("--freq"), p.given("--seconds"), p.given("--samples"), p.given("--gain"));
+    Plan plan = plan_of(o, p.path(), p.given("--freq"), p.given("--seconds"), p.given("--samples"),
+                        p.given("--gain"));
     return render_file(o, plan);
 }
 

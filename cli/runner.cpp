@@ -97,7 +97,8 @@ int main_of(int argc, char** argv, std::span<const Entry> table, bool helper) {
         return USAGE;
     }
     // A command's own program takes its words with or without its name first.
-    const std::string name = helper && (k == words.size() || words[k] != table[0].name) ? table[0].name : words[k++];
+    const std::string name =
+        helper && (k == words.size() || words[k] != table[0].name) ? table[0].name : words[k++];
     const Entry* entry = nullptr;
     for (const Entry& e : table)
         if (name == e.name) entry = &e;
@@ -105,15 +106,16 @@ int main_of(int argc, char** argv, std::span<const Entry> table, bool helper) {
         std::vector<std::string> names;
         for (const Entry& e : table) names.push_back(e.name);
         std::string hint;
-        for (const std::string& n : nearest(name, names)) hint += (hint.empty() ? "; did you mean " : " or ") + n;
-        out::error_line("vt: unknown command '" + name + "'" + (hint.empty() ? "" : hint + "?") + " (the commands: " +
-                        names_of(table) + "; vt --help tells more)");
+        for (const std::string& n : nearest(name, names))
+            hint += (hint.empty() ? "; did you mean " : " or ") + n;
+        out::error_line("vt: unknown command '" + name + "'" + (hint.empty() ? "" : hint + "?") +
+                        " (the commands: " + names_of(table) + "; vt --help tells more)");
         return USAGE;
     }
     if (entry->main) {
-        const int status =
-            run_in_process(entry->main, {name, std::vector<std::string>(words.begin() + static_cast<long>(k), words.end()),
-                                         dirs});
+        const int status = run_in_process(
+            entry->main,
+            {name, std::vector<std::string>(words.begin() + static_cast<long>(k), words.end()), dirs});
         return out::finish(status);
     }
     // The command's own program, with vt's words.
@@ -122,8 +124,8 @@ int main_of(int argc, char** argv, std::span<const Entry> table, bool helper) {
     args[0] = const_cast<char*>(program.c_str());
     args.push_back(nullptr);
     execv(program.c_str(), args.data());
-    out::error_line("vt " + name + ": cannot run " + program + ": " + std::strerror(errno) +
-                    " (vt " + name + " is a program of its own, installed with vt)");
+    out::error_line("vt " + name + ": cannot run " + program + ": " + std::strerror(errno) + " (vt " + name +
+                    " is a program of its own, installed with vt)");
     return USAGE;
 }
 

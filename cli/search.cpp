@@ -48,30 +48,38 @@ int search_command(Call& call) {
     explore::SearchTask task;
     std::string render;
     p.group("Search");
-    p.option("--vary", words("MSG[,MSG]...", 1, [&](std::span<const std::string> w, Refusal&) {
-                 std::size_t start = 0;
-                 for (std::size_t comma; (comma = w[0].find(',', start)) != std::string::npos; start = comma + 1)
-                     task.vary.push_back(w[0].substr(start, comma - start));
-                 task.vary.push_back(w[0].substr(start));
-                 return true;
-             }),
+    p.option("--vary",
+             words("MSG[,MSG]...", 1,
+                   [&](std::span<const std::string> w, Refusal&) {
+                       std::size_t start = 0;
+                       for (std::size_t comma; (comma = w[0].find(',', start)) != std::string::npos;
+                            start = comma + 1)
+                           task.vary.push_back(w[0].substr(start, comma - start));
+                       task.vary.push_back(w[0].substr(start));
+                       return true;
+                   }),
              "the messages varied; a list message has every number varied (repeatable)", true);
-    p.option("--range", words("LO HI", 2, [&](std::span<const std::string> w, Refusal& r) {
-                 const std::string needs = "LO HI, finite numbers with LO below HI";
-                 if (!Real{}.read(w[0], task.lo, r) || !Real{}.read(w[1], task.hi, r) || !(task.lo < task.hi)) {
-                     r = {r.wrong.empty() ? "LO is not below HI" : r.wrong, needs};
-                     return false;
-                 }
-                 return true;
-             }),
+    p.option("--range",
+             words("LO HI", 2,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       const std::string needs = "LO HI, finite numbers with LO below HI";
+                       if (!Real{}.read(w[0], task.lo, r) || !Real{}.read(w[1], task.hi, r) ||
+                           !(task.lo < task.hi)) {
+                           r = {r.wrong.empty() ? "LO is not below HI" : r.wrong, needs};
+                           return false;
+                       }
+                       return true;
+                   }),
              "each number is drawn from LO to HI, to 3 decimals", true);
     p.option("--count", count(task.count, 1, static_cast<int>(limits::count)), "settings tried (default 20)");
-    p.option("--seed", words("N", 1, [&](std::span<const std::string> w, Refusal& r) {
-                 long long seed = 0;
-                 if (!Count{0, INT64_MAX}.read(w[0], seed, r)) return false;
-                 task.seed = static_cast<std::uint64_t>(seed);
-                 return true;
-             }),
+    p.option("--seed",
+             words("N", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       long long seed = 0;
+                       if (!Count{0, INT64_MAX}.read(w[0], seed, r)) return false;
+                       task.seed = static_cast<std::uint64_t>(seed);
+                       return true;
+                   }),
              "the seed: the same seed tries the same settings (default 1)");
     long long transient = task.transient, steps = task.steps;
     p.option("--transient", count(transient, 0, limits::steps), "steps run before looking (default 1000)");
@@ -98,7 +106,8 @@ int search_command(Call& call) {
             explore::Setup s = prep.setup;
             s.messages.insert(s.messages.end(), f.messages.begin(), f.messages.end());
             const std::string file = render + "/" + inst.name + "-" + std::to_string(k + 1) + ".png";
-            const bool drawn = explore::render_orbit(*prep.cls, prep.facts, s, task.transient, 200000, file, error);
+            const bool drawn =
+                explore::render_orbit(*prep.cls, prep.facts, s, task.transient, 200000, file, error);
             if (!drawn) {
                 explore::release_drawing();
                 fail(IO, error);

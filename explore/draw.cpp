@@ -147,11 +147,15 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
 
 bool picture_format(const std::string& path, Format& out, std::string& error) {
     const std::size_t dot = path.rfind('.');
-    std::string ext = dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
+    std::string ext =
+        dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".png") out = Format::png;
-    else if (ext == ".svg") out = Format::svg;
-    else if (ext == ".pdf") out = Format::pdf;
+    if (ext == ".png")
+        out = Format::png;
+    else if (ext == ".svg")
+        out = Format::svg;
+    else if (ext == ".pdf")
+        out = Format::pdf;
     else {
         error = path + ": " + (ext.empty() ? "no extension" : "unknown extension " + ext) +
                 ": a picture is .png, .svg or .pdf";
@@ -252,7 +256,8 @@ void Figure::image(const std::vector<std::uint32_t>& pixels) {
         const int stride = cairo_image_surface_get_stride(img);
         for (int r = 0; r < plot_h_ && data; ++r)
             std::memcpy(data + static_cast<std::size_t>(r) * stride,
-                        pixels.data() + static_cast<std::size_t>(r) * plot_w_, static_cast<std::size_t>(plot_w_) * 4);
+                        pixels.data() + static_cast<std::size_t>(r) * plot_w_,
+                        static_cast<std::size_t>(plot_w_) * 4);
         cairo_surface_mark_dirty(img);
         images_.push_back(img);
         cairo_save(cr_);
@@ -419,7 +424,8 @@ std::string Figure::bytes() const {
     std::string bytes;
     cairo_surface_flush(surface_);
     if (format_ == Format::png) {
-        if (cairo_surface_write_to_png_stream(surface_, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
+        if (cairo_surface_write_to_png_stream(surface_, append, &bytes) != CAIRO_STATUS_SUCCESS)
+            bytes.clear();
         return bytes;
     }
     // A vector file is complete when its surface is finished; nothing can be drawn after.

@@ -89,7 +89,8 @@ bool nudge(Instance& inst, const classdata::Facts& facts, int k, std::string& er
         any = true;
     }
     if (!any)
-        error = facts.name + ": several orbits need a state that value messages set, which its class data lacks";
+        error =
+            facts.name + ": several orbits need a state that value messages set, which its class data lacks";
     return any;
 }
 

@@ -32,7 +32,7 @@ struct PlotTask {
     bool bare = false;
     Style style = Style::dark;
     Format format = Format::png;  // of the figure drawn
-    std::string sweep;  // the message swept
+    std::string sweep;            // the message swept
     double from = 0, to = 0;
     int columns = 0;  // 0: one per pixel of the plot's width
 };

@@ -159,7 +159,8 @@ std::string shard_command(const Setup& setup, const Options& options, const Plan
     // Options, then the class and its arguments, as the command is typed.
     std::string c;
     for (const std::string& m : setup.messages) c += "-m " + quoted(m) + " ";
-    for (const Drive& d : setup.exact) c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+    for (const Drive& d : setup.exact)
+        c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
     for (const Drive& d : options.fixed)
         c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
     c += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(options.transient) +
