@@ -2,6 +2,8 @@
 // and the options of an instance.
 #include "kit.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <cstdio>
 
 #include "classdata/classdata.h"
+#include "explore/lyapunov.h"
 #include "output.h"
 
 namespace vt::cli {
@@ -305,6 +308,11 @@ Value outlets(std::vector<int>& to, std::string placeholder) {
             [&to](std::span<const std::string> w, Refusal& r) { return OutletList{}.read(w[0], to, r); }};
 }
 
+Value optional(std::string placeholder,
+               std::function<bool(std::span<const std::string> words, Refusal& r)> read) {
+    return {std::move(placeholder), 1, true, std::move(read)};
+}
+
 Value words(std::string placeholder, int arity,
             std::function<bool(std::span<const std::string> words, Refusal& r)> read) {
     return {std::move(placeholder), arity, false, std::move(read)};
@@ -392,6 +400,15 @@ void Parser::arguments(std::string name, std::vector<std::string>& to, std::stri
     args_.push_back({std::move(name), std::move(help), group_, nullptr, &to, required});
 }
 
+bool Parser::names_class(const std::string& word) const {
+    if (!host::valid_class_name(word)) return false;
+    for (const std::string& dir : path()) {
+        struct stat st;
+        if (stat((dir + "/" + word + ".so").c_str(), &st) == 0) return true;
+    }
+    return false;
+}
+
 Parser::Opt* Parser::find(std::string_view name) {
     for (Opt& o : options_)
         if (std::find(o.names.begin(), o.names.end(), name) != o.names.end()) return &o;
@@ -476,13 +493,10 @@ void Parser::parse() {
             continue;
         }
         if (o->value.optional) {
-            Refusal r;
-            if (k + 1 < w.size() && !is_option(w[k + 1]) && o->value.read(std::span(&w[k + 1], 1), r)) {
-                ++k;
-                ++o->given;
-            } else {
+            if (k + 1 < w.size() && !is_option(w[k + 1]) && w[k + 1] != "--" && !names_class(w[k + 1]))
+                take(*o, name, std::span(&w[++k], 1));
+            else
                 take(*o, name, {});
-            }
             continue;
         }
         std::size_t have = 0;
@@ -608,6 +622,8 @@ Prepared prepare(const InstanceOptions& o, const host::SearchPath& path) {
     p.cls = &load(o.name, path);
     std::string error;
     if (!classdata::read_facts(o.name, path, p.facts, error)) fail(USAGE, error);
+    for (const explore::Drive& d : o.exact)
+        if (!explore::takes_float(*p.cls, d.selector, error)) fail(USAGE, error);
     p.setup = {o.name, o.args, {}, o.exact};
     if (!o.preset.empty()) p.setup.messages = preset_messages(p.facts, o.preset);
     p.preset_messages = p.setup.messages.size();

@@ -130,7 +130,7 @@ struct OutletList {
 struct Value {
     std::string placeholder;  // "N", "MSG FROM TO"; "" for a flag
     int arity = 1;
-    bool optional = false;  // the word may be left out: it is taken when the reader accepts it
+    bool optional = false;  // the word may be left out (see optional())
     std::function<bool(std::span<const std::string> words, Refusal& r)> read;
 };
 
@@ -143,6 +143,11 @@ Value texts(std::vector<std::string>& to, std::string placeholder);  // each use
 Value choice(std::string& to, std::vector<std::string> names);       // placeholder a|b|c
 Value size(int& width, int& height);                                 // WxH
 Value outlets(std::vector<int>& to, std::string placeholder = "I,J");
+// A value that may be left out, as in --dc-block [HZ]: it takes the next word
+// unless that word is an option or names a class on the plug-in path; read
+// gets no words when it is left out.
+Value optional(std::string placeholder,
+               std::function<bool(std::span<const std::string> words, Refusal& r)> read);
 // Several words read by one function, e.g. MSG FROM TO.
 Value words(std::string placeholder, int arity,
             std::function<bool(std::span<const std::string> words, Refusal& r)> read);
@@ -205,6 +210,7 @@ private:
         std::vector<std::string>* many;
         bool required;
     };
+    bool names_class(const std::string& word) const;
     Opt* find(std::string_view name);
     const Opt* find(std::string_view name) const;
     std::string nearest(std::string_view word) const;
@@ -251,15 +257,13 @@ std::string program_dir();
 // Whether this program is a command's own in libexec/vt rather than vt in
 // bin (set by main_of): where the plug-ins are, relative to it.
 extern bool in_libexec;
-// Loads the class, or fails with why (and the nearest names on the path for a
-// class that is not there). The class's load-time posts are kept off the
+// Loads the class, or fails with why (the host names the nearest classes on
+// the path for one that is not there). The class's load-time posts are kept off the
 // console when quiet.
 host::ClassDef& load(const std::string& name, const host::SearchPath& path, bool quiet = true);
 // Loads the class with its load-time posts kept off the console; nullptr
 // and the reason when it cannot be had.
 host::ClassDef* load_quietly(const std::string& name, const host::SearchPath& path, std::string& error);
-// The classes on the path nearest to a name that is not there, best first.
-std::vector<std::string> nearest_classes(const std::string& name, const host::SearchPath& path);
 // The words nearest to a word, by edits (a swap of two letters is one), best first.
 std::vector<std::string> nearest(std::string_view word, const std::vector<std::string>& candidates,
                                  std::size_t most = 2);

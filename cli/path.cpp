@@ -13,20 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Edits from a to b (insert, delete, replace, and a swap of two neighbours).
-std::size_t distance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
 void quiet_console(void*, const char*) {}
 
 }  // namespace
@@ -74,28 +60,13 @@ host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
 std::vector<std::string> nearest(std::string_view word, const std::vector<std::string>& candidates,
                                  std::size_t most) {
     std::vector<std::pair<std::size_t, std::string>> scored;
-    for (const std::string& c : candidates) scored.emplace_back(distance(word, c), c);
+    for (const std::string& c : candidates) scored.emplace_back(host::edit_distance(word, c), c);
     std::sort(scored.begin(), scored.end());
     const std::size_t limit = std::max<std::size_t>(1, word.size() / 3);
     std::vector<std::string> out;
     for (const auto& [d, c] : scored)
         if (d <= limit && out.size() < most && std::find(out.begin(), out.end(), c) == out.end())
             out.push_back(c);
-    return out;
-}
-
-std::vector<std::string> nearest_classes(const std::string& name, const host::SearchPath& path) {
-    // A name that another one contains (lorenz in vt-lorenz) counts as one edit.
-    std::vector<std::pair<std::size_t, std::string>> scored;
-    for (const std::string& c : host::list_classes(path)) {
-        const std::size_t d = c.find(name) != std::string::npos ? 1 : distance(name, c);
-        scored.emplace_back(std::min(d, distance("vt-" + name, c)), c);
-    }
-    std::sort(scored.begin(), scored.end());
-    std::vector<std::string> out;
-    const std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
-    for (const auto& [d, c] : scored)
-        if (d <= limit && out.size() < 3) out.push_back(c);
     return out;
 }
 
@@ -110,12 +81,7 @@ host::ClassDef& load(const std::string& name, const host::SearchPath& path, bool
     std::string error;
     host::ClassDef* cls = quiet ? load_quietly(name, path, error) : host::load_class(name, path, error);
     if (cls) return *cls;
-    std::string hint;
-    if (host::valid_class_name(name) && error.rfind("no class ", 0) == 0) {
-        for (const std::string& c : nearest_classes(name, path)) hint += (hint.empty() ? "" : ", ") + c;
-        if (!hint.empty()) hint = "; did you mean " + hint + "?";
-    }
-    fail(USAGE, error + hint);
+    fail(USAGE, error);
 }
 
 }  // namespace vt::cli

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "audio/finish.h"
 #include "audio/soundfile.h"
 #include "audio/voice.h"
 #include "commands.h"
@@ -32,10 +33,10 @@ struct Options {
     InstanceOptions inst;
     std::string out, freq_file, outlets;
     std::vector<Timed> at;
-    double freq = 0, seconds = 10, gain = 1;
+    double freq = 0, seconds = 10, gain = 1, dc_hz = 5, fade_ms = 0;
     audio::Interp interp = audio::Interp::none;
     long long samplerate = 48000, samples = 0;
-    bool normalize = false;
+    bool normalize = false, normalize_each = false, dc_block = false;
 };
 
 // Everything checked and read before a file is opened.
@@ -53,7 +54,9 @@ struct Plan {
     std::vector<int> outlets;
     int format = 0;
     double gain = 1;
-    bool normalize = false;
+    std::vector<double> gains;  // one a channel, once known
+    bool normalize = false, normalize_each = false;
+    audio::FinishSettings finish;
 };
 
 bool interp_of(const std::string& s, audio::Interp& out) {
@@ -244,7 +247,15 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
     p.samples = samples_given ? o.samples : std::llround(o.seconds * p.samplerate);
     if (o.normalize && gain_given) fail(USAGE, "--normalize and --gain exclude each other");
     p.normalize = o.normalize;
+    p.normalize_each = o.normalize_each;
     p.gain = o.gain;
+    p.finish.length = p.samples;
+    p.finish.dc_block = o.dc_block;
+    p.finish.dc_hz = o.dc_hz;
+    if (o.dc_block && o.dc_hz > p.samplerate)
+        fail(USAGE,
+             "--dc-block " + explore::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
+    p.finish.fade = std::llround(o.fade_ms * p.samplerate / 1000);
     if (!audio::format_of(o.out, p.format, error)) fail(USAGE, error);
     p.timed = o.at;
     std::stable_sort(p.timed.begin(), p.timed.end(),
@@ -278,38 +289,40 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
 
 int render_file(const Options& o, Plan& p) {
     std::string error;
+    const int channels = static_cast<int>(p.outlets.size());
     if (p.normalize) {
-        float peak = 0;
+        audio::Finish finish(p.finish, channels, p.samplerate);
+        audio::Peaks peaks(channels);
         const bool ok = render(
             p,
-            [&](const float* f, int n) {
-                for (std::size_t k = 0; k < static_cast<std::size_t>(n) * p.outlets.size(); ++k)
-                    peak = std::max(peak, std::fabs(f[k]));
+            [&](float* f, int n) {
+                finish.run(f, static_cast<std::size_t>(n));
+                peaks.add(f, static_cast<std::size_t>(n));
                 return true;
             },
             error);
         if (!ok) fail(USAGE, error);
-        p.gain = peak > 0 ? std::pow(10.0, -1.0 / 20) / peak : 1.0;
+        p.gains = audio::peak_gains(peaks.peak, std::pow(10.0, -1.0 / 20), p.normalize_each);
     }
     audio::Writer file;
-    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error))
-        fail(USAGE, error);
+    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(USAGE, error);
     file.reserve(p.samples);
     interrupted_temp = file.temp_path().c_str();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
     float peak = 0;
     const bool clipping = audio::clips(p.format);
-    std::vector<float> scaled;
+    audio::Finish finish(p.finish, channels, p.samplerate);
+    if (p.gains.empty()) p.gains.assign(p.outlets.size(), p.gain);
+    const bool scaling = std::any_of(p.gains.begin(), p.gains.end(), [](double g) { return g != 1; });
     std::string write_error;
     const bool ok = render(
         p,
-        [&](const float* f, int n) {
+        [&](float* f, int n) {
             const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
-            if (p.gain != 1) {
-                scaled.assign(f, f + count);
-                for (float& s : scaled) s = static_cast<float>(s * p.gain);
-                f = scaled.data();
-            }
+            finish.run(f, static_cast<std::size_t>(n));
+            if (scaling)
+                for (std::size_t k = 0; k < count; ++k)
+                    f[k] = static_cast<float>(f[k] * p.gains[k % p.gains.size()]);
             if (clipping)
                 for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
             return file.write(f, n, write_error);
@@ -391,7 +404,40 @@ int render_command(Call& call) {
     p.option("--samples", count(o.samples, 0, limits::samples), "the length in samples");
     p.option("--outlets", text(o.outlets, "I,J"),
              "the outlets to write, one channel each, in that order (default all)");
-    p.option("--normalize", flag(o.normalize), "scale the peak of the whole file to -1 dBFS (two passes)");
+    p.option("--normalize",
+             optional("all|each",
+                      [&](std::span<const std::string> w, Refusal& r) {
+                          if (!w.empty() && w[0] != "all" && w[0] != "each") {
+                              r = {"all (one gain for every channel, the default) or each", ""};
+                              return false;
+                          }
+                          o.normalize = true;
+                          o.normalize_each = !w.empty() && w[0] == "each";
+                          return true;
+                      }),
+             "scale the peak of the whole file to -1 dBFS (all, the default), or each channel's own peak "
+             "(each); two passes");
+    p.option("--dc-block",
+             optional("HZ",
+                      [&](std::span<const std::string> w, Refusal& r) {
+                          if (!w.empty() && (!Real{}.read(w[0], o.dc_hz, r) || !(o.dc_hz >= 0))) {
+                              r = {"not a frequency from 0 to the sample rate", ""};
+                              return false;
+                          }
+                          o.dc_block = true;
+                          return true;
+                      }),
+             "remove DC with a one-pole high-pass at HZ (default 5), as [hip~ HZ] after the Pd object");
+    p.option("--fade",
+             words("MS", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (!Real{}.read(w[0], o.fade_ms, r) || !(o.fade_ms >= 0) || o.fade_ms > 86400000) {
+                           r = {"not a duration in milliseconds", ""};
+                           return false;
+                       }
+                       return true;
+                   }),
+             "a raised-cosine fade in and out of MS milliseconds each");
     p.option("--gain", real(o.gain, Real{}, "X"), "multiply every sample by X");
     p.group("Output");
     p.option("-o,--output", text(o.out, "FILE"), "the sound file: FILE.wav, FILE.flac or FILE.ogg", true);

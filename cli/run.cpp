@@ -74,7 +74,8 @@ Object* make(const InstanceOptions& o, const host::SearchPath& path, host::Class
             fail(USAGE, "-m " + text + ": " + error);
         }
     for (const explore::Drive& d : o.exact)
-        if (!host::send_value(instance, host::intern(d.selector), d.value, error)) {
+        if (!explore::takes_float(cls, d.selector, error) ||
+            !host::send_value(instance, host::intern(d.selector), d.value, error)) {
             host::destroy(instance);
             fail(USAGE, "--exact '" + d.selector + " " + explore::number_text(d.value) + "': " + error);
         }

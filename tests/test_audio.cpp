@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "audio/finish.h"
 #include "audio/soundfile.h"
 #include "audio/voice.h"
 #include "process.h"
@@ -159,6 +160,106 @@ TEST(Voice, SampleRule) {
     }
 }
 
+// The fades: 0 at the first and last sample, rising as a raised cosine, 1
+// between; a fade longer than half the file meets in the middle.
+TEST(Finish, FadesAndPeakGains) {
+    EXPECT_EQ(audio::fade_gain(0, 1000, 100), 0);
+    EXPECT_EQ(audio::fade_gain(999, 1000, 100), 0);
+    EXPECT_DOUBLE_EQ(audio::fade_gain(50, 1000, 100), 0.5);
+    EXPECT_DOUBLE_EQ(audio::fade_gain(949, 1000, 100), 0.5);
+    EXPECT_DOUBLE_EQ(audio::fade_gain(25, 1000, 100), audio::fade_gain(974, 1000, 100));
+    EXPECT_EQ(audio::fade_gain(100, 1000, 100), 1);
+    EXPECT_EQ(audio::fade_gain(899, 1000, 100), 1);
+    EXPECT_DOUBLE_EQ(audio::fade_gain(5, 20, 400), 0.5);
+    EXPECT_EQ(audio::fade_gain(7, 1000, 0), 1);
+
+    // Frames in blocks of any size get the same fades as in one.
+    const audio::FinishSettings fades{false, 5, 30, 200};
+    std::vector<float> whole(400, 1.0f), pieces = whole;
+    audio::Finish(fades, 2, 48000).run(whole.data(), 200);
+    audio::Finish in_pieces(fades, 2, 48000);
+    for (std::size_t at = 0; at < 200; at += 7)
+        in_pieces.run(pieces.data() + 2 * at, std::min<std::size_t>(7, 200 - at));
+    EXPECT_EQ(whole, pieces);
+    for (std::size_t k = 0; k < 200; ++k) {
+        EXPECT_EQ(whole[2 * k], static_cast<float>(audio::fade_gain(static_cast<std::int64_t>(k), 200, 30)));
+        EXPECT_EQ(whole[2 * k], whole[2 * k + 1]);
+    }
+
+    audio::Peaks peaks(3);
+    const float frames[] = {0.5f, -2, 0, -1, 1, 0};
+    peaks.add(frames, 2);
+    EXPECT_EQ(peaks.peak, (std::vector<float>{1, 2, 0}));
+    EXPECT_EQ(audio::peak_gains(peaks.peak, 1, false), (std::vector<double>{0.5, 0.5, 0.5}));
+    EXPECT_EQ(audio::peak_gains(peaks.peak, 1, true), (std::vector<double>{1, 0.5, 1}));
+}
+
+// The high-pass on a step: the coefficient of [hip~ HZ], the first sample
+// the step itself times the gain, then a decay to 0; HZ 0 or less passes
+// the signal.
+TEST(Finish, HighPassOnAStep) {
+    audio::HighPass h(5, 48000);
+    EXPECT_EQ(h.coefficient(), static_cast<float>(1 - 5 * (2 * 3.14159) / 48000));
+    std::vector<float> step(48000, 1.0f);
+    h.run(step.data(), step.size());
+    EXPECT_EQ(step[0], static_cast<float>(0.5 * (1 + h.coefficient())));
+    for (std::size_t k = 1; k < step.size(); ++k) ASSERT_LE(step[k], step[k - 1]) << k;
+    EXPECT_LT(step[2000], step[1000]);
+    EXPECT_EQ(step.back(), 0) << "in single precision the decay ends at 0 within a second";
+    for (double hz : {0.0, -3.0}) {
+        audio::HighPass pass(hz, 48000);
+        std::vector<float> same{0.25f, -1, 3};
+        pass.run(same.data(), same.size());
+        EXPECT_EQ(same, (std::vector<float>{0.25f, -1, 3})) << hz;
+    }
+}
+
+// What the options do to a file: DC gone, each channel at its own peak,
+// silence at both ends.
+TEST(Render, DcBlockFadeAndNormalizeEach) {
+    Scratch s;
+    const auto rendered = [&](std::vector<std::string> options, const std::string& cls) {
+        std::vector<std::string> args{"render", "--seconds", "4", "-o", s.file("f.wav")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(cls);
+        const RunResult r = run_vt(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        audio::Sound got;
+        std::string error;
+        EXPECT_TRUE(audio::read(s.file("f.wav"), got, error)) << error;
+        return got;
+    };
+    const auto mean = [](const audio::Sound& a, int c) {
+        double sum = 0;
+        for (std::int64_t k = 0; k < a.length(); ++k)
+            sum += a.frames[static_cast<std::size_t>(k * a.channels + c)];
+        return sum / static_cast<double>(a.length());
+    };
+    const auto peaks = [](const audio::Sound& a) {
+        audio::Peaks p(a.channels);
+        p.add(a.frames.data(), static_cast<std::size_t>(a.length()));
+        return p.peak;
+    };
+    const double dbfs = std::pow(10.0, -1.0 / 20);
+    // vt-logistic's x moves in 0 to 1 about 0.6; vt-lorenz's z about 24.
+    EXPECT_GT(mean(rendered({"--freq", "880"}, "vt-logistic"), 0), 0.5);
+    EXPECT_LT(std::fabs(mean(rendered({"--freq", "880", "--dc-block", "5"}, "vt-logistic"), 0)), 0.01);
+    const audio::Sound lorenz =
+        rendered({"--freq", "8000", "--dc-block", "--normalize", "each"}, "vt-lorenz");
+    EXPECT_LT(std::fabs(mean(lorenz, 2)), 0.02);
+    for (float p : peaks(lorenz)) EXPECT_NEAR(p, dbfs, 1e-6);
+    const std::vector<float> common = peaks(rendered({"--freq", "8000", "--normalize"}, "vt-lorenz"));
+    EXPECT_NEAR(*std::max_element(common.begin(), common.end()), dbfs, 1e-6);
+    EXPECT_LT(common[0], 0.5 * dbfs) << "x is the quietest when z sets the gain";
+    const audio::Sound faded = rendered({"--fade", "50", "--outlets", "0"}, "vt-henon");
+    EXPECT_EQ(faded.frames.front(), 0);
+    EXPECT_EQ(faded.frames.back(), 0);
+    EXPECT_NE(faded.frames[2400], 0);
+    // Left out, a value takes no class: --dc-block and --normalize just before it.
+    EXPECT_EQ(rendered({"--dc-block", "vt-lorenz", "1", "1"}, "1").channels, 3);
+    EXPECT_EQ(rendered({"--normalize", "vt-henon", "0.5"}, "0.5").channels, 2);
+}
+
 TEST(Render, WritesTheRateChannelsAndLengthAsked) {
     Scratch s;
     struct Case {
@@ -213,6 +314,10 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         {{"vt-lorenz", "--samples", "-4"}, "not a count"},
         {{"vt-lorenz", "--seconds", "1", "--samples", "4"}, "exclude each other"},
         {{"vt-lorenz", "--gain", "2", "--normalize"}, "exclude each other"},
+        {{"vt-lorenz", "--normalize", "peak"}, "--normalize peak: all"},
+        {{"vt-lorenz", "--dc-block", "-1"}, "--dc-block -1: not a frequency"},
+        {{"vt-lorenz", "--dc-block", "5hz"}, "--dc-block 5hz: not a frequency"},
+        {{"vt-lorenz", "--fade", "x"}, "--fade x: not a duration"},
         {{"vt-lorenz", "--samplerate", "0"}, "--samplerate 0"},
         {{"vt-lorenz", "-m", "nosuch 1"}, "no method"},
         {{"vt-lorenz", "--at", "100 nosuch"}, "--at 100 nosuch: "},

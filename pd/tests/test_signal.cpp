@@ -40,6 +40,7 @@ struct Instance {
     std::size_t outlets;
     bool freq_signal;  // the right inlet gets the patch's frequency signal
     std::map<int, std::vector<std::string>> at;
+    std::string after = {};  // an object each outlet goes through on its way to its array
 };
 
 std::string file_of(const std::string& stem, std::size_t k) {
@@ -93,7 +94,14 @@ std::string patch(const std::vector<Instance>& instances, const std::string& ste
             add("#X obj 600 " + std::to_string(y) + " table " + array + " " + std::to_string(samples));
             const int tw = add("#X obj " + std::to_string(200 + 90 * j) + " " + std::to_string(y + 40) +
                                " tabwrite~ " + array);
-            wire(obj, static_cast<int>(j), tw, 0);
+            if (in.after.empty()) {
+                wire(obj, static_cast<int>(j), tw, 0);
+            } else {
+                const int filter = add("#X obj " + std::to_string(200 + 90 * j) + " " +
+                                       std::to_string(y + 20) + " " + in.after);
+                wire(obj, static_cast<int>(j), filter, 0);
+                wire(filter, 0, tw, 0);
+            }
             wire(rec, 0, tw, 0);
             write += " " + array;
         }
@@ -166,12 +174,18 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+std::string hex(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%a", static_cast<double>(f));
+    return buf;
+}
+
 // The first sample where two recordings differ, for the failure message.
 std::string first_difference(const vt::audio::Sound& a, const vt::audio::Sound& b) {
     for (std::size_t k = 0; k < std::min(a.frames.size(), b.frames.size()); ++k)
         if (std::memcmp(&a.frames[k], &b.frames[k], sizeof(float)) != 0)
             return "frame " + std::to_string(k / a.channels) + " channel " + std::to_string(k % a.channels) +
-                   ": Pd " + std::to_string(a.frames[k]) + ", render " + std::to_string(b.frames[k]);
+                   ": Pd " + hex(a.frames[k]) + ", render " + hex(b.frames[k]);
     return "lengths " + std::to_string(a.frames.size()) + " and " + std::to_string(b.frames.size());
 }
 
@@ -222,9 +236,11 @@ std::vector<Instance> comparison_rows() {
     return rows;
 }
 
-vt::audio::Sound render(const Instance& in, const std::string& freq_file, const std::string& out) {
+vt::audio::Sound render(const Instance& in, const std::string& freq_file, const std::string& out,
+                        const std::vector<std::string>& options = {}) {
     std::vector<std::string> args{
         "render", "--samples", std::to_string(samples), "--samplerate", std::to_string(rate), "-o", out};
+    args.insert(args.end(), options.begin(), options.end());
     if (in.freq_signal) args.insert(args.end(), {"--freq-file", freq_file});
     for (const auto& [b, lines] : in.at)
         for (const std::string& l : lines) {
@@ -257,6 +273,34 @@ TEST(Signal, EveryObjectSendsWhatRenderWrites) {
             << rows[k].name << "~ " << rows[k].args
             << (rows[k].freq_signal ? " (frequency signal)" : " (freq messages)") << ": "
             << first_difference(pd[k], want);
+    }
+}
+
+// `vt render --dc-block HZ` is [hip~ HZ] after the object: on orbits with
+// DC, with a frequency that moves, at a cut-off where the filter's state
+// decays past Pd's garbage test (vt-lyapunov's zeros once it blows up), and
+// HZ 0, which passes the signal.
+TEST(Signal, DcBlockIsPdsHighPass) {
+    struct Case {
+        Instance in;
+        std::vector<std::string> option;
+    };
+    std::vector<Case> cases = {
+        {{"vt-logistic", "", 1, false, {{0, {"freq 880", "interp 1"}}}, "hip~ 5"}, {"--dc-block", "5"}},
+        {{"vt-lorenz", "", 3, true, {{0, {"interp 2"}}}, "hip~ 5"}, {"--dc-block"}},
+        {{"vt-henon", "", 2, false, {{0, {"freq 12000"}}}, "hip~ 300"}, {"--dc-block", "300"}},
+        {{"vt-lyapunov", "", 2, false, {{0, {"freq 48000"}}}, "hip~ 1000"}, {"--dc-block", "1000"}},
+        {{"vt-rossler", "", 3, false, {{0, {"freq 4000"}}}, "hip~ 0"}, {"--dc-block", "0"}},
+    };
+    std::vector<Instance> rows;
+    for (const Case& c : cases) rows.push_back(c.in);
+    Output shown;
+    const std::vector<vt::audio::Sound> pd = record(rows, "hip", &shown);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const vt::audio::Sound want =
+            render(cases[k].in, scratch("hip_fq.wav"), scratch("hip_render.wav"), cases[k].option);
+        EXPECT_TRUE(same_bits(pd[k].frames, want.frames))
+            << cases[k].in.name << "~ into [" << cases[k].in.after << "]: " << first_difference(pd[k], want);
     }
 }
 
