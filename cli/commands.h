@@ -23,7 +23,7 @@ int search_command(Call& call);
 // a program of its own (libexec/vt/NAME).
 inline constexpr Entry summaries[] = {
     {"run", "create one instance and drive it from standard input", nullptr},
-    {"info", "what a class is: description, equations, arguments, messages, outlets", nullptr},
+    {"info", "what a class is: description, equations, arguments, messages", nullptr},
     {"list", "the classes on the plug-in path (-l: with their descriptions)", nullptr},
     {"check", "validate plug-ins, each in a child process", nullptr},
     {"render", "the outlets at audio rate into a sound file (WAV, FLAC, Ogg)", nullptr},
