@@ -33,12 +33,14 @@ std::string own_plugin_dir() {
     // the plug-ins are in lib/vt/plugins, in the build tree in plugins/.
     const char* installed = in_libexec ? VT_LIBEXEC_TO_PLUGINS : VT_BIN_TO_PLUGINS;
     const char* built = in_libexec ? VT_LIBEXEC_TO_BUILD_PLUGINS : "../plugins";
+    // The program's own path is canonical (/proc/self/exe), so the relative
+    // steps can be taken by the letter: one stat a candidate, no more.
     std::error_code ec;
     for (const char* rel : {installed, built}) {
-        const fs::path p = fs::weakly_canonical(dir / rel, ec);
-        if (!ec && fs::is_directory(p, ec)) return p.string();
+        const fs::path p = (dir / rel).lexically_normal();
+        if (fs::is_directory(p, ec)) return p.string();
     }
-    return fs::weakly_canonical(dir / installed, ec).string();
+    return (dir / installed).lexically_normal().string();
 }
 
 host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
