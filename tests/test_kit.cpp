@@ -166,7 +166,7 @@ TEST(CommandLine, OldAndNewParsingCases) {
          "",
          "vt orbit: -n 99999999999999999999: too large",
          "2: out of range"},
-        {{"plot", "--points", "1e6", "--size", "8x8", "-o", png, "vt-henon"},
+        {{"plot", "--points", "1e6", "--size", "100x100", "-o", png, "vt-henon"},
          0,
          "",
          "",
