@@ -63,9 +63,8 @@ Object* make(const InstanceOptions& o, const host::SearchPath& path, host::Class
     for (const std::string& arg : o.args) joined += arg + ' ';
     std::vector<Atom> atoms;
     if (!host::parse_atoms(joined, atoms, error)) fail(USAGE, o.name + ": creation argument " + error);
-    host::set_output_sink({nullptr, print_float, print_int});
     host::set_console_sink(console, nullptr);
-    Object* instance = host::create(cls, atoms, error);
+    Object* instance = host::create(cls, atoms, {nullptr, print_float, print_int}, error);
     if (!instance) fail(USAGE, error);
     host::Message m;
     for (const std::string& text : messages)

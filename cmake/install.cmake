@@ -12,7 +12,9 @@ foreach(name ${VT_PLUGINS})
     install(FILES ${VT_PLUGIN_DIR}/${name}.facts DESTINATION ${VT_INSTALL_PLUGINDIR})
   endif()
 endforeach()
-install(FILES frame/host.h frame/frame.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
+# The object interface (plugin.h, and host.h, its name of vt 0.2), the
+# objects' helpers and the embedding API.
+install(FILES frame/plugin.h frame/host.h frame/frame.h host/embed.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
 
 # find_package(vt): vt::host and vt_add_object().
 install(EXPORT vtTargets NAMESPACE vt:: DESTINATION ${VT_INSTALL_CMAKEDIR})

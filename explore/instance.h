@@ -36,9 +36,6 @@ public:
     // The instance a setup names: its arguments, messages, then its exact values.
     static std::unique_ptr<Instance> make(host::ClassDef& cls, const Setup& setup, std::string& error);
     ~Instance();
-    // Installs the output sink that records what instances send; make() does
-    // it too. Call it before instances are made on other threads.
-    static void prepare();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 

@@ -300,7 +300,6 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     const double half = columns == 1 ? 0.5 : (task.to - task.from) / (2.0 * (columns - 1));
     // Each column's instance is made by the worker that runs it, so that
     // neighbouring columns' records do not share cache lines across threads.
-    Instance::prepare();
     Instances insts(static_cast<std::size_t>(columns));
     std::vector<std::string> errors(static_cast<std::size_t>(columns));
     auto instance = [&](int c) -> Instance* {

@@ -32,7 +32,6 @@ bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     const int count = std::max(0, task.end() - task.first);
     out.assign(static_cast<std::size_t>(count), {});
     std::vector<std::string> errors(out.size());
-    Instance::prepare();
     run_pieces(count, threads, static_cast<std::uint64_t>(count), "sweep", [&](int k, int, Tally& tally) {
         const std::size_t i = static_cast<std::size_t>(k);
         Options o = options;
@@ -97,7 +96,6 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     out.assign(pixels, 0.0);
     const std::size_t jobs = (pixels + kPixelsPerJob - 1) / kPixelsPerJob;
     std::vector<std::string> errors(jobs);
-    Instance::prepare();
     run_pieces(static_cast<int>(jobs), threads, pixels, "plane", [&](int job, int, Tally& tally) {
         const std::size_t j = static_cast<std::size_t>(job);
         for (std::size_t p = j * kPixelsPerJob; p < std::min(pixels, (j + 1) * kPixelsPerJob); ++p) {

@@ -46,7 +46,7 @@ moved)
     "$("$vt" lyapunov --steps 100 vt-logistic 2>/dev/null | tail -1)"
   ldd "$vt" | grep -qE 'libcairo|libsndfile' && fail "the installed vt links cairo or libsndfile"
   grep -q "VERSION $version" "$prefix/lib/pd-externals/vt/vt-meta.pd" || fail "vt-meta.pd has no VERSION $version"
-  for f in include/vt/host.h include/vt/frame.h share/man/man1/vt.1 lib/pd-externals/vt/vt-henon.pd_linux \
+  for f in include/vt/plugin.h include/vt/host.h include/vt/frame.h include/vt/embed.h share/man/man1/vt.1 lib/pd-externals/vt/vt-henon.pd_linux \
            lib/pd-externals/vt/vt-henon-help.pd lib/pd-externals/vt/LICENSE.txt lib/pd-externals/vt/README.txt; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
   done
