@@ -20,11 +20,15 @@ void quiet_console(void*, const char*) {}
 bool in_libexec = false;
 
 std::string program_dir() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    const std::string p(buf, static_cast<std::size_t>(n));
-    return p.substr(0, p.rfind('/'));
+    // Read once: /proc/self/exe is dear to read, and the answer never changes.
+    static const std::string dir = [] {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string(".");
+        const std::string p(buf, static_cast<std::size_t>(n));
+        return p.substr(0, p.rfind('/'));
+    }();
+    return dir;
 }
 
 std::string own_plugin_dir() {
