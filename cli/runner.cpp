@@ -80,6 +80,8 @@ int main_of(int argc, char** argv, std::span<const Entry> table, bool helper) {
         } else if (w == "--version") {
             out::write("vt " VT_VERSION "\n");
             return out::finish(OK);
+        } else if (helper && is_option(w)) {
+            break;  // a command's own program: its options are the command's
         } else if (w == "-h" || w == "--help") {
             out::write(top_help(table));
             return out::finish(OK);
