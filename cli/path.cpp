@@ -1,9 +1,9 @@
 // The plug-in path, loading a class for a command, and the nearest names.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 #include "kit.h"
 #include "output.h"
@@ -11,7 +11,30 @@
 namespace vt::cli {
 namespace {
 
-namespace fs = std::filesystem;
+// dir/rel with its "." and ".." steps taken by the letter (dir is absolute).
+std::string joined_path(const std::string& dir, const std::string& rel) {
+    std::vector<std::string> parts;
+    const std::string whole = dir + "/" + rel;
+    for (std::size_t start = 0; start <= whole.size();) {
+        std::size_t slash = whole.find('/', start);
+        if (slash == std::string::npos) slash = whole.size();
+        const std::string part = whole.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void quiet_console(void*, const char*) {}
 
@@ -32,19 +55,18 @@ std::string program_dir() {
 }
 
 std::string own_plugin_dir() {
-    const fs::path dir = program_dir();
+    const std::string dir = program_dir();
     // vt is in bin/, the programs of one command in libexec/vt/; installed,
     // the plug-ins are in lib/vt/plugins, in the build tree in plugins/.
     const char* installed = in_libexec ? VT_LIBEXEC_TO_PLUGINS : VT_BIN_TO_PLUGINS;
     const char* built = in_libexec ? VT_LIBEXEC_TO_BUILD_PLUGINS : "../plugins";
     // The program's own path is canonical (/proc/self/exe), so the relative
     // steps can be taken by the letter: one stat a candidate, no more.
-    std::error_code ec;
     for (const char* rel : {installed, built}) {
-        const fs::path p = (dir / rel).lexically_normal();
-        if (fs::is_directory(p, ec)) return p.string();
+        const std::string p = joined_path(dir, rel);
+        if (is_directory(p)) return p;
     }
-    return (dir / installed).lexically_normal().string();
+    return joined_path(dir, installed);
 }
 
 host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
