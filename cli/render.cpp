@@ -229,7 +229,7 @@ int render_command(Call& call) {
                        r = {r.wrong.empty() ? "out of range" : r.wrong, "a duration from 0 to 86400"};
                        return false;
                    }),
-             "the length (default 10)");
+             "the length in seconds (default 10)");
     p.option("--samples", count(o.samples, 0, limits::samples), "the length in samples");
     p.option("--outlets", text(o.outlets, "I,J"),
              "the outlets to write, one channel each, in that order (default all)");
