@@ -51,6 +51,12 @@ async function open(query = '') {
 }
 
 const b64 = (s) => new Float64Array(new Uint8Array(Buffer.from(s, 'base64')).buffer);
+// How many doubles lie between a and b, for two of the same sign.
+const ulps = (a, b) => {
+  const [x, y] = new BigInt64Array(new Float64Array([a, b]).buffer);
+  const d = x - y;
+  return Math.sign(a) === Math.sign(b) ? Number(d < 0n ? -d : d) : Infinity;
+};
 const bitsEqual = (a, b) => (Number.isNaN(a) && Number.isNaN(b)) || Object.is(a, b);
 
 const { page: main, errors: mainErrors } = await open();
@@ -77,8 +83,9 @@ await report.group('calls', async () => {
 
 // ---- orbits ------------------------------------------------------------------
 // Classes that call no sin, cos or exp: the page's orbit is vt orbit's to the
-// bit. The others: equal until the first difference, which is one of the
-// last bits (relative 1e-9 at most), not a wrong formula.
+// bit. The others: equal until the first difference, which lies in the last
+// bits (16 units in the last place at most; 1 to 8 are seen), not a wrong
+// formula.
 await report.group('orbits', async () => {
   const n = 4000;
   for (const c of classes) {
@@ -112,12 +119,8 @@ await report.group('orbits', async () => {
     if (!c.calls.length) {
       report.check(`orbit ${c.name}`, first < 0, `${where} (${n} bangs)`);
     } else {
-      let small = true;
-      if (first >= 0) {
-        const v = native[Math.floor(first / m)][first % m];
-        small = Math.abs(v - mine[first]) <= 1e-9 * Math.max(1, Math.abs(v));
-      }
-      report.check(`orbit ${c.name} (calls ${c.calls.join(', ')})`, small, `${where}${small ? '' : ', by more than the last bits'}`);
+      const apart = first < 0 ? 0 : ulps(native[Math.floor(first / m)][first % m], mine[first]);
+      report.check(`orbit ${c.name} (calls ${c.calls.join(', ')})`, apart <= 16, `${where}${first < 0 ? '' : ` by ${apart} ulp`}`);
     }
   }
 });
