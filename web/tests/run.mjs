@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, findChromium, launch, vt, orbit, readWav, Report } from './harness.mjs';
+import { presetValues, settingMessages } from '../site/vt.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const opts = { site: 'build/web', vt: 'build/bin/vt', plugins: 'build/plugins', out: 'build/web-test' };
@@ -78,6 +79,40 @@ await report.group('calls', async () => {
     const want = [...found].sort().join(' ');
     const have = [...c.calls].sort().join(' ');
     report.check(`calls ${c.name}`, want === have, `the plug-in imports ${want || 'none'}, the class data says ${have || 'none'}`);
+  }
+});
+
+// ---- sliders ---------------------------------------------------------------------
+// Every preset puts each slider within its range, and the slider's messages
+// reach the class (a value message, or set at the slider's position).
+await report.group('sliders', async () => {
+  for (const c of classes) {
+    const outside = [];
+    for (const p of ['', ...c.presets.map((x) => x.name)]) {
+      const { values } = presetValues(c, p);
+      for (const s of c.sliders) {
+        const v = Number(values[s.name]);
+        if (!(v >= s.lo && v <= s.hi)) outside.push(`${p || '(defaults)'}: ${s.name} ${values[s.name]}`);
+      }
+    }
+    const moved = Object.fromEntries(c.sliders.map((s) => [s.name, String(s.hi)]));
+    const refused = await main.evaluate(
+      (name, messages) => {
+        const vt = window.vtPage.vt;
+        const id = vt.create(name, '');
+        try {
+          for (const m of messages) vt.send(id, m);
+          return '';
+        } catch (err) {
+          return String(err.message);
+        } finally {
+          vt.destroy(id);
+        }
+      },
+      c.name,
+      settingMessages(c, presetOf(c), moved),
+    );
+    report.check(`sliders ${c.name}`, !outside.length && !refused, [...outside, refused].filter(Boolean).join('; '));
   }
 });
 
