@@ -346,7 +346,11 @@ await report.group('page', async () => {
   const command = await main.$eval('#plot-command', (e) => e.textContent);
   report.check("a slider's message is in the command line", command.includes("-m 'r 28.5'"), command);
   await samePictureAsCommand(main, 'vt-lorenz, r moved');
-  for (const [query, slider] of [['?class=vt-lyapunov&preset=arch', '#slider-a1'], ['?class=vt-henon', '#slider-b']]) {
+  for (const [query, slider] of [
+    ['?class=vt-lyapunov&preset=arch', '#slider-a1'],
+    ['?class=vt-henon', '#slider-b'],
+    ['?class=vt-logistic1&view=sweep', '#slider-gamma'],
+  ]) {
     const { page, errors } = await open(query);
     await nudge(page, slider, 3);
     await samePictureAsCommand(page, `${query.slice(7)}, ${slider.slice(8)} moved`);
@@ -376,6 +380,14 @@ await report.group('page', async () => {
     let differ = 0;
     for (let c = 0; c < 2; ++c) for (let k = 0; k < 48000; ++k) differ += !Object.is(Math.fround(played[c][k]), native[c][k]);
     report.check("the worklet plays its vt render command's samples", differ === 0 && native.length === 2, `${differ} samples differ; ${line}`);
+  }
+  // A sweep, as the class data's gallery line opens it.
+  {
+    const { page, errors } = await open('?class=vt-logistic');
+    report.check('vt-logistic opens in the sweep view', (await page.$eval('#view', (v) => v.value)) === 'sweep');
+    await samePictureAsCommand(page, 'vt-logistic, its gallery sweep');
+    report.check('vt-logistic: no console errors', errors.length === 0, errors.join(' | '));
+    await page.close();
   }
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
