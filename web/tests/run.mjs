@@ -423,6 +423,7 @@ await report.group('screenshots', async () => {
     ['?class=vt-clifford&preset=wings', 'vt-clifford.png'],
     ['?class=vt-lyapunov&preset=arch', 'vt-lyapunov.png'],
     ['?class=vt-rossler&view=series', 'vt-rossler-series.png'],
+    ['?class=vt-stein', 'vt-stein-sweep.png'],
   ]) {
     const { page, errors } = await open(query);
     await page.screenshot({ path: path.join(opts.out, file) });
