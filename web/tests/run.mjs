@@ -394,6 +394,12 @@ await report.group('page', async () => {
   await main.keyboard.press('j');
   const next = await main.evaluate(() => document.getElementById('class').value);
   report.check('j picks the next class', next === 'vt-lorenz.e', next);
+  const drawn = await main.$eval('#picture', (c) => c.dataset.drawn);
+  await main.keyboard.press('s');
+  await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
+  const view = await main.$eval('#view', (v) => v.value);
+  const seriesCommand = await main.$eval('#plot-command', (e) => e.textContent);
+  report.check('s turns to the series view', view === 'series' && seriesCommand.includes('--series'), `${view}; ${seriesCommand}`);
   // Play and stop with the mouse: an audio context starts and stops without an error.
   await main.click('#play');
   await main.waitForFunction(() => document.getElementById('play').classList.contains('on'), { timeout: 10000 });
