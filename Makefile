@@ -80,9 +80,10 @@ help:
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio and bench-python"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
+	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
@@ -124,6 +125,17 @@ bench:
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json
 	@$(MAKE) bench-audio
+	@$(MAKE) bench-python
+
+# The Python module: vt.orbit against a bang, vt.distributed on 4 workers
+# against 1 (build/bench_python.json); skipped without the module.
+.PHONY: bench-python
+bench-python:
+	@scripts/setup base python
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@if cmake --build $(BUILD) --target help | grep bench-python >/dev/null; then \
+	  cmake --build $(BUILD) -j $(JOBS) --target bench-python; \
+	else echo "make bench-python: the Python module is not built (scripts/setup python)"; fi
 
 .PHONY: bench-pd
 bench-pd:
