@@ -1,6 +1,7 @@
 // Reading a class's facts and checking them against the class.
 #include "classdata.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -116,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, renew, still, gallery, caption, see.
+// live, renew, still, gallery, caption, see, calls, slider.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest,
                    const std::string& where, Facts& f, std::string& error, bool& known) {
     known = true;
@@ -222,6 +223,36 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             f.see.push_back(name);
         }
         if (f.see.empty()) return fail("see needs the names of related classes");
+    } else if (key == "calls") {
+        for (std::string fn; words >> fn;) {
+            if (fn != "sin" && fn != "cos" && fn != "exp")
+                return fail("calls names sin, cos or exp, not " + fn);
+            f.calls.push_back(fn);
+        }
+        if (f.calls.empty()) return fail("calls needs the functions the step calls: sin, cos or exp");
+    } else if (key == "slider") {
+        Slider s;
+        std::string word;
+        if (!(words >> s.name >> s.text >> s.lo >> s.hi >> s.step))
+            return fail("slider needs a name, its default, a low and a high bound and a step");
+        std::istringstream value(s.text);
+        if (!(value >> s.value) || !value.eof() || !std::isfinite(s.value) || !(s.lo < s.hi) ||
+            !std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.step > 0) || s.step > s.hi - s.lo)
+            return fail("slider " + s.name + ": a finite default, low below high and a step within them");
+        if (words >> word) {
+            if (word != "set" || !(words >> s.position) || s.position < 0 || !(words >> std::ws).eof())
+                return fail("slider " + s.name + ": after the step only set and a position may follow");
+            if (!bound(cls, "set")) return fail(f.name + " binds no set");
+        }
+        const host::Handler* h = bound(cls, s.name);
+        s.message = takes_float(h) || (h && (h->code == INT || h->code == OPT_INT));
+        s.is_int = s.message && !takes_float(h);
+        if (!s.message && s.position < 0)
+            return fail("slider " + s.name + ": neither a value message of " + f.name +
+                        " nor set and a position");
+        for (const Slider& other : f.sliders)
+            if (other.name == s.name) return fail("slider " + s.name + " is given twice");
+        f.sliders.push_back(s);
     } else {
         known = false;
     }

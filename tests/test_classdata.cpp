@@ -57,6 +57,25 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(p->messages, std::vector<std::string>{"set 0.25 0.3 1 0.1 0.5 0"});
     EXPECT_EQ(vt::classdata::find_preset(f, ""), &f.presets.front());
     EXPECT_EQ(vt::classdata::find_preset(f, "none"), nullptr);
+    EXPECT_EQ(f.calls, std::vector<std::string>{"cos"});
+    ASSERT_EQ(f.sliders.size(), 4u);
+    const vt::classdata::Slider& dt = f.sliders[3];
+    EXPECT_EQ(dt.name, "dt");
+    EXPECT_TRUE(dt.message);
+    EXPECT_FALSE(dt.is_int);
+    EXPECT_EQ(dt.text, "0.01");
+    EXPECT_EQ(dt.position, 3);
+    EXPECT_EQ(dt.hi, 3);
+
+    // A parameter that only set carries.
+    Facts text;
+    ASSERT_TRUE(vt::classdata::read_facts("vt-lyapunov", vt::host::SearchPath{VT_PLUGIN_DIR}, text, error))
+        << error;
+    EXPECT_FALSE(text.generic);
+    ASSERT_EQ(text.sliders.size(), 12u);
+    EXPECT_FALSE(text.sliders[0].message);  // a1 is a position of set only
+    EXPECT_EQ(text.sliders[11].position, 11);
+    EXPECT_TRUE(text.calls.empty());
 
     f = {};
     ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
@@ -142,6 +161,15 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"renew 16\n", "renew needs a count of bangs and the message"},
         {"renew 16 frob\n", "renew: vt-henon: \"frob\": no method for \"frob\""},
         {"gallery\n", "gallery needs the vt plot options"},
+        {"slider a 1.4 1 1.5 0.01 set 2\n", "slider a is given twice"},
+        {"slider q 1 0 2 0.1\n", "neither a value message of vt-henon nor set and a position"},
+        {"slider q 1 0 2 0.1 set 5\n", ""},
+        {"slider om 1 0 2 0.1 set\n", "only set and a position may follow"},
+        {"slider q 1 2 0 0.1 set 1\n", "low below high"},
+        {"slider q 1 0 2 3 set 1\n", "a step within them"},
+        {"slider q one 0 2 0.1 set 1\n", "a finite default"},
+        {"calls sin tan\n", "calls names sin, cos or exp, not tan"},
+        {"calls\n", "calls needs the functions"},
         {"caption\n", "caption needs the sentence"},
         {"range -2 2\n", "a range goes under the outlet line it belongs to, once"},
         {"outlet z\nrange 1 -1\n", "range needs a low and a high bound"},
