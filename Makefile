@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_ARGS ?=
-PD_EXTRA ?= $(HOME)/.local/lib/pd/extra
+# The folder that holds the Pd library vt; when empty, make install chooses
+# the one Debian's Pd searches for PREFIX, make install-pd ~/.local/lib/pd/extra.
+PD_EXTRA ?=
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -19,9 +21,9 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 
-# One line of progress; the output of a test only when it fails.
+# One line of progress that fits the terminal; the output of a test only when it fails.
 test: all
-	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
+	@scripts/test $(BUILD) $(JOBS)
 
 demo: all
 	@scripts/demo $(BUILD)/bin/vt
@@ -41,10 +43,10 @@ endif
 endif
 
 # bin/vt, the host library, the plug-ins in lib/vt/plugins, the headers, the
-# pkg-config file and CMake package, vt.1 and the Pd library in lib/pd/extra/vt.
+# pkg-config file and CMake package, vt.1, stripped, and the Pd library vt in
+# the folder Debian's Pd searches for PREFIX (PD_EXTRA chooses another).
 install: all
-	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)' >/dev/null
-	@echo "installed vt in $(DESTDIR)$(PREFIX)"
+	@DESTDIR='$(DESTDIR)' PD_EXTRA='$(PD_EXTRA)' scripts/install '$(BUILD)' '$(PREFIX)'
 
 # The archive for Pd's package manager, in $(BUILD).
 dist-pd: all
@@ -57,25 +59,28 @@ gallery: all
 
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
-	@install -d $(PD_EXTRA)/vt
-	@install -m 644 $(BUILD)/pd/vt/*.pd_linux $(BUILD)/pd/vt/*.pd $(BUILD)/pd/vt/*.txt $(PD_EXTRA)/vt/
-	@echo "installed the Pd library in $(PD_EXTRA)/vt"
+	@DESTDIR='$(DESTDIR)' PD_EXTRA='$(PD_EXTRA)' scripts/install '$(BUILD)' --pd
 
 clean:
 	@rm -rf $(BUILD)
 
+# Every target, one line each (a test checks that none is missing).
 help:
-	@echo "make          build the host library, the plug-ins (build/plugins) and vt (build/bin)"
-	@echo "make test     build and run every test"
-	@echo "make install  install into PREFIX (default /usr/local), under DESTDIR if given"
-	@echo "make dist-pd  the Pd library as an archive for Pd's package manager, in build/"
-	@echo "make demo     show the objects at work through vt; the gallery of pictures in build/gallery"
-	@echo "make gallery  redraw the pictures in docs/ that head the README"
-	@echo "make install-pd   install the Pd externals in PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt)"
+	@echo "make              build the host library, the plug-ins (build/plugins), vt (build/bin) and the Pd library (build/pd/vt)"
+	@echo "make test         build and run every test: one line of progress, a test's output only when it fails"
+	@echo "make demo         show the objects at work through vt: orbits, sounds in build/sound, pictures in build/gallery"
+	@echo "make install      install into PREFIX (default /usr/local), stripped, under DESTDIR if given; PD_EXTRA: the Pd library's folder"
+	@echo "make install-pd   the Pd library alone into PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt), no root needed"
+	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
+	@echo "make gallery      redraw the pictures in docs/ that head the README"
+	@echo "make setup        install the Debian packages the build needs (scripts/setup base pd)"
+	@echo "make configure    run CMake into BUILD (default build), with CMAKE_ARGS"
+	@echo "make clean        remove BUILD"
+	@echo "make help         this list"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"

@@ -84,7 +84,7 @@ template <class S, void (*Steps)(S&, long)>
 void host_against_direct(benchmark::State& state, host::ClassDef* cls) {
     std::string error;
     const bench::Orbit* orbit = nullptr;
-    Object* o = make_live(cls, orbit, error);
+    Object* o = make_live(cls, orbit, counting, error);
     if (!o) return state.SkipWithError(error.c_str());
     S direct;
     compare(
@@ -103,7 +103,7 @@ void host_against_direct(benchmark::State& state, host::ClassDef* cls) {
 void bang(benchmark::State& state, host::ClassDef* cls) {
     std::string error;
     const bench::Orbit* orbit = nullptr;
-    Object* o = make_live(cls, orbit, error);
+    Object* o = make_live(cls, orbit, counting, error);
     if (!o) return state.SkipWithError(error.c_str());
     host::Message renew;
     if (orbit->every) host::parse_line(orbit->renew, renew, error);
@@ -122,7 +122,7 @@ void bang(benchmark::State& state, host::ClassDef* cls) {
 
 void selector_against_bang(benchmark::State& state, host::ClassDef* cls) {
     std::string error;
-    Object* o = host::create(*cls, {}, error);
+    Object* o = host::create(*cls, {}, counting, error);
     host::Message x, b;
     host::parse_line("x 0.5", x, error);
     host::parse_line("bang", b, error);
@@ -141,7 +141,7 @@ void selector_against_bang(benchmark::State& state, host::ClassDef* cls) {
 // 31-bit indexes, and one 31-bit index throughout.
 void random_against_fixed(benchmark::State& state, host::ClassDef* cls) {
     std::string error;
-    Object* o = host::create(*cls, {}, error);
+    Object* o = host::create(*cls, {}, counting, error);
     constexpr std::size_t size = 4096;
     std::vector<std::int32_t> random(size), fixed(size, 1515870810);
     std::mt19937 r(2026);
@@ -226,7 +226,6 @@ void stream(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink(counting);
     // Each ratio is reported as mean, median and spread over five runs.
     auto repeated = [](benchmark::internal::Benchmark* b) {
         return b->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);

@@ -39,8 +39,7 @@ double bang_ns() {
     std::string error;
     host::ClassDef* cls = host::load_class("vt-lorenz", {VT_PLUGIN_DIR}, error);
     if (!cls) return 0;
-    Object* o = host::create(*cls, {}, error);
-    host::set_output_sink({&sent, count_float, count_int});
+    Object* o = host::create(*cls, {}, {&sent, count_float, count_int}, error);
     constexpr long n = 20000000;
     const auto start = Clock::now();
     for (long k = 0; k < n; ++k) host::send_bang(o, error);

@@ -37,8 +37,7 @@ double seconds(F&& f) {
 // Seconds for n bangs of a fresh instance through the host, into a counting sink.
 double host_bangs(host::ClassDef& cls, long long n) {
     std::string error;
-    Object* o = host::create(cls, {}, error);
-    host::set_output_sink({nullptr, count_float, count_int});
+    Object* o = host::create(cls, {}, {nullptr, count_float, count_int}, error);
     const double s = seconds([&] {
         for (long long k = 0; k < n; ++k) host::send_bang(o, error);
     });

@@ -48,13 +48,14 @@ bool send(Object* o, const char* line, std::string& error) {
     return host::parse_line(line, m, error) && host::deliver(o, m, error);
 }
 
-Object* make_live(host::ClassDef* cls, const Orbit*& orbit, std::string& error) {
+Object* make_live(host::ClassDef* cls, const Orbit*& orbit, const host::OutputSink& sink,
+                  std::string& error) {
     orbit = orbit_of(cls->name);
     if (!orbit) {
         error = "no live orbit for " + cls->name + " in its class data";
         return nullptr;
     }
-    Object* o = host::create(*cls, {}, error);
+    Object* o = host::create(*cls, {}, sink, error);
     if (!o) return nullptr;
     for (const std::string& line : orbit->setup)
         if (!send(o, line.c_str(), error)) {
@@ -66,13 +67,13 @@ Object* make_live(host::ClassDef* cls, const Orbit*& orbit, std::string& error) 
 
 std::string check_alive(Object* o, const Orbit& orbit, const host::OutputSink& after) {
     recorded.clear();
-    host::set_output_sink({nullptr, record_float, record_int});
+    host::set_sink(o, {nullptr, record_float, record_int});
     std::string error;
     for (int k = 1; k <= 64; ++k) {
         host::send_bang(o, error);
         if (orbit.every && k % orbit.every == 0) send(o, orbit.renew.c_str(), error);
     }
-    host::set_output_sink(after);
+    host::set_sink(o, after);
     if (recorded.empty()) return "it sends nothing";
     std::vector<std::vector<double>> by_outlet(static_cast<std::size_t>(host::outlet_count(o)));
     for (const Sent& s : recorded) {

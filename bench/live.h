@@ -21,9 +21,10 @@ Loaded load(const std::string& name);
 // Parses and delivers one line; false (and the reason) when it is refused.
 bool send(Object* o, const char* line, std::string& error);
 
-// An instance of the class on its live orbit, with `orbit` set; nullptr and
-// the reason when the class has no orbit or refuses one of its messages.
-Object* make_live(host::ClassDef* cls, const Orbit*& orbit, std::string& error);
+// An instance of the class on its live orbit, sending to `sink`, with `orbit`
+// set; nullptr and the reason when the class has no orbit or refuses one of
+// its messages.
+Object* make_live(host::ClassDef* cls, const Orbit*& orbit, const host::OutputSink& sink, std::string& error);
 
 // Bangs (and renews) 64 more times, recording: every value must be finite,
 // and each outlet must send more than one value unless bang does not step.

@@ -122,7 +122,7 @@ double record_seconds(long n) {
 }
 
 double seconds_of_bangs(Object* o, const host::OutputSink& sink) {
-    host::set_output_sink(sink);
+    host::set_sink(o, sink);
     std::string error;
     const auto start = Clock::now();
     for (long n = 0; n < bangs; ++n) host::send_bang(o, error);
@@ -145,7 +145,6 @@ void stay_on_this_cpu() {
 int main() {
     stay_on_this_cpu();
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink(counting);
     std::vector<Row> rows;
     std::vector<Object*> instances;
     std::vector<const bench::Orbit*> orbits;
@@ -159,7 +158,7 @@ int main() {
         std::string error;
         host::ClassDef* cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
         const bench::Orbit* orbit = nullptr;
-        Object* o = cls ? bench::make_live(cls, orbit, error) : nullptr;
+        Object* o = cls ? bench::make_live(cls, orbit, counting, error) : nullptr;
         if (!o) {
             std::fprintf(stderr, "vt_pd_bench: %s: %s\n", name, error.c_str());
             return 1;

@@ -1,8 +1,6 @@
 // Reading a class's facts and checking them against the class.
 #include "classdata.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +33,7 @@ host::ClassDef* read_class(const std::string& name, const host::SearchPath& path
     host::ClassDef* cls = host::load_class(name, path, error);
     host::set_console_sink(nullptr, nullptr);
     if (!cls) return nullptr;
-    Object* o = host::create(*cls, {}, error);
+    Object* o = host::create(*cls, {}, {}, error);
     if (!o) return nullptr;
     for (int k = 0; k < host::outlet_count(o); ++k) {
         const bool is_int = host::outlet_is_int(o, k);
@@ -96,20 +94,15 @@ std::vector<std::string> messages_of(const std::string& text) {
     return out;
 }
 
-void discard(void*, Object*, int, double) {}
-void discard_int(void*, Object*, int, std::int32_t) {}
-
 // Every message must reach a fresh instance; the first refusal is the error.
 bool deliverable(host::ClassDef& cls, const std::vector<std::string>& messages, std::string& error) {
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({nullptr, discard, discard_int});
-    Object* o = host::create(cls, {}, error);
+    Object* o = host::create(cls, {}, {}, error);
     bool ok = o != nullptr;
     host::Message m;
     for (std::size_t k = 0; ok && k < messages.size(); ++k)
         ok = host::parse_line(messages[k], m, error) && host::deliver(o, m, error);
     if (o) host::destroy(o);
-    host::set_output_sink({});
     host::set_console_sink(nullptr, nullptr);
     return ok;
 }
@@ -252,6 +245,10 @@ Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
     return nullptr;
 }
 
+// Joins the facts read from `in` (named facts_file in errors) to what the class gave.
+bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, const std::string& facts_file,
+                Facts& f, std::string& error);
+
 }  // namespace
 
 bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
@@ -309,10 +306,16 @@ bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f,
     host::ClassDef* cls = host::load_class(name, path, error);
     host::set_console_sink(nullptr, nullptr);
     if (!cls) return false;
+    // A class linked into the program carries its facts.
+    if (const char* text = host::linked_facts(*cls)) {
+        if (!read_class(name, path, f, error)) return false;
+        std::istringstream in(text);
+        return join_facts(name, cls, in, name + ".facts", f, error);
+    }
     const std::string file = facts_file_of(*cls);
     const std::size_t slash = cls->file.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : cls->file.substr(0, slash);
-    return read_facts(name, dir, access(file.c_str(), R_OK) == 0 ? file : "", f, error);
+    return read_facts(name, dir, std::ifstream(file) ? file : "", f, error);
 }
 
 bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,
@@ -325,6 +328,13 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
         error = "cannot read " + facts_file;
         return false;
     }
+    return join_facts(name, cls, in, facts_file, f, error);
+}
+
+namespace {
+
+bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, const std::string& facts_file,
+                Facts& f, std::string& error) {
     f.generic = false;
     // The facts give every example: one entry per binding to begin with.
     for (std::size_t k = f.entries.size(); k-- > 1;)
@@ -434,6 +444,8 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
             }
     return true;
 }
+
+}  // namespace
 
 std::vector<std::string> test_sequence(const Facts& f) {
     std::vector<std::string> seq{"bang", "bang"};

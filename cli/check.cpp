@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "frame/frame.h"
+#include "host/classdef.h"
 #include "lines.h"
 #include "command.h"
 #include "output.h"
@@ -114,7 +115,7 @@ Object* make(host::ClassDef& cls, const std::vector<Atom>& atoms, std::string& e
     std::snprintf(current, current_size, "%s: creation \"%s\"", cls.name.c_str(),
                   describe("", atoms).c_str());
     Object* o = nullptr;
-    timed([&] { o = host::create(cls, atoms, error); });
+    timed([&] { o = host::create(cls, atoms, {nullptr, record_float, record_int}, error); });
     return o;
 }
 
@@ -137,7 +138,8 @@ bool known_creation_code(Code c) {
 }
 
 void check_registration(const host::ClassDef& cls, Faults& faults) {
-    if (cls.setup_calls != 1) faults.add("main calls setup " + std::to_string(cls.setup_calls) + " times");
+    const host::ClassRecord& full = host::record(cls);
+    if (full.setup_calls != 1) faults.add("main calls setup " + std::to_string(full.setup_calls) + " times");
     for (Code c : cls.creation_codes)
         if (!known_creation_code(c))
             faults.add("its creation codes hold the unknown code " + std::to_string(c));
@@ -166,7 +168,7 @@ void check_registration(const host::ClassDef& cls, Faults& faults) {
 
 void check_lifecycle(host::ClassDef& cls, Faults& faults) {
     const std::size_t before = host::live_instances();
-    const int unnotified = cls.unnotified_frees;
+    const int unnotified = host::record(cls).unnotified_frees;
     std::string error;
     for (int k = 0; k < 10000; ++k) {
         Object* o = make(cls, {}, error);
@@ -179,7 +181,8 @@ void check_lifecycle(host::ClassDef& cls, Faults& faults) {
     if (host::live_instances() != before)
         faults.add(std::to_string(host::live_instances() - before) +
                    " instances left after 10000 create/free");
-    if (cls.unnotified_frees != unnotified) faults.add("its free function does not call notify_free");
+    if (host::record(cls).unnotified_frees != unnotified)
+        faults.add("its free function does not call notify_free");
 }
 
 // ---- bad and extreme input ------------------------------------------------------------
@@ -536,7 +539,6 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
     progress = static_cast<Progress*>(shared);
     current = progress->step;
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({nullptr, record_float, record_int});
     bool all = true;
     bool written = true;
     for (const std::string& name : names) {

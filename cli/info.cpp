@@ -50,15 +50,13 @@ void quiet(void*, const char*) {}
 int sends(host::ClassDef& cls, const std::vector<std::string>& lines) {
     std::string error;
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({nullptr, count_float, count_int});
     counted = 0;
-    if (Object* o = host::create(cls, {}, error)) {
+    if (Object* o = host::create(cls, {}, {nullptr, count_float, count_int}, error)) {
         host::Message m;
         for (const std::string& l : lines)
             if (host::parse_line(l, m, error)) host::deliver(o, m, error);
         host::destroy(o);
     }
-    host::set_output_sink({});
     host::set_console_sink(nullptr, nullptr);
     return counted;
 }
@@ -159,7 +157,7 @@ int info(const std::string& name, const host::SearchPath& path) {
             break;
         }
     }
-    Object* o = host::create(*cls, {}, error);
+    Object* o = host::create(*cls, {}, {}, error);
     if (!o) {
         out::error_line("vt: " + error);
         return out::finish(USAGE);

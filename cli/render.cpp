@@ -141,12 +141,11 @@ bool deliver(Render& r, const std::string& text, std::string& error) {
 // Makes the instance and sends the messages; false with a message when one is refused.
 bool start(Render& r, std::string& error) {
     // What the instance sends before its voice exists goes nowhere.
-    host::set_output_sink({});
-    r.instance = host::create(*r.plan.cls, r.plan.atoms, error);
+    r.instance = host::create(*r.plan.cls, r.plan.atoms, {}, error);
     if (!r.instance) return false;
     r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post},
                                              r.plan.cls->name);
-    host::set_output_sink({r.voice.get(), to_voice_float, to_voice_int});
+    host::set_sink(r.instance, {r.voice.get(), to_voice_float, to_voice_int});
     r.freq = r.plan.freq;
     r.interp = r.plan.interp;
     r.voice->set_interp(r.interp);
@@ -163,7 +162,6 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
     const bool started = start(r, error);
     if (!started) {
         if (r.instance) host::destroy(r.instance);
-        host::set_output_sink({});
         return false;
     }
     // Any size gives the same samples; large blocks make large writes.
@@ -210,7 +208,6 @@ bool render(const Plan& plan, Sink&& sink, std::string& error) {
         at = end;
     }
     host::destroy(r.instance);
-    host::set_output_sink({});
     return ok;
 }
 
@@ -326,7 +323,6 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
     host::set_console_sink(nullptr, nullptr);
     const int outlets = scratch.instance ? host::outlet_count(scratch.instance) : 0;
     if (scratch.instance) host::destroy(scratch.instance);
-    host::set_output_sink({});
     if (!ok) return fail(error, USAGE);
     if (outlets == 0) return fail(o.name + " has no outlets to render", USAGE);
 

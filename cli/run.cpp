@@ -57,9 +57,8 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         out::error_line("vt: " + name + ": creation argument " + error);
         return USAGE;
     }
-    host::set_output_sink({nullptr, print_float, print_int});
     host::set_console_sink(console, nullptr);
-    Object* instance = host::create(*cls, atoms, error);
+    Object* instance = host::create(*cls, atoms, {nullptr, print_float, print_int}, error);
     if (!instance) {
         out::error_line("vt: " + error);
         return USAGE;

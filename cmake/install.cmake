@@ -11,7 +11,9 @@ foreach(name ${VT_PLUGINS})
     install(FILES ${VT_PLUGIN_DIR}/${name}.facts DESTINATION ${VT_INSTALL_PLUGINDIR})
   endif()
 endforeach()
-install(FILES frame/host.h frame/frame.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
+# The object interface (plugin.h, and host.h, its name of vt 0.2), the
+# objects' helpers and the embedding API.
+install(FILES frame/plugin.h frame/host.h frame/frame.h host/embed.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
 
 # find_package(vt): vt::host and vt_add_object().
 install(EXPORT vtTargets NAMESPACE vt:: DESTINATION ${VT_INSTALL_CMAKEDIR})
@@ -32,6 +34,21 @@ configure_file(cli/vt.1.in ${CMAKE_BINARY_DIR}/vt.1 @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/vt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The Pd library, the folder vt, goes where Debian's Pd looks for the prefix
+# given at install time: /usr/lib/pd/extra for /usr, ~/.local/lib/pd/extra
+# for ~/.local, PREFIX/lib/pd-externals for any other (/usr/local/lib/pd-externals).
+# VT_PD_EXTRA in the environment names another folder for it.
 if(VT_PD)
-  install(DIRECTORY ${VT_PD_DIR}/ DESTINATION ${VT_INSTALL_PDDIR} USE_SOURCE_PERMISSIONS)
+  install(CODE "set(vt_pd_built \"${VT_PD_DIR}\")" COMPONENT pd)
+  install(CODE [[
+    set(vt_pd_extra "$ENV{VT_PD_EXTRA}")
+    if(NOT vt_pd_extra)
+      if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX MATCHES "/\\.local/?$")
+        set(vt_pd_extra "${CMAKE_INSTALL_PREFIX}/lib/pd/extra")
+      else()
+        set(vt_pd_extra "${CMAKE_INSTALL_PREFIX}/lib/pd-externals")
+      endif()
+    endif()
+    file(INSTALL "${vt_pd_built}" DESTINATION "${vt_pd_extra}" USE_SOURCE_PERMISSIONS)
+  ]] COMPONENT pd)
 endif()

@@ -7,38 +7,17 @@
 
 namespace vt::explore {
 
-// The host has one output sink; each thread records into the instance whose
-// handler it is running.
+// Each instance records what it sends into itself.
 struct Sink {
-    // initial-exec: the library is linked into programs, never loaded later,
-    // and the sink reads this on every value sent.
-    static thread_local Instance* current __attribute__((tls_model("initial-exec")));
-    static void on_float(void*, Object* from, int outlet, double v) {
-        Instance* i = current;
-        if (i && from == i->object_ && outlet >= 0 && outlet < i->outlets()) {
+    static void on_float(void* context, Object*, int outlet, double v) {
+        Instance* i = static_cast<Instance*>(context);
+        if (outlet >= 0 && outlet < i->outlets()) {
             i->values_[static_cast<std::size_t>(outlet)] = v;
             i->sent_[static_cast<std::size_t>(outlet)] = 1;
         }
     }
     static void on_int(void* c, Object* from, int outlet, std::int32_t v) { on_float(c, from, outlet, v); }
-    // Again whenever another sink has taken its place; only while no
-    // instance of ours is banging on another thread.
-    static void install() {
-        if (host::current_output_sink().on_float != on_float)
-            host::set_output_sink({nullptr, on_float, on_int});
-    }
-    // Runs f with the instance current and its values cleared.
-    template <class F>
-    static auto with(Instance& i, F f) {
-        Instance* before = current;
-        current = &i;
-        i.clear();
-        auto r = f();
-        current = before;
-        return r;
-    }
 };
-thread_local Instance* Sink::current __attribute__((tls_model("initial-exec"))) = nullptr;
 
 bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, std::string& error) {
     atoms.clear();
@@ -56,11 +35,10 @@ bool parse_args(const std::vector<std::string>& args, std::vector<Atom>& atoms, 
 Instance::Instance(host::ClassDef& cls, Object* o) : cls_(&cls), object_(o) {
     values_.assign(static_cast<std::size_t>(host::outlet_count(o)), std::numeric_limits<double>::quiet_NaN());
     sent_.assign(values_.size(), 0);
+    host::set_sink(o, {this, Sink::on_float, Sink::on_int});
 }
 
 Instance::~Instance() { host::destroy(object_); }
-
-void Instance::prepare() { Sink::install(); }
 
 void Instance::clear() {
     for (double& v : values_) v = std::numeric_limits<double>::quiet_NaN();
@@ -69,13 +47,13 @@ void Instance::clear() {
 
 std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const std::vector<std::string>& args,
                                          const std::vector<std::string>& messages, std::string& error) {
-    Sink::install();
     std::vector<Atom> atoms;
     if (!parse_args(args, atoms, error)) {
         error = cls.name + ": " + error;
         return nullptr;
     }
-    Object* o = host::create(cls, atoms, error);
+    // What it sends while its Instance is not yet made goes nowhere.
+    Object* o = host::create(cls, atoms, {}, error);
     if (!o) return nullptr;
     std::unique_ptr<Instance> i(new Instance(cls, o));
     for (const std::string& m : messages)
@@ -84,21 +62,20 @@ std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const std::vector<
 }
 
 bool Instance::send(std::string_view line, std::string& error) {
-    return Sink::with(*this, [&] {
-        host::Message m;
-        return host::parse_line(line, m, error) && host::deliver(object_, m, error);
-    });
+    clear();
+    host::Message m;
+    return host::parse_line(line, m, error) && host::deliver(object_, m, error);
 }
 
 bool Instance::send_value(Symbol* selector, double value, std::string& error) {
-    return Sink::with(*this, [&] { return host::send_value(object_, selector, value, error); });
+    clear();
+    return host::send_value(object_, selector, value, error);
 }
 
 bool Instance::bang() {
-    return Sink::with(*this, [&] {
-        std::string error;
-        return host::send_bang(object_, error);
-    });
+    clear();
+    std::string error;
+    return host::send_bang(object_, error);
 }
 
 }  // namespace vt::explore

@@ -25,9 +25,6 @@ public:
     static std::unique_ptr<Instance> make(host::ClassDef& cls, const std::vector<std::string>& args,
                                           const std::vector<std::string>& messages, std::string& error);
     ~Instance();
-    // Installs the output sink that records what instances send; make() does
-    // it too. Call it before instances are made on other threads.
-    static void prepare();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 

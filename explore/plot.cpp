@@ -199,6 +199,13 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
         return nullptr;
     }
+    if (task.keep_counts) report.counts = all.counts();
+    report.bins_x = all.width();
+    report.bins_y = all.height();
+    report.x0 = extent.x0;
+    report.x1 = extent.x1;
+    report.y0 = extent.y0;
+    report.y1 = extent.y1;
     const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
     fig->image(all.tone(map, fig->background()));
     report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) +
@@ -292,7 +299,6 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     const double half = columns == 1 ? 0.5 : (task.to - task.from) / (2.0 * (columns - 1));
     // Each column's instance is made by the worker that runs it, so that
     // neighbouring columns' records do not share cache lines across threads.
-    Instance::prepare();
     Instances insts(static_cast<std::size_t>(columns));
     std::vector<std::string> errors(static_cast<std::size_t>(columns));
     auto instance = [&](int c) -> Instance* {

@@ -32,13 +32,19 @@ struct PlotTask {
     Style style = Style::dark;
     std::string sweep;  // the message swept
     double from = 0, to = 0;
-    int columns = 0;  // 0: one per pixel of the plot's width
+    int columns = 0;           // 0: one per pixel of the plot's width
+    bool keep_counts = false;  // density: the histogram's counts into the report too
 };
 
 struct PlotReport {
     std::string title;
     std::uint64_t drawn = 0, outside = 0, invalid = 0;  // points; invalid: NaN or infinite
     double work_seconds = 0;                            // spent banging on the worker threads
+    // A density picture's histogram, with keep_counts: plot width x height
+    // counts, row 0 at the top, over the window x0 .. x1, y0 .. y1.
+    std::vector<std::uint32_t> counts;
+    int bins_x = 0, bins_y = 0;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
 // The largest picture side.

@@ -29,19 +29,18 @@ constexpr std::size_t kPixelsPerJob = 8;
 
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const SweepTask& task, int threads, std::vector<SweepPoint>& out, std::string& error) {
-    out.assign(static_cast<std::size_t>(task.points), {});
+    const int count = std::max(0, task.end() - task.first);
+    out.assign(static_cast<std::size_t>(count), {});
     std::vector<std::string> errors(out.size());
-    Instance::prepare();
-    run_pieces(task.points, threads, static_cast<std::uint64_t>(task.points), "sweep",
-               [&](int k, int, Tally& tally) {
-                   const std::size_t i = static_cast<std::size_t>(k);
-                   Options o = options;
-                   out[i].value = task.at(k);
-                   o.fixed.push_back({task.selector, out[i].value});
-                   std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[i]);
-                   if (e) out[i].result = e->run();
-                   ++tally;
-               });
+    run_pieces(count, threads, static_cast<std::uint64_t>(count), "sweep", [&](int k, int, Tally& tally) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        Options o = options;
+        out[i].value = task.at(task.first + k);
+        o.fixed.push_back({task.selector, out[i].value});
+        std::unique_ptr<Estimator> e = Estimator::make(cls, f, setup, o, errors[i]);
+        if (e) out[i].result = e->run();
+        ++tally;
+    });
     return none_failed(errors, error);
 }
 
@@ -95,7 +94,6 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
     out.assign(pixels, 0.0);
     const std::size_t jobs = (pixels + kPixelsPerJob - 1) / kPixelsPerJob;
     std::vector<std::string> errors(jobs);
-    Instance::prepare();
     run_pieces(static_cast<int>(jobs), threads, pixels, "plane", [&](int job, int, Tally& tally) {
         const std::size_t j = static_cast<std::size_t>(job);
         for (std::size_t p = j * kPixelsPerJob; p < std::min(pixels, (j + 1) * kPixelsPerJob); ++p) {

@@ -15,7 +15,11 @@ struct SweepTask {
     std::string selector;
     double from = 0, to = 0;
     int points = 0;
+    // The points computed: first to last - 1 (last -1: to the end), so that
+    // parts of one sweep, each run anywhere, join into the whole.
+    int first = 0, last = -1;
     double at(int k) const { return points < 2 ? from : from + (to - from) * k / (points - 1); }
+    int end() const { return last < 0 ? points : last; }
 };
 struct SweepPoint {
     double value;

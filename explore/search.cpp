@@ -73,13 +73,14 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
     const bool flow = f.time.given && !f.time.clock;
     Random random(task.seed);
     out.clear();
-    for (int k = 0; k < task.count; ++k) {
+    for (int k = 0; k < task.first + task.count; ++k) {
         Find find;
         for (std::size_t m = 0; m < task.vary.size(); ++m) {
             std::string text = task.vary[m];
             for (int j = 0; j < numbers[m]; ++j) text += " " + fixed3(random.uniform(task.lo, task.hi));
             find.messages.push_back(text);
         }
+        if (k < task.first) continue;
         Setup s = setup;
         s.messages.insert(s.messages.end(), find.messages.begin(), find.messages.end());
 

@@ -15,6 +15,7 @@ struct SearchTask {
     std::vector<std::string> vary;  // float messages or list messages, every number varied
     double lo = -1, hi = 1;
     int count = 20;
+    int first = 0;  // the settings tried: first to first + count - 1 of the seed's sequence
     std::uint64_t seed = 1;
     long transient = 1000;
     long steps = 20000;       // for the exponent

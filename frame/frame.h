@@ -8,7 +8,7 @@
 #include <span>
 #include <type_traits>
 
-#include "host.h"
+#include "plugin.h"
 
 #ifndef VT_BUILD_DATE
 #define VT_BUILD_DATE __DATE__

@@ -56,7 +56,7 @@ std::string why_not(const Atom* atoms, short count, int index) {
            clipped(atom_text(atoms[index]));
 }
 
-ClassDef* def(const Object* o) { return reinterpret_cast<ClassDef*>(o->cls); }
+ClassRecord* def(const Object* o) { return &record_of(o); }
 
 // The message of a refusal, each text clipped and the whole cut at about 200 bytes.
 std::string quoted(Symbol* selector, const Atom* atoms, short count) {
@@ -80,38 +80,34 @@ VT_COLD bool refuse(std::string& error, std::string text) {
     error = std::move(text);
     return false;
 }
-VT_COLD bool refuse_message(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count,
+VT_COLD bool refuse_message(const ClassRecord* cls, Symbol* selector, const Atom* atoms, short count,
                             const std::string& why, std::string& error) {
     return refuse(error, cls->name + ": " + quoted(selector, atoms, count) + ": " + why);
 }
-VT_COLD bool no_bang(const ClassDef* cls, std::string& error) {
+VT_COLD bool no_bang(const ClassRecord* cls, std::string& error) {
     return refuse(error, cls->name + ": no method for \"bang\"");
 }
-VT_COLD bool no_number(const ClassDef* cls, const std::string& text, std::string& error) {
+VT_COLD bool no_number(const ClassRecord* cls, const std::string& text, std::string& error) {
     return refuse(error, cls->name + ": \"" + text + "\": no method for a number");
 }
-VT_COLD bool no_float(const ClassDef* cls, double f, std::string& error) {
+VT_COLD bool no_float(const ClassRecord* cls, double f, std::string& error) {
     Atom a;
     atom_set_float(&a, static_cast<float>(f));
     return no_number(cls, atom_text(a), error);
 }
-VT_COLD bool no_method(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count,
+VT_COLD bool no_method(const ClassRecord* cls, Symbol* selector, const Atom* atoms, short count,
                        std::string& error) {
     return refuse_message(cls, selector, atoms, count, "no method for \"" + clipped(selector->name) + "\"",
                           error);
 }
-VT_COLD bool bad_argument(const ClassDef* cls, Symbol* selector, const Atom* atoms, short count,
+VT_COLD bool bad_argument(const ClassRecord* cls, Symbol* selector, const Atom* atoms, short count,
                           std::string& error) {
     return refuse_message(cls, selector, atoms, count, why_not(atoms, count, 0), error);
 }
-VT_COLD bool not_sendable(const ClassDef* cls, const Handler* h, std::string& error) {
+VT_COLD bool not_sendable(const ClassRecord* cls, const Handler* h, std::string& error) {
     const char* why =
         h->code == ASSIST ? "is sent only by the host" : "is bound with an unknown argument code";
     return refuse(error, cls->name + ": \"" + h->selector->name + "\" " + why);
-}
-VT_COLD bool too_long(const Object* o, std::size_t count, std::string& error) {
-    return refuse(error, def(o)->name + ": a message of " + std::to_string(count) +
-                             " atoms is too long (32767 at the most)");
 }
 VT_COLD bool no_list(const Object* o, const Message& m, std::string& error) {
     return refuse_message(def(o), nullptr, m.atoms.data(), static_cast<short>(m.atoms.size()),
@@ -123,8 +119,13 @@ VT_COLD bool no_list(const Object* o, const Message& m, std::string& error) {
 
 bool refuse_bang(Object* o, std::string& error) { return no_bang(def(o), error); }
 
+bool too_long(const Object* o, std::size_t count, std::string& error) {
+    return refuse(error, def(o)->name + ": a message of " + std::to_string(count) +
+                             " atoms is too long (32767 at the most)");
+}
+
 bool send_int(Object* o, std::int32_t n, std::string& error) {
-    const ClassDef* cls = def(o);
+    const ClassRecord* cls = def(o);
     if (cls->int_)
         reinterpret_cast<IntFn>(cls->int_)(o, n);
     else if (cls->float_)
@@ -135,7 +136,7 @@ bool send_int(Object* o, std::int32_t n, std::string& error) {
 }
 
 bool send_float(Object* o, double f, std::string& error) {
-    const ClassDef* cls = def(o);
+    const ClassRecord* cls = def(o);
     if (cls->float_)
         reinterpret_cast<FloatFn>(cls->float_)(o, f);
     else if (cls->int_)
@@ -146,8 +147,8 @@ bool send_float(Object* o, double f, std::string& error) {
 }
 
 bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, std::string& error) {
-    const ClassDef* cls = def(o);
-    const Handler* h = find_message(*cls, selector);
+    const ClassRecord* cls = def(o);
+    const Handler* h = lookup(*cls, selector);
     if (!h) [[unlikely]]
         return no_method(cls, selector, atoms, count, error);
     const Code code = h->code;
@@ -170,8 +171,8 @@ bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, s
 }
 
 bool send_value(Object* o, Symbol* selector, double value, std::string& error) {
-    const ClassDef* cls = def(o);
-    const Handler* h = find_message(*cls, selector);
+    const ClassRecord* cls = def(o);
+    const Handler* h = lookup(*cls, selector);
     if (!h) return no_method(cls, selector, nullptr, 0, error);
     if (is_float_code(h->code))
         reinterpret_cast<FloatFn>(h->fn)(o, value);
@@ -196,7 +197,9 @@ bool deliver_any(Object* o, const Message& m, std::string& error) {
     return true;  // nothing to deliver
 }
 
-Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error) {
+Object* create(ClassDef& public_cls, const std::vector<Atom>& atoms, const OutputSink& sink,
+               std::string& error) {
+    ClassRecord& cls = record(public_cls);
     if (!cls.create) {
         error = cls.name + ": the class has no creation function";
         return nullptr;
@@ -243,7 +246,11 @@ Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error
         error = cls.name + ": unsupported creation codes";
         return nullptr;
     }
-    if (!o) error = cls.name + ": the creation function made no instance";
+    if (!o) {
+        error = cls.name + ": the creation function made no instance";
+        return nullptr;
+    }
+    set_sink(o, sink);
     return o;
 }
 

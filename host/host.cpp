@@ -14,7 +14,10 @@
 
 namespace vt {
 
+// An outlet holds its instance's sink, so that sending a value reads nothing
+// but the outlet.
 struct Outlet {
+    host::OutputSink sink;
     Object* owner;
     int index;  // 0 for the leftmost: the outlet made last
     bool is_int;
@@ -24,7 +27,7 @@ namespace host {
 namespace {
 
 struct InstanceData {
-    ClassDef* cls;
+    ClassRecord* cls;
     std::vector<std::unique_ptr<Outlet>> outlets;
     bool notified = false;
 };
@@ -76,14 +79,13 @@ Transients& transients() {
 
 void stderr_console(void*, const char* line) { std::fprintf(stderr, "%s\n", line); }
 
-OutputSink output_sink;
 ConsoleSink console_sink = stderr_console;
 void* console_context = nullptr;
 
 std::atomic<std::size_t> live{0};
 
 // The class whose main is running, and the one that add*() binds to.
-ClassDef* loading = nullptr;
+ClassRecord* loading = nullptr;
 
 void console_line(const char* line) {
     if (loading) loading->load_posts.emplace_back(line);
@@ -106,13 +108,13 @@ void bind(Binding kind, Method fn, Symbol* selector, Code code) {
 
 }  // namespace
 
-std::map<std::string, std::unique_ptr<ClassDef>, std::less<>>& registry() {
-    static std::map<std::string, std::unique_ptr<ClassDef>, std::less<>> r;
+std::map<std::string, std::unique_ptr<ClassRecord>, std::less<>>& registry() {
+    static std::map<std::string, std::unique_ptr<ClassRecord>, std::less<>> r;
     return r;
 }
 
-ClassDef* begin_loading(std::string_view name, const std::string& file) {
-    auto def = std::make_unique<ClassDef>();
+ClassRecord* begin_loading(std::string_view name, const std::string& file) {
+    auto def = std::make_unique<ClassRecord>();
     def->name = std::string(name);
     def->file = file;
     loading = def.get();
@@ -120,7 +122,7 @@ ClassDef* begin_loading(std::string_view name, const std::string& file) {
 }
 
 // Fills the class's message table from its handlers, first binding first.
-void index_messages(ClassDef& cls) {
+void index_messages(ClassRecord& cls) {
     std::size_t size = 1;
     for (const Handler& h : cls.handlers) size += h.kind == Binding::message ? 2 : 0;
     std::size_t pow2 = 1;
@@ -134,24 +136,28 @@ void index_messages(ClassDef& cls) {
     }
 }
 
-ClassDef* finish_loading(ClassDef* def, std::string& error) {
+ClassRecord* finish_loading(ClassRecord* def, std::string& error) {
     loading = nullptr;
-    std::unique_ptr<ClassDef> owned(def);
+    std::unique_ptr<ClassRecord> owned(def);
     if (def->setup_calls == 0) {
         error = def->name + ": its main registered no class";
         return nullptr;
     }
     index_messages(*def);
-    ClassDef* raw = owned.get();
+    ClassRecord* raw = owned.get();
     registry()[def->name] = std::move(owned);
     return raw;
 }
 
 ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& error) {
     if (auto it = registry().find(name); it != registry().end()) return it->second.get();
-    ClassDef* def = begin_loading(name, "");
+    ClassRecord* def = begin_loading(name, "");
     main_fn();
     return finish_loading(def, error);
+}
+
+const Handler* find_message(const ClassDef& cls, const Symbol* selector) {
+    return lookup(record(cls), selector);
 }
 
 Symbol* intern(std::string_view name) {
@@ -213,32 +219,12 @@ Symbol* symbol_by_id(std::uint32_t id) {
 }
 
 ClassDef* class_of(const Object* o) { return data(o)->cls; }
-int outlet_count(const Object* o) { return static_cast<int>(data(o)->outlets.size()); }
-bool outlet_is_int(const Object* o, int index) {
-    const auto& outs = data(o)->outlets;
-    if (index < 0 || static_cast<std::size_t>(index) >= outs.size()) return false;
-    return outs[outs.size() - 1 - static_cast<std::size_t>(index)]->is_int;
-}
 bool free_notified(const Object* o) { return data(o)->notified; }
 std::size_t live_instances() { return live; }
 
-void set_output_sink(const OutputSink& sink) { output_sink = sink; }
-const OutputSink& current_output_sink() { return output_sink; }
 void set_console_sink(ConsoleSink sink, void* context) {
     console_sink = sink ? sink : stderr_console;
     console_context = sink ? context : nullptr;
-}
-
-void destroy(Object* o) {
-    if (!o) return;
-    ClassDef* cls = data(o)->cls;
-    if (cls->free) {
-        reinterpret_cast<void (*)(Object*)>(cls->free)(o);
-        if (!data(o)->notified) ++cls->unnotified_frees;
-    }
-    delete data(o);
-    std::free(o);
-    --live;
 }
 
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
@@ -263,12 +249,43 @@ bool assist(Object* o, long message, long index, std::string& text, bool* overfl
 
 }  // namespace host
 
+// ---- instances, as embed.h gives them ------------------------------------------
+
+namespace embed {
+
+using host::data;
+
+int outlet_count(const Object* o) { return static_cast<int>(data(o)->outlets.size()); }
+bool outlet_is_int(const Object* o, int index) {
+    const auto& outs = data(o)->outlets;
+    if (index < 0 || static_cast<std::size_t>(index) >= outs.size()) return false;
+    return outs[outs.size() - 1 - static_cast<std::size_t>(index)]->is_int;
+}
+
+void set_sink(Object* o, const Sink& sink) {
+    for (auto& each : data(o)->outlets) each->sink = sink;
+}
+
+void destroy(Object* o) {
+    if (!o) return;
+    host::ClassRecord* cls = data(o)->cls;
+    if (cls->free) {
+        reinterpret_cast<void (*)(Object*)>(cls->free)(o);
+        if (!data(o)->notified) ++cls->unnotified_frees;
+    }
+    delete data(o);
+    std::free(o);
+    --host::live;
+}
+
+}  // namespace embed
+
 // ---- the host interface ------------------------------------------------------
 
 using host::data;
 
 void setup(Class** slot, Method create, Method free, std::size_t size, std::initializer_list<Code> codes) {
-    host::ClassDef* def = host::loading;
+    host::ClassRecord* def = host::loading;
     if (!def) {
         host::console_line("vt: setup was called outside a plug-in's main; it is ignored");
         return;
@@ -284,7 +301,7 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     }
     def->handlers.clear();
     def->bang = def->int_ = def->float_ = nullptr;
-    if (slot) *slot = reinterpret_cast<Class*>(def);
+    if (slot) *slot = host::handle(*def);
 }
 
 void addbang(Method fn) { host::bind(host::Binding::bang, fn, nullptr, END); }
@@ -295,7 +312,7 @@ void addmess(Method fn, const char* selector, Code code) {
 }
 
 Object* newobject(Class* cls) {
-    auto* def = reinterpret_cast<host::ClassDef*>(cls);
+    host::ClassRecord* def = &host::record(cls);
     auto* o = static_cast<Object*>(std::calloc(1, def->size));
     if (!o) return nullptr;
     o->cls = cls;
@@ -308,18 +325,17 @@ Object* newobject(Class* cls) {
 static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
     for (auto& each : outs) ++each->index;
-    outs.push_back(std::make_unique<Outlet>(Outlet{owner, 0, is_int}));
+    outs.push_back(std::make_unique<Outlet>(Outlet{{}, owner, 0, is_int}));
     return outs.back().get();
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
 Outlet* intout(Object* owner) { return make_outlet(owner, true); }
 
 void outlet_float(Outlet* o, double v) {
-    if (host::output_sink.on_float)
-        host::output_sink.on_float(host::output_sink.context, o->owner, o->index, v);
+    if (o->sink.on_float) o->sink.on_float(o->sink.context, o->owner, o->index, v);
 }
 void outlet_int(Outlet* o, std::int32_t v) {
-    if (host::output_sink.on_int) host::output_sink.on_int(host::output_sink.context, o->owner, o->index, v);
+    if (o->sink.on_int) o->sink.on_int(o->sink.context, o->owner, o->index, v);
 }
 
 void post(const char* format, ...) {

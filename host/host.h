@@ -1,10 +1,12 @@
-// The host library: class registry, instances, outlets, dispatch by argument
-// code, text-to-atom parsing, console and plug-in loading. Programs and tests
-// drive plug-ins through this; plug-ins see only frame/host.h.
+// The host library as vt's own programs and tests use it: class registry,
+// instances, outlets, dispatch by argument code, text-to-atom parsing,
+// console and plug-in loading. Other programs use embed.h, its installed
+// part; plug-ins see only frame/plugin.h. What the host keeps about a class
+// beyond what is here is in classdef.h, for the tools that check plug-ins.
 //
-// Threads: classes are loaded, and the sinks set, by one thread while no
-// other uses the host. Once loaded, any thread may create, drive and destroy
-// instances and parse text, each instance on one thread at a time; a
+// Threads: classes are loaded, and the console sink set, by one thread while
+// no other uses the host. Once loaded, any thread may create, drive and
+// destroy instances and parse text, each instance on one thread at a time; a
 // message's transient symbols belong to the thread that parsed it.
 #pragma once
 
@@ -13,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../frame/host.h"
+#include "embed.h"
 
 namespace vt {
 
@@ -49,32 +51,24 @@ struct Handler {
     Method fn;
 };
 
+// What a class is and binds. The host makes it, and keeps more about the
+// class (classdef.h).
 struct ClassDef {
     std::string name;
-    std::string file;
-    Method create = nullptr;
-    Method free = nullptr;
-    std::size_t size = 0;
+    std::string file;  // the plug-in; empty for a class linked into the program
     std::vector<Code> creation_codes;
-    std::vector<Handler> handlers;  // in the order they were bound
-    Method bang = nullptr, int_ = nullptr, float_ = nullptr;
+    std::vector<Handler> handlers;        // in the order they were bound
     std::vector<std::string> load_posts;  // console lines posted while main ran
-    int setup_calls = 0;
-    int unnotified_frees = 0;  // free function returned without calling notify_free
-    // The message handlers by selector id (open addressing, a power of two
-    // in size, never full), made once main has run.
-    std::vector<const Handler*> message_table;
+    // The handlers of a bang and a number at the inlet, nullptr for none.
+    Method bang = nullptr, int_ = nullptr, float_ = nullptr;
+
+protected:
+    ClassDef() = default;
+    ~ClassDef() = default;
 };
 
 // The handler bound to a selector (the first, if bound twice), nullptr when there is none.
-inline const Handler* find_message(const ClassDef& cls, const Symbol* selector) {
-    const std::size_t size = cls.message_table.size();
-    if (size == 0) return nullptr;
-    for (std::size_t k = selector->id & (size - 1);; k = (k + 1) & (size - 1)) {
-        const Handler* h = cls.message_table[k];
-        if (!h || h->selector == selector) return h;
-    }
-}
+const Handler* find_message(const ClassDef& cls, const Symbol* selector);
 
 // ---- plug-ins --------------------------------------------------------------
 
@@ -94,6 +88,10 @@ bool valid_class_name(std::string_view name);
 // Registers a class directly from in-process functions (tests, tools):
 // main is called as the loader would.
 ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& error);
+// A class linked into the program (embed::add_linked), registered the first time.
+ClassDef* linked_class(std::string_view name, std::string& error);
+// The text of a linked class's facts, nullptr when it has none or is no linked class.
+const char* linked_facts(const ClassDef& cls);
 
 // A banner read back: "Vantrel Lib :: <name>  <Mmm dd yyyy> <hh:mm:ss>",
 // 35 spaces, then the credit notice. False when the line has another form.
@@ -106,28 +104,25 @@ bool read_banner(std::string_view line, Banner& out);
 // ---- instances -------------------------------------------------------------
 
 ClassDef* class_of(const Object* instance);
-int outlet_count(const Object* instance);
-bool outlet_is_int(const Object* instance, int index);  // false for an index it does not have
 bool free_notified(const Object* instance);
 // Instances made by newobject and not yet destroyed, over all classes.
 std::size_t live_instances();
 
-// Creates an instance from creation atoms read by the class's creation codes.
-Object* create(ClassDef& cls, const std::vector<Atom>& atoms, std::string& error);
-// Calls the class's free function, if any, and releases the instance.
-void destroy(Object* instance);
+// Where an instance's values go (embed.h).
+using OutputSink = embed::Sink;
 
-// ---- output and console sinks -------------------------------------------------
+// Creates an instance from creation atoms read by the class's creation codes;
+// its values go to the sink. Nothing it sends while it is created arrives.
+Object* create(ClassDef& cls, const std::vector<Atom>& atoms, const OutputSink& sink, std::string& error);
+// As in embed.h: set_sink(), destroy(), outlet_count(), outlet_is_int().
+using embed::destroy;
+using embed::outlet_count;
+using embed::outlet_is_int;
+using embed::set_sink;
 
-struct OutputSink {
-    void* context = nullptr;
-    void (*on_float)(void* context, Object* from, int outlet, double value) = nullptr;
-    void (*on_int)(void* context, Object* from, int outlet, std::int32_t value) = nullptr;
-};
-void set_output_sink(const OutputSink& sink);
-const OutputSink& current_output_sink();
+// ---- console -------------------------------------------------------------------
 
-using ConsoleSink = void (*)(void* context, const char* line);
+using ConsoleSink = embed::Console;
 void set_console_sink(ConsoleSink sink, void* context);  // nullptr: standard error
 
 // ---- messages ----------------------------------------------------------------

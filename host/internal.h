@@ -4,18 +4,27 @@
 #include <map>
 #include <memory>
 
-#include "host.h"
+#include "classdef.h"
 
 namespace vt::host {
 
-std::map<std::string, std::unique_ptr<ClassDef>, std::less<>>& registry();
+std::map<std::string, std::unique_ptr<ClassRecord>, std::less<>>& registry();
 // Starts running a plug-in's main for the class; finish_loading() checks and
 // registers what main made, or returns nullptr with an error.
-ClassDef* begin_loading(std::string_view name, const std::string& file);
-ClassDef* finish_loading(ClassDef* def, std::string& error);
+ClassRecord* begin_loading(std::string_view name, const std::string& file);
+ClassRecord* finish_loading(ClassRecord* def, std::string& error);
+
+// Refuses a message of more atoms than a handler's 16-bit count holds.
+bool too_long(const Object* instance, std::size_t count, std::string& error);
 
 // Input quoted in an error: at most 40 bytes of a text, then "...", so that
 // an error stays one short line whatever the input.
 std::string clipped(std::string_view text);
+
+// The shortest text that reads back to the same float, as std::to_chars
+// writes it; shortest_text_by_printf() makes the same text through printf
+// and strtof, for C++ libraries without a floating-point to_chars.
+std::string shortest_text(float v);
+std::string shortest_text_by_printf(float v);
 
 }  // namespace vt::host

@@ -1,13 +1,45 @@
-// Finding and opening plug-ins on the search path.
+// Finding and opening plug-ins on the search path. A build without dlopen
+// (WebAssembly) opens none: it has the classes linked into the program.
+#if defined(__EMSCRIPTEN__) || defined(__wasi__)
+#define VT_NO_DLOPEN 1
+#endif
+
+#ifndef VT_NO_DLOPEN
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
+#endif
 
+#include <cstdint>
 #include <set>
 
 #include "internal.h"
 
 namespace vt::host {
+
+bool valid_class_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+#ifdef VT_NO_DLOPEN
+
+ClassDef* load_file(const std::string& file, std::string_view name, std::string& error) {
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    error = file + " is not opened: this build opens no plug-ins (link the class into the program)";
+    return nullptr;
+}
+
+ClassDef* load_class(std::string_view name, const SearchPath&, std::string& error) {
+    if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+    error = "no class " + std::string(name) + ": this build opens no plug-ins, and it is not linked in";
+    return nullptr;
+}
+
+std::vector<std::string> list_classes(const SearchPath&) { return {}; }
+
+#else
+
 namespace {
 
 bool is_file(const std::string& path) {
@@ -19,9 +51,16 @@ constexpr std::string_view suffix = ".so";
 
 }  // namespace
 
-bool valid_class_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+// The interface version the plug-in exports, 0 when it exports none of its
+// own (a lookup through the handle also finds the libraries it links, and
+// the host library's own version among them).
+std::uint32_t version_of(void* handle, void* entry) {
+    void* version = dlsym(handle, "vt_interface_version");
+    Dl_info of_entry, of_version;
+    if (!version || !dladdr(entry, &of_entry) || !dladdr(version, &of_version) ||
+        of_entry.dli_fbase != of_version.dli_fbase)
+        return 0;
+    return reinterpret_cast<std::uint32_t (*)()>(version)();
 }
 
 ClassDef* load_file(const std::string& file, std::string_view name, std::string& error) {
@@ -38,7 +77,18 @@ ClassDef* load_file(const std::string& file, std::string_view name, std::string&
         dlclose(handle);
         return nullptr;
     }
-    ClassDef* def = begin_loading(name, file);
+    const std::uint32_t version = version_of(handle, entry);
+    if (version != VT_INTERFACE_VERSION) {
+        const std::string ours = std::to_string(VT_INTERFACE_VERSION);
+        error = version == 0
+                    ? file + " exports no interface version (vt 0.2 and before); this host takes version " +
+                          ours + ": rebuild it"
+                    : file + " is built for interface version " + std::to_string(version) +
+                          "; this host takes version " + ours + ": rebuild it";
+        dlclose(handle);
+        return nullptr;
+    }
+    ClassRecord* def = begin_loading(name, file);
     reinterpret_cast<int (*)()>(entry)();
     // The library stays open: the class's handlers live in it.
     return finish_loading(def, error);
@@ -77,5 +127,7 @@ std::vector<std::string> list_classes(const SearchPath& path) {
     }
     return {names.begin(), names.end()};
 }
+
+#endif
 
 }  // namespace vt::host

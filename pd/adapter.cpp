@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../frame/host.h"
+#include "../frame/plugin.h"
 #include "entry.h"
 #include "signal.h"
 

@@ -3,15 +3,9 @@
 #include "frame/frame.h"
 
 #include <cstdio>
-#include <map>
 
 namespace vt::test {
 namespace {
-
-std::map<Object*, Instance*>& live() {
-    static std::map<Object*, Instance*> m;
-    return m;
-}
 
 std::vector<std::string>& lines() {
     static std::vector<std::string> l;
@@ -22,11 +16,11 @@ void capture_line(void*, const char* line) { lines().emplace_back(line); }
 
 }  // namespace
 
-void capture_float(void*, Object* from, int outlet, double v) {
-    if (auto it = live().find(from); it != live().end()) it->second->outs_.push_back(F(outlet, v));
+void capture_float(void* instance, Object*, int outlet, double v) {
+    static_cast<Instance*>(instance)->outs_.push_back(F(outlet, v));
 }
-void capture_int(void*, Object* from, int outlet, std::int32_t v) {
-    if (auto it = live().find(from); it != live().end()) it->second->outs_.push_back(I(outlet, v));
+void capture_int(void* instance, Object*, int outlet, std::int32_t v) {
+    static_cast<Instance*>(instance)->outs_.push_back(I(outlet, v));
 }
 
 void PrintTo(const Out& o, std::ostream* os) {
@@ -48,18 +42,13 @@ host::ClassDef& load(const std::string& name) {
 
 Instance::Instance(const std::string& name, const std::string& creation) {
     host::ClassDef& cls = load(name);
-    host::set_output_sink({nullptr, capture_float, capture_int});
     std::vector<Atom> atoms;
     if (!host::parse_atoms(creation, atoms, error_)) throw std::runtime_error(error_);
-    object_ = host::create(cls, atoms, error_);
+    object_ = host::create(cls, atoms, {this, capture_float, capture_int}, error_);
     if (!object_) throw std::runtime_error(error_);
-    live()[object_] = this;
 }
 
-Instance::~Instance() {
-    live().erase(object_);
-    host::destroy(object_);
-}
+Instance::~Instance() { host::destroy(object_); }
 
 bool Instance::send(const std::string& line) {
     host::Message m;

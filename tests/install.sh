@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The installed tree: tests/install.sh SOURCE BUILD VERSION CLASSES CASE
 #   moved     install into a temporary prefix, move it, and use vt from there
-#   example   build examples/vt-standard against the moved prefix, through
-#             find_package and through pkg-config, and run it through vt
+#   example   build examples/vt-standard against the moved prefix by both
+#             routes of its README, as written, and run it through vt
 #   refused   make install with a prefix that cannot be written or a DESTDIR
 #             with a space: one line and a non-zero status, nothing installed
+#   pd        make install's Pd library: staged for /usr/local, in a folder on
+#             Pd's own search list, binaries stripped; installed for a user
+#             (make install-pd), Pd with no -path creates [vt/vt-lorenz], and
+#             [vt-lorenz] under [declare -stdpath vt]; PD_EXTRA moves it
 set -u
 src=$1 build=$2 version=$3 classes=$4 case=$5
 tmp=$(mktemp -d /tmp/vt-install-XXXXXX)
@@ -30,9 +34,9 @@ moved)
   expect "the plug-ins used" "file      $prefix/lib/vt/plugins/vt-henon.so" "$("$vt" info vt-henon | grep '^file ')"
   expect "the host library used" "$prefix/lib/libvthost.so.${version%.*}" "$(realpath -s "$(ldd "$vt" | awk '/libvthost/ {print $3}')")"
   expect "the facts beside the plug-ins" "vt-henon the Henon map" "$("$vt" list -l | grep '^vt-henon ' | tr -s ' ')"
-  grep -q "VERSION $version" "$prefix/lib/pd/extra/vt/vt-meta.pd" || fail "vt-meta.pd has no VERSION $version"
-  for f in include/vt/host.h include/vt/frame.h share/man/man1/vt.1 lib/pd/extra/vt/vt-henon.pd_linux \
-           lib/pd/extra/vt/vt-henon-help.pd lib/pd/extra/vt/LICENSE.txt lib/pd/extra/vt/README.txt; do
+  grep -q "VERSION $version" "$prefix/lib/pd-externals/vt/vt-meta.pd" || fail "vt-meta.pd has no VERSION $version"
+  for f in include/vt/plugin.h include/vt/host.h include/vt/frame.h include/vt/embed.h share/man/man1/vt.1 lib/pd-externals/vt/vt-henon.pd_linux \
+           lib/pd-externals/vt/vt-henon-help.pd lib/pd-externals/vt/LICENSE.txt lib/pd-externals/vt/README.txt; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
   done
   # A broken plug-in among the others: listed as broken, the others still work.
@@ -54,28 +58,37 @@ moved)
   grep -qF "searched $prefix/lib/vt/plugins" <<<"$err" || fail "vt list, no plug-ins, said [$err]"
   ;;
 example)
+  # The example's README as written, its /usr/local being the moved prefix:
+  # its first block builds with CMake, its second with pkg-config, its third
+  # checks and runs what either built.
   install_moved
-  cp -r "$src/examples/vt-standard" "$tmp/by-pkg-config"
-  cp -r "$src/examples/vt-standard" "$tmp/source"
-  cmake -S "$tmp/source" -B "$tmp/by-cmake" -DCMAKE_PREFIX_PATH="$prefix" >"$tmp/log" 2>&1 &&
-    cmake --build "$tmp/by-cmake" >>"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; fail "find_package(vt) build"; }
-  PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -s -C "$tmp/by-pkg-config" >"$tmp/log" 2>&1 ||
-    { cat "$tmp/log" >&2; fail "pkg-config build"; }
+  blocks=$tmp/blocks
+  mkdir -p "$blocks"
+  awk -v dir="$blocks" '/^```sh$/ { n++; on = 1; next } /^```$/ { on = 0; next }
+                        on { print > (dir "/" n) }' "$src/examples/vt-standard/README.md"
+  [ -f "$blocks/3" ] || fail "examples/vt-standard/README.md: not three sh blocks"
+  sed -i "s|/usr/local|$prefix|g" "$blocks"/*
   input=$'bang\nbang\nk 5\nbang\nset 3 0.1 1.2\nbang\nom 1\np 0.5\nreset\nbang'
   first=""
-  for dir in "$tmp/by-cmake" "$tmp/by-pkg-config"; do
-    [ -f "$dir/vt-standard.facts" ] || fail "$dir: no vt-standard.facts beside the plug-in"
-    out=$(VT_PATH=$dir "$prefix/bin/vt" check vt-standard 2>&1); status=$?
-    expect "$dir: vt check status" 0 $status
-    grep -q '^vt-standard.*ok' <<<"$out" || fail "$dir: vt check said [$out]"
-    run=$(VT_PATH=$dir "$prefix/bin/vt" run vt-standard <<<"$input" 2>/dev/null)
-    expect "$dir: the first bang sends the defaults" $'1 0.25\n0 0.5' "$(head -2 <<<"$run")"
+  for route in 1 2; do
+    dir=$tmp/route-$route
+    cp -r "$src/examples/vt-standard" "$dir"
+    rm -rf "$dir/build"
+    (cd "$dir" && PATH=$prefix/bin:$PATH bash -e "$blocks/$route") >"$tmp/log" 2>&1 ||
+      { cat "$tmp/log" >&2; fail "route $route of the example's README: $(cat "$blocks/$route")"; }
+    [ -f "$dir/build/vt-standard.facts" ] || fail "route $route: no vt-standard.facts beside the plug-in"
+    out=$(cd "$dir" && PATH=$prefix/bin:$PATH bash -e "$blocks/3" 2>&1); status=$?
+    expect "route $route: the README's check and run" 0 $status
+    grep -q '^vt-standard.*ok' <<<"$out" || fail "route $route: vt check said [$out]"
+    grep -qx '1 0.25' <<<"$out" && grep -qx '0 0.5' <<<"$out" || fail "route $route: the bang sent [$out]"
+    run=$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" run vt-standard <<<"$input" 2>/dev/null)
+    expect "route $route: the first bang sends the defaults" $'1 0.25\n0 0.5' "$(head -2 <<<"$run")"
     # p = 0.25 + 0.9716354 sin 0.5, theta = 0.5 + p: the second bang.
     awk 'NR == 3 { if (($2 - 0.71582682) ^ 2 > 1e-12) exit 1 } NR == 4 { if (($2 - 1.21582682) ^ 2 > 1e-12) exit 1 }' \
-      <<<"$run" || fail "$dir: the second bang is not one step of the map: [$run]"
+      <<<"$run" || fail "route $route: the second bang is not one step of the map: [$run]"
     [ -z "$first" ] && first=$run
-    expect "$dir: the same as the other build" "$first" "$run"
-    expect "$dir: vt info" "vt-standard: the standard map" "$(VT_PATH=$dir "$prefix/bin/vt" info vt-standard | head -1)"
+    expect "route $route: the same as the other route" "$first" "$run"
+    expect "route $route: vt info" "vt-standard: the standard map" "$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" info vt-standard | head -1)"
   done
   ;;
 refused)
@@ -87,6 +100,46 @@ refused)
     grep -qE 'cannot write|white space' <<<"$err" || fail "make install $args said [$err]"
   done
   [ ! -e "$tmp/with space" ] || fail "make install made the DESTDIR with a space"
+  ;;
+pd)
+  # Pd's search list: the folders it tries for an object it cannot find.
+  mkdir -p "$tmp/patches"
+  printf '#N canvas 0 0 300 200 10;\n#X obj 10 10 vt-no-such-object;\n' >"$tmp/patches/search.pd"
+  searched=$(timeout 60 pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
+    -send "pd quit" 2>&1 | sed -n 's|^verbose([0-9]*): tried \(.*\)/vt-no-such-object\.pd_linux and failed$|\1|p')
+  grep -qx /usr/local/lib/pd-externals <<<"$searched" || fail "Pd does not search /usr/local/lib/pd-externals: [$searched]"
+
+  DESTDIR=$tmp/stage PD_EXTRA= "$src/scripts/install" "$build" /usr/local >/dev/null || fail "scripts/install /usr/local"
+  found=$(cd "$tmp/stage" && find . -name vt-meta.pd | sed 's|^\.||; s|/vt/vt-meta\.pd$||')
+  expect "the Pd library's folder, staged for /usr/local" /usr/local/lib/pd-externals "$found"
+  grep -qx "$found" <<<"$searched" || fail "$found is not on Pd's search list [$searched]"
+  [ -f "$tmp/stage/usr/local/lib/pd-externals/vt/vt-lorenz~.pd_linux" ] || fail "no vt-lorenz~ in the Pd library"
+  for f in bin/vt lib/libvthost.so.$version lib/vt/plugins/vt-henon.so lib/pd-externals/vt/vt-henon.pd_linux; do
+    sections=$(readelf -S "$tmp/stage/usr/local/$f" 2>&1)
+    grep -qE '\.symtab|\.debug_' <<<"$sections" && fail "$f is not stripped"
+  done
+
+  DESTDIR=$tmp/other PD_EXTRA=/opt/pd "$src/scripts/install" "$build" /usr/local >/dev/null || fail "PD_EXTRA=/opt/pd"
+  [ -f "$tmp/other/opt/pd/vt/vt-meta.pd" ] || fail "PD_EXTRA=/opt/pd: no /opt/pd/vt"
+
+  # A user's own install, and Pd started without -path.
+  HOME=$tmp/home PD_EXTRA= "$src/scripts/install" "$build" --pd >/dev/null || fail "scripts/install --pd"
+  [ -f "$tmp/home/.local/lib/pd/extra/vt/vt-lorenz.pd_linux" ] || fail "install-pd: not in ~/.local/lib/pd/extra/vt"
+  patch() {  # patch FILE DECLARE OBJECT: a bang into OBJECT, its left outlet printed
+    local first=0
+    { echo '#N canvas 0 0 300 200 10;'
+      [ -z "$2" ] || { printf '#X declare %s;\n#X obj 10 100 declare %s;\n' "$2" "$2"; first=1; }
+      printf '#X obj 10 10 loadbang;\n#X obj 10 40 %s;\n#X obj 10 70 print out;\n' "$3"
+      printf '#X connect %d 0 %d 0;\n#X connect %d 0 %d 0;\n' $first $((first + 1)) $((first + 1)) $((first + 2))
+    } >"$1"
+  }
+  for test in "|vt/vt-lorenz" "-stdpath vt|vt-lorenz" "-stdpath vt|vt-henon 0 0"; do
+    patch "$tmp/patches/p.pd" "${test%%|*}" "${test#*|}"
+    said=$(cd "$tmp" && HOME=$tmp/home timeout 60 pd -nogui -noaudio -nomidi -noprefs -stderr \
+      -open "$tmp/patches/p.pd" -send "pd quit" 2>&1 | grep -v '^Vantrel Lib :: ')
+    want=$([ "${test#*|}" = "vt-henon 0 0" ] && echo "out: 0" || echo "out: 0.1")
+    expect "Pd, [${test%%|*}] [${test#*|}]" "$want" "$said"
+  done
   ;;
 *) echo "unknown case $case" >&2; exit 2 ;;
 esac

@@ -24,8 +24,9 @@ Object* fresh(host::ClassDef& cls, lines::Random& r) {
     std::vector<Atom> atoms;
     std::string error;
     if (!host::parse_atoms(lines::atoms(r), atoms, error)) atoms.clear();
-    Object* o = host::create(cls, atoms, error);
-    if (!o) o = host::create(cls, {}, error);
+    const host::OutputSink sink{nullptr, on_float, on_int};
+    Object* o = host::create(cls, atoms, sink, error);
+    if (!o) o = host::create(cls, {}, sink, error);
     return o;
 }
 
@@ -35,7 +36,6 @@ int main(int argc, char** argv) {
     const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
     lines::Random r{argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 1};
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({nullptr, on_float, on_int});
 
     struct Slot {
         host::ClassDef* cls;

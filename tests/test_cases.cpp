@@ -1,4 +1,5 @@
 #include "cases.h"
+#include "host/classdef.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ TEST_P(Registers, BindsInOrderAndPostsItsBanner) {
     const host::ClassDef& cls = load(r.cls);
     EXPECT_EQ(bindings(r.cls), r.bindings);
     EXPECT_EQ(cls.creation_codes, r.creation);
-    EXPECT_EQ(cls.free != nullptr, r.frees);
+    EXPECT_EQ(host::record(cls).free != nullptr, r.frees);
     ASSERT_EQ(cls.load_posts.size(), 1u);
     EXPECT_TRUE(banner_form(cls.load_posts[0], r.banner ? r.banner : r.cls)) << cls.load_posts[0];
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cases.h"
+#include "host/classdef.h"
 #include "process.h"
 
 namespace vt::test {
@@ -240,9 +241,9 @@ TEST(Fibonacci, HelpAndFree) {
     EXPECT_EQ(o.help(ASSIST_OUTLET, 0), "(int)fibo out");
     EXPECT_EQ(o.help(ASSIST_OUTLET, 1), "");
 
-    ASSERT_NE(cls.free, nullptr);
+    ASSERT_NE(host::record(cls).free, nullptr);
     EXPECT_FALSE(host::free_notified(o.object()));
-    reinterpret_cast<void (*)(Object*)>(cls.free)(o.object());
+    reinterpret_cast<void (*)(Object*)>(host::record(cls).free)(o.object());
     EXPECT_TRUE(host::free_notified(o.object()));
 }
 

@@ -1,9 +1,12 @@
 // The host library: parsing, argument conversion, dispatch errors, outlets,
 // creation codes and the free function, through a probe class built here.
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "frame/frame.h"
 #include "harness.h"
+#include "host/internal.h"
 
 namespace vt::test {
 namespace {
@@ -73,6 +76,37 @@ TEST(Parse, FloatsAreCorrectlyRoundedToSinglePrecision) {
         ASSERT_TRUE(host::parse_atom(texts[k], a, error)) << texts[k];
         EXPECT_EQ(atom_float(&a), expected[k]) << texts[k];
     }
+}
+
+// Where the C++ library has no floating-point to_chars (emscripten's), the
+// host prints floats through printf and strtof: the same text. Every sign and
+// binade, at its ends (where the gaps to the neighbours differ) and in
+// between; whole numbers, where the fixed form may be exact; and a sweep.
+TEST(Parse, FloatTextWithoutToCharsIsTheSame) {
+    std::vector<std::uint32_t> bits;
+    for (std::uint32_t sign : {0u, 0x80000000u})
+        for (std::uint32_t e = 0; e < 255; ++e)
+            for (std::uint32_t m : {0u, 1u, 2u, 0x400000u, 0x7ffffeu, 0x7fffffu, 0x2aaaaau, 0x555555u})
+                bits.push_back(sign | e << 23 | m);
+    for (std::uint32_t b = 0; b < 0x7f800000u; b += 40009) bits.push_back(b);
+    std::vector<float> values;
+    for (std::uint32_t b : bits) {
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+    }
+    for (double whole = 1; whole < 1e13; whole *= 1.37)
+        values.push_back(static_cast<float>(std::round(whole)));
+    for (float v : {123456790528.0f, 2110287.75f, 1e10f, 9.999999e9f, 0.1f, 1.0f / 3, 16777216.0f})
+        values.push_back(v);
+    int differ = 0;
+    for (float v : values) {
+        char buf[64];
+        const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        const std::string got = host::shortest_text_by_printf(v);
+        if (got != expected && ++differ <= 10) ADD_FAILURE() << expected << " printed as " << got;
+    }
+    EXPECT_EQ(differ, 0) << "of " << values.size();
 }
 
 TEST(Parse, LinesBecomeMessages) {
@@ -226,7 +260,7 @@ struct ProbeInstance {
         std::vector<Atom> atoms;
         std::string error;
         host::parse_atoms(args, atoms, error);
-        o = host::create(cls, atoms, error);
+        o = host::create(cls, atoms, {}, error);
         if (!o) throw std::runtime_error(error);
     }
     ~ProbeInstance() { host::destroy(o); }
@@ -345,17 +379,18 @@ TEST(Dispatch, NumbersGoToTheOnlyNumberHandler) {
 TEST(Instances, OutletsCountFromTheLeftAndTheFreeFunctionRuns) {
     host::ClassDef& cls = probe("probe", probe_main);
     std::vector<std::pair<int, double>> seen;
-    host::set_output_sink({&seen,
-                           [](void* c, Object*, int outlet, double v) {
-                               static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
-                           },
-                           [](void* c, Object*, int outlet, std::int32_t v) {
-                               static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
-                           }});
+    const host::OutputSink sink{
+        &seen,
+        [](void* c, Object*, int outlet, double v) {
+            static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
+        },
+        [](void* c, Object*, int outlet, std::int32_t v) {
+            static_cast<std::vector<std::pair<int, double>>*>(c)->push_back({outlet, v});
+        }};
     std::vector<Atom> atoms;
     std::string error;
     ASSERT_TRUE(host::parse_atoms("4.7 -9", atoms, error));
-    Object* o = host::create(cls, atoms, error);
+    Object* o = host::create(cls, atoms, sink, error);
     ASSERT_NE(o, nullptr) << error;
     EXPECT_EQ(created_a, 4);
     EXPECT_EQ(created_b, -9);
@@ -379,7 +414,7 @@ TEST(Instances, CreationAtomsFollowTheCreationCodes) {
         std::vector<Atom> atoms;
         std::string error;
         host::parse_atoms(bad, atoms, error);
-        EXPECT_EQ(host::create(cls, atoms, error), nullptr) << bad;
+        EXPECT_EQ(host::create(cls, atoms, {}, error), nullptr) << bad;
         EXPECT_EQ(error.rfind("probe: ", 0), 0u) << error;
     }
 }

@@ -50,7 +50,7 @@ TEST(HostInput, EverySelectorReachesItsOwnHandler) {
     std::string error;
     host::ClassDef* cls = host::register_class("vt-test-many", many::main_fn, error);
     ASSERT_NE(cls, nullptr) << error;
-    Object* o = host::create(*cls, {}, error);
+    Object* o = host::create(*cls, {}, {}, error);
     ASSERT_NE(o, nullptr) << error;
     host::Message m;
     for (int k = 0; k < many::count; ++k) {

@@ -1,17 +1,19 @@
 // vt-clifford: the Clifford attractor x <- sin(a y) + c cos(a x), y <- sin(b x) + d cos(b y).
 #include <cmath>
 
-#include "clifford.h"
-
-const double clifford_defaults[6] = {-1.4f, 1.6f, 1.0, 0.7f, 0.0, 0.0};
+#include "../family/clifford.h"
 
 namespace {
+
+using family::Clifford;
+
+constexpr double defaults[6] = {-1.4f, 1.6f, 1.0, 0.7f, 0.0, 0.0};
+
 constexpr const char* outlet_texts[] = {
     "(float) x clifford     e         c            h              o",
     "(float) y  clifford     e             c                h                   o",
 };
-}  // namespace
-const vt::HelpTexts clifford_help{vt::inlet_echo, outlet_texts};
+constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
 
 void clifford_step(Clifford* x) {
     const double s = std::sin(x->a * x->y);
@@ -22,7 +24,9 @@ void clifford_step(Clifford* x) {
     x->y = ny;
 }
 
+}  // namespace
+
 VT_EXPORT int main() {
-    clifford_main("vt-clifford");
+    family::CliffordMap<clifford_step, defaults, help>::define("vt-clifford");
     return 0;
 }

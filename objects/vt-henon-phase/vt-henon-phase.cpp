@@ -1,9 +1,11 @@
 // vt-henon-phase: Henon's quadratic map in its angle form, the angle a fixed:
 // x <- x cos a - (y - x^2) sin a, y <- x sin a - (y - x^2) cos a.
 // b and dt are kept but not read by the step.
-#include "angle.h"
+#include "../family/henon.h"
 
 namespace {
+
+using family::Point;
 
 struct HenonPhase {
     vt::Object ob;
@@ -19,22 +21,22 @@ struct HenonPhase {
 void phase_bang(HenonPhase* x) {
     vt::outlet_float(x->y_outlet, x->y);
     vt::outlet_float(x->x_outlet, x->x);
-    const Point next = henon_turn(x->a, x->x, x->y);
+    const Point next = family::henon_turn(x->a, x->x, x->y);
     x->x = next.x;
     x->y = next.y;
 }
 
 HenonPhase* phase_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<HenonPhase>(angle_class);
+    auto* x = vt::new_record<HenonPhase>(family::AngleMap<HenonPhase>::cls);
     x->y_outlet = vt::floatout(&x->ob);
     x->x_outlet = vt::floatout(&x->ob);
-    angle_init(x, argc, argv);
+    family::AngleMap<HenonPhase>::init(x, argc, argv);
     return x;
 }
 
 }  // namespace
 
 VT_EXPORT int main() {
-    angle_main<HenonPhase, phase_new, phase_bang>("vt-henon-phase", vt::INT);
+    family::AngleMap<HenonPhase>::define<phase_new, phase_bang>("vt-henon-phase", vt::INT);
     return 0;
 }

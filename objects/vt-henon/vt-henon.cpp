@@ -1,7 +1,9 @@
 // vt-henon: the Henon map x <- 1 - a x^2 + y, y <- b x.
-#include "henon.h"
+#include "../family/henon.h"
 
 namespace {
+
+using family::Point;
 
 struct Henon {
     vt::Object ob;
@@ -25,7 +27,7 @@ constexpr double defaults[] = {1.0, 1.0, 1.4f, 0.3f};
 void henon_bang(Henon* x) {
     vt::outlet_float(x->y_outlet, x->y);
     vt::outlet_float(x->x_outlet, x->x);
-    const Point next = henon_next(x->a, x->b, x->x, x->y);
+    const Point next = family::henon_next(x->a, x->b, x->x, x->y);
     x->x = next.x;
     x->y = next.y;
 }
@@ -52,7 +54,7 @@ VT_EXPORT int main() {
     vt::addmess(vt::method<vt::value<&Henon::x, henon_bang>>(), "x", vt::FLOAT);
     vt::addmess(vt::method<vt::value<&Henon::y, henon_bang>>(), "y", vt::FLOAT);
     vt::addmess(vt::method<vt::om<Henon>>(), "om", vt::INT);
-    vt::addmess(vt::assist_method<henon_help>(), "assist", vt::ASSIST);
+    vt::addmess(vt::assist_method<family::henon_help>(), "assist", vt::ASSIST);
     vt::banner("vt-henon");
     return 0;
 }

@@ -1,9 +1,11 @@
 // vt-henonf: the Henon map on (x, y); each step also turns the point it
 // leaves by the angle a t of a clock t advanced by dt, and the outlets send
 // that turned pair (u, v).
-#include "../vt-henon-phase/angle.h"
+#include "../family/henon.h"
 
 namespace {
+
+using family::Point;
 
 struct Henonf {
     vt::Object ob;
@@ -21,10 +23,10 @@ struct Henonf {
 void henonf_bang(Henonf* x) {
     vt::outlet_float(x->v_outlet, x->v);
     vt::outlet_float(x->u_outlet, x->u);
-    const Point next = henon_next(x->a, x->b, x->x, x->y);
+    const Point next = family::henon_next(x->a, x->b, x->x, x->y);
     x->t = x->dt + x->t;
     const double theta = x->a * x->t;
-    const Point turned = henon_turn(theta, x->x, x->y);
+    const Point turned = family::henon_turn(theta, x->x, x->y);
     x->x = next.x;
     x->y = next.y;
     x->u = turned.x;
@@ -32,19 +34,19 @@ void henonf_bang(Henonf* x) {
 }
 
 Henonf* henonf_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<Henonf>(angle_class);
+    auto* x = vt::new_record<Henonf>(family::AngleMap<Henonf>::cls);
     x->v_outlet = vt::floatout(&x->ob);
     x->u_outlet = vt::floatout(&x->ob);
     x->t = 0.0;
     x->u = 0.0;
     x->v = 0.0;
-    angle_init(x, argc, argv);
+    family::AngleMap<Henonf>::init(x, argc, argv);
     return x;
 }
 
 }  // namespace
 
 VT_EXPORT int main() {
-    angle_main<Henonf, henonf_new, henonf_bang>("vt-henonf", vt::OPT_INT);
+    family::AngleMap<Henonf>::define<henonf_new, henonf_bang>("vt-henonf", vt::OPT_INT);
     return 0;
 }

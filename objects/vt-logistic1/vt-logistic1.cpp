@@ -1,6 +1,6 @@
 // vt-logistic1: the quadratic map x <- lambda x - gamma x^2, a logistic map
 // with its linear and quadratic coefficients set apart.
-#include "../vt-logistic/map1d.h"
+#include "../family/map1d.h"
 
 namespace {
 
@@ -26,17 +26,20 @@ constexpr vt::Position<Logistic1> positions[] = {
     {&Logistic1::gamma, nullptr},
 };
 constexpr double defaults[] = {0.777f, 3.9f, 3.43f};
-constexpr Map1D<Logistic1> logistic1{
-    "vt-logistic1", logistic1_step, positions, defaults, {map1d_inlet_text, logistic_outlet_texts}};
+constexpr family::Map1D<Logistic1> logistic1{"vt-logistic1",
+                                             logistic1_step,
+                                             positions,
+                                             defaults,
+                                             {family::map1d_inlet_text, family::logistic_outlet_texts}};
+using Class = family::Map1DClass<Logistic1, logistic1>;
 
 void gamma_message() {
-    vt::addmess(vt::method<vt::value<&Logistic1::gamma, map1d_bang<Logistic1, logistic1>>>(), "gamma",
-                vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Logistic1::gamma, Class::bang>>(), "gamma", vt::OPT_FLOAT);
 }
 
 }  // namespace
 
 VT_EXPORT int main() {
-    map1d_main<Logistic1, logistic1>(gamma_message);
+    Class::define(gamma_message);
     return 0;
 }

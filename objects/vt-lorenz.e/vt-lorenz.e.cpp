@@ -1,7 +1,11 @@
 // vt-lorenz.e: the Lorenz flow, one explicit Euler step per bang.
-#include "../vt-lorenz/lorenz.h"
+#include "../family/lorenz.h"
 
-void lorenz_step(Lorenz* x) {
+namespace {
+
+using family::Lorenz;
+
+void euler_step(Lorenz* x) {
     const double dx = (x->y * x->a - x->x * x->a) * x->dt;
     const double dy = ((x->x * x->r - x->y) - x->x * x->z) * x->dt;
     const double dz = (x->x * x->y - x->z * x->c) * x->dt;
@@ -10,7 +14,9 @@ void lorenz_step(Lorenz* x) {
     x->z = dz + x->z;
 }
 
+}  // namespace
+
 VT_EXPORT int main() {
-    lorenz_main("vt-lorenz.e");
+    family::LorenzFlow<euler_step>::define("vt-lorenz.e");
     return 0;
 }

@@ -1,7 +1,11 @@
 // vt-lorenz: the Lorenz flow, one Heun step per bang.
-#include "lorenz.h"
+#include "../family/lorenz.h"
 
-void lorenz_step(Lorenz* x) {
+namespace {
+
+using family::Lorenz;
+
+void heun_step(Lorenz* x) {
     const double h = x->dt / 2;
     const double kx = (x->y - x->x) * x->a;
     const double kz = x->x * x->y - x->z * x->c;
@@ -17,7 +21,9 @@ void lorenz_step(Lorenz* x) {
     x->z = (kz + qz) * h + x->z;
 }
 
+}  // namespace
+
 VT_EXPORT int main() {
-    lorenz_main("vt-lorenz");
+    family::LorenzFlow<heun_step>::define("vt-lorenz");
     return 0;
 }

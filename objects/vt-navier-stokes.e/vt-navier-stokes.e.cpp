@@ -1,7 +1,13 @@
 // vt-navier-stokes.e: the five-mode truncation, one explicit Euler step per bang.
-#include "../vt-navier-stokes/navier_stokes.h"
+#include "../family/navier_stokes.h"
 
-void navier_stokes_step(NavierStokes* x) {
+namespace {
+
+using family::NavierStokes;
+using family::Slopes;
+using family::slopes;
+
+void euler_step(NavierStokes* x) {
     const Slopes f = slopes(x->a, x->b, x->c, x->d, x->e, x->r);
     const double d1 = f.f1 * x->dt;
     const double d2 = f.f2 * x->dt;
@@ -16,7 +22,9 @@ void navier_stokes_step(NavierStokes* x) {
     x->e = d5 + x->e;
 }
 
+}  // namespace
+
 VT_EXPORT int main() {
-    navier_stokes_main("vt-navier-stokes.e");
+    family::NavierStokesFlow<euler_step>::define("vt-navier-stokes.e");
     return 0;
 }

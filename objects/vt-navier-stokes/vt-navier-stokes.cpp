@@ -1,7 +1,13 @@
 // vt-navier-stokes: the five-mode truncation, one Heun step per bang.
-#include "navier_stokes.h"
+#include "../family/navier_stokes.h"
 
-void navier_stokes_step(NavierStokes* x) {
+namespace {
+
+using family::NavierStokes;
+using family::Slopes;
+using family::slopes;
+
+void heun_step(NavierStokes* x) {
     const double h = x->dt / 2;
     const Slopes k = slopes(x->a, x->b, x->c, x->d, x->e, x->r);
     const double p1 = x->dt * k.f1 + x->a;
@@ -17,7 +23,9 @@ void navier_stokes_step(NavierStokes* x) {
     x->e = (k.f5 + q.f5) * h + x->e;
 }
 
+}  // namespace
+
 VT_EXPORT int main() {
-    navier_stokes_main("vt-navier-stokes");
+    family::NavierStokesFlow<heun_step>::define("vt-navier-stokes");
     return 0;
 }

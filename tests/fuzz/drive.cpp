@@ -92,13 +92,12 @@ bool init(const host::SearchPath& path) {
 void run(const std::uint8_t* data, std::size_t size) {
     if (classes.empty()) return;
     host::set_console_sink(quiet, nullptr);
-    host::set_output_sink({nullptr, on_float, on_int});
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     host::ClassDef* cls = choose(next_line(rest));
     std::vector<Atom> atoms;
     std::string error;
     if (!host::parse_atoms(next_line(rest), atoms, error)) atoms.clear();
-    Object* o = host::create(*cls, atoms, error);
+    Object* o = host::create(*cls, atoms, {nullptr, on_float, on_int}, error);
     if (!o) return;
     target = o;
     host::Message m;

@@ -1,0 +1,124 @@
+// The object interface: every operation a plug-in calls, the argument codes
+// and the atom. A host implements these functions; plug-ins link against it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+// The plug-in entry point is exported under this attribute; an adapter to
+// another host may define it otherwise before including this header.
+#ifndef VT_EXPORT
+#define VT_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The version of this interface. It changes whenever a plug-in built against
+// one version would not work in a host of another; a host loads only
+// plug-ins of its own version. (A test defines it to build a plug-in of
+// another version.)
+#ifndef VT_INTERFACE_VERSION
+#define VT_INTERFACE_VERSION 1
+#endif
+
+// Every plug-in exports the version it was built against: each source that
+// includes this header emits this function, and the linker keeps one. (A
+// function, because an inline variable would be one object in the whole
+// process, the first plug-in's.)
+extern "C" {
+[[gnu::used]] VT_EXPORT inline std::uint32_t vt_interface_version() { return VT_INTERFACE_VERSION; }
+}
+
+namespace vt {
+
+struct Class;   // owned by the host
+struct Outlet;  // owned by the host
+struct Symbol;  // an interned selector, owned by the host
+
+// The host header at the start of every instance record. Objects never touch it.
+struct Object {
+    Class* cls;
+    void* host;
+};
+
+// Any handler, stored type-erased; the host calls it back with the signature
+// its argument code implies (see Code).
+using Method = void (*)();
+
+// Argument codes for setup() and addmess().
+enum Code : short {
+    END = 0,        // closes a list of codes
+    INT = 1,        // int32_t, required
+    FLOAT = 2,      // double, required
+    OPT_INT = 5,    // int32_t, 0 when left out
+    OPT_FLOAT = 6,  // double, 0 when left out
+    LIST = 8,       // (Symbol* selector, short count, Atom* atoms)
+    ASSIST = 9,     // (void* ignored, long message, long index, char* buffer)
+};
+
+// Help-text requests and the size of the buffer the host hands to them.
+enum : long { ASSIST_INLET = 1, ASSIST_OUTLET = 2 };
+constexpr std::size_t ASSIST_SIZE = 256;
+
+// An atom: 6 packed bytes, a 16-bit type then a 4-byte value. Read and written
+// byte-wise so that no access is misaligned.
+enum AtomType : short { ATOM_NONE = 0, ATOM_INT = 1, ATOM_FLOAT = 2, ATOM_SYMBOL = 3 };
+
+struct Atom {
+    unsigned char bytes[6];
+};
+static_assert(sizeof(Atom) == 6, "an atom is 6 bytes");
+
+inline short atom_type(const Atom* a) {
+    short t;
+    std::memcpy(&t, a->bytes, 2);
+    return t;
+}
+inline std::int32_t atom_int(const Atom* a) {
+    std::int32_t v;
+    std::memcpy(&v, a->bytes + 2, 4);
+    return v;
+}
+inline float atom_float(const Atom* a) {
+    float v;
+    std::memcpy(&v, a->bytes + 2, 4);
+    return v;
+}
+// A symbol atom holds a 32-bit symbol number that the host resolves.
+inline std::uint32_t atom_symbol(const Atom* a) {
+    std::uint32_t v;
+    std::memcpy(&v, a->bytes + 2, 4);
+    return v;
+}
+inline void atom_store(Atom* a, short type, const void* value4) {
+    std::memcpy(a->bytes, &type, 2);
+    std::memcpy(a->bytes + 2, value4, 4);
+}
+inline void atom_set_int(Atom* a, std::int32_t v) { atom_store(a, ATOM_INT, &v); }
+inline void atom_set_float(Atom* a, float v) { atom_store(a, ATOM_FLOAT, &v); }
+inline void atom_set_symbol(Atom* a, std::uint32_t id) { atom_store(a, ATOM_SYMBOL, &id); }
+
+// Registration. setup() comes first in a plug-in's main and makes the class
+// that the following add*() calls bind to; it stores the handle in *slot.
+void setup(Class** slot, Method create, Method free, std::size_t size,
+           std::initializer_list<Code> creation_codes);
+void addbang(Method handler);   // (Object*)
+void addint(Method handler);    // (Object*, int32_t)
+void addfloat(Method handler);  // (Object*, double)
+void addmess(Method handler, const char* selector, Code code);
+
+// Instances and outlets. newobject() returns a zeroed record of the class's
+// size with its header filled in. Each new outlet goes to the left of those
+// made before it: the outlet made last is outlet 0.
+Object* newobject(Class* cls);
+Outlet* floatout(Object* owner);
+Outlet* intout(Object* owner);
+void outlet_float(Outlet* outlet, double value);
+void outlet_int(Outlet* outlet, std::int32_t value);
+
+// One line on the host console, printf-style.
+void post(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Called by a free function before the host releases the instance.
+void notify_free(Object* instance);
+
+}  // namespace vt

@@ -1,0 +1,639 @@
+// The Python module vt._vt: the classes on the plug-in path driven through
+// our host, their orbits as numpy arrays, and the pictures, histograms and
+// exponents of explore/ with the values the command line computes.
+#include <dlfcn.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <sstream>
+
+#include "classdata/classdata.h"
+#include "explore/lyapunov.h"
+#include "explore/orbit.h"
+#include "explore/plot.h"
+#include "explore/scan.h"
+#include "explore/search.h"
+#include "explore/work.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+namespace fs = std::filesystem;
+using namespace vt;
+
+namespace {
+
+// What cannot be had: LookupError for a class that is not on the path,
+// ValueError for the rest, with the line the command line prints.
+struct Refused {
+    std::string what;
+    bool lookup = false;
+};
+[[noreturn]] void refuse(const std::string& error) { throw Refused{error, error.rfind("no class ", 0) == 0}; }
+
+// Classes are loaded while no instance runs; instances run side by side on
+// any thread, the GIL released.
+std::shared_mutex host_lock;
+
+std::string module_dir() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&module_dir), &info) || !info.dli_fname) return ".";
+    return fs::path(info.dli_fname).parent_path().string();
+}
+
+// VT_PATH's directories, then the plug-ins installed beside this module
+// (lib/vt/plugins of its prefix), or build/plugins in the build tree.
+host::SearchPath search_path() {
+    host::SearchPath path;
+    if (const char* env = std::getenv("VT_PATH")) {
+        std::istringstream dirs(env);
+        for (std::string dir; std::getline(dirs, dir, ':');)
+            if (!dir.empty()) path.push_back(dir);
+    }
+    const fs::path here = module_dir();
+    std::error_code ec;
+    for (const char* rel : {VT_PY_TO_PLUGINS, "../../plugins"}) {
+        const fs::path dir = fs::weakly_canonical(here / rel, ec);
+        if (!ec && fs::is_directory(dir, ec)) {
+            path.push_back(dir.string());
+            return path;
+        }
+    }
+    path.push_back(fs::weakly_canonical(here / VT_PY_TO_PLUGINS, ec).string());
+    return path;
+}
+
+void quiet(void*, const char*) {}
+
+// A class with its class data, loaded once; the banner stays off the console.
+struct Loaded {
+    host::ClassDef* cls;
+    classdata::Facts facts;
+};
+Loaded load(const std::string& name) {
+    std::unique_lock lock(host_lock);
+    Loaded l{nullptr, {}};
+    std::string error;
+    host::set_console_sink(quiet, nullptr);
+    const bool ok = classdata::read_facts(name, search_path(), l.facts, error);
+    if (ok) l.cls = host::load_class(name, search_path(), error);
+    host::set_console_sink(nullptr, nullptr);
+    if (!l.cls) refuse(error);
+    return l;
+}
+
+// ---- atoms from Python values -------------------------------------------------------
+
+// A Python value as the text of one atom: an int as an int, a float as a
+// float (1.0 as "1.", which the host reads as a float), a str as typed in
+// vt run.
+std::string atom_of(const py::handle& v) {
+    if (py::isinstance<py::bool_>(v)) return py::cast<bool>(v) ? "1" : "0";
+    if (py::isinstance<py::int_>(v)) {
+        const long long n = py::cast<long long>(v);
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            refuse(py::str(v).cast<std::string>() + " is not a 32-bit int");
+        return std::to_string(n);
+    }
+    if (py::isinstance<py::float_>(v)) {
+        std::string s = explore::number_text(py::cast<double>(v));
+        if (s.find_first_of(".eEn") == std::string::npos) s += ".";
+        return s;
+    }
+    if (py::isinstance<py::str>(v)) {
+        std::string s = py::cast<std::string>(v);
+        if (s.empty() || s.find_first_of(" \t\n\r;,") != std::string::npos)
+            refuse("\"" + s + "\" is not one atom");
+        return s;
+    }
+    refuse("an atom is an int, a float or a str, not " + py::str(py::type::of(v)).cast<std::string>());
+}
+
+std::vector<std::string> args_of(const py::sequence& args) {
+    std::vector<std::string> out;
+    for (const py::handle& a : args) out.push_back(atom_of(a));
+    return out;
+}
+
+// Messages as typed in vt run: a str each.
+std::vector<std::string> messages_of(const py::object& messages) {
+    if (py::isinstance<py::str>(messages)) return {py::cast<std::string>(messages)};
+    return py::cast<std::vector<std::string>>(messages);
+}
+
+// Everything an instance of a command is made from.
+struct Made {
+    Loaded loaded;
+    explore::Setup setup;
+};
+Made make(const std::string& name, const py::sequence& args, const py::object& messages,
+          const std::optional<std::string>& preset) {
+    Made m{load(name), {}};
+    m.setup = {name, args_of(args), {}};
+    if (preset) {
+        const classdata::Preset* p = classdata::find_preset(m.loaded.facts, *preset);
+        if (!p) {
+            std::string error = name + " has no preset \"" + *preset + "\"", names;
+            for (const classdata::Preset& q : m.loaded.facts.presets)
+                names += (names.empty() ? "" : ", ") + q.name;
+            refuse(error + (names.empty() ? " (it has none)" : " (it has " + names + ")"));
+        }
+        m.setup.messages = p->messages;
+    }
+    for (std::string& msg : messages_of(messages)) m.setup.messages.push_back(std::move(msg));
+    return m;
+}
+
+// An array that owns its vector: no copy.
+template <class T>
+py::array_t<T> owned(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
+    auto* v = new std::vector<T>(std::move(values));
+    py::capsule owner(v, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    return py::array_t<T>(shape, v->data(), owner);
+}
+
+int threads_of(const std::optional<int>& threads) {
+    if (threads && *threads < 1) refuse("threads needs 1 or more");
+    return threads ? *threads : explore::hardware_threads();
+}
+
+// ---- classes and their data ---------------------------------------------------------
+
+py::list classes() {
+    py::list out;
+    for (const std::string& c : host::list_classes(search_path())) out.append(c);
+    return out;
+}
+
+const char* kind_name(classdata::Entry::Kind k) {
+    switch (k) {
+    case classdata::Entry::bang: return "bang";
+    case classdata::Entry::int_: return "int";
+    case classdata::Entry::float_: return "float";
+    case classdata::Entry::message: return "message";
+    }
+    return "?";
+}
+
+py::dict info(const std::string& name) {
+    const Loaded l = load(name);
+    const classdata::Facts& f = l.facts;
+    py::dict d;
+    d["name"] = f.name;
+    d["file"] = l.cls->file;
+    d["title"] = f.title;
+    d["about"] = f.about;
+    d["equations"] = f.equations;
+    py::list arguments;
+    for (const classdata::Argument& a : f.arguments)
+        arguments.append(py::dict("name"_a = a.name, "about"_a = a.about));
+    d["arguments"] = arguments;
+    d["example_args"] = f.args;
+    py::list messages;
+    for (const classdata::Entry& e : f.entries)
+        messages.append(py::dict("kind"_a = kind_name(e.kind), "selector"_a = e.selector,
+                                 "form"_a = classdata::argument_form(f, e), "example"_a = e.example,
+                                 "about"_a = e.about));
+    d["messages"] = messages;
+    py::list outlets;
+    for (const classdata::OutletFact& o : f.outlets)
+        outlets.append(py::dict("label"_a = o.label, "int"_a = o.is_int));
+    d["outlets"] = outlets;
+    py::list presets;
+    for (const classdata::Preset& p : f.presets)
+        presets.append(py::dict("name"_a = p.name, "about"_a = p.about, "messages"_a = p.messages));
+    d["presets"] = presets;
+    py::list state;
+    for (const classdata::Coordinate& c : f.state)
+        state.append(py::dict("outlet"_a = c.outlet, "selector"_a = c.selector, "position"_a = c.position));
+    d["state"] = state;
+    d["time_step"] = f.time.given ? py::object(py::str(f.time.selector)) : py::none();
+    if (f.picture.given)
+        d["picture"] =
+            py::dict("x"_a = f.picture.x, "y"_a = f.picture.y,
+                     "range"_a = py::make_tuple(f.picture.x0, f.picture.x1, f.picture.y0, f.picture.y1));
+    else
+        d["picture"] = py::none();
+    d["see_also"] = f.see;
+    d["generic"] = f.generic;
+    return d;
+}
+
+// ---- orbits -------------------------------------------------------------------------
+
+py::array_t<double> orbit(const std::string& name, long long n, const py::sequence& args,
+                          const py::object& messages, const std::optional<std::string>& preset,
+                          long long transient, long long every) {
+    if (n < 0 || transient < 0 || every < 1)
+        refuse("orbit: n and transient need counts of 0 or more, every 1 or more");
+    const Made m = make(name, args, messages, preset);
+    if (!m.loaded.cls->bang) refuse(name + " takes no bang: it has no orbit");
+    std::vector<double> values;
+    std::size_t outlets = 0;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        std::string error;
+        auto inst = explore::Instance::make(*m.loaded.cls, m.setup.args, m.setup.messages, error);
+        if (!inst) {
+            py::gil_scoped_acquire acquire;
+            refuse(error);
+        }
+        outlets = static_cast<std::size_t>(inst->outlets());
+        const std::size_t rows = n == 0 ? 0 : static_cast<std::size_t>((n - 1) / every + 1);
+        values.resize(rows * outlets);
+        for (long long k = 0; k < transient; ++k) inst->bang();
+        const std::vector<double>& sent = inst->values();
+        double* row = values.data();
+        for (long long k = 0; k < n; ++k) {
+            inst->bang();
+            if (k % every == 0) {
+                for (std::size_t j = 0; j < outlets; ++j) row[j] = sent[j];
+                row += outlets;
+            }
+        }
+    }
+    const py::ssize_t rows = outlets ? static_cast<py::ssize_t>(values.size() / outlets) : 0;
+    return owned(std::move(values), {rows, static_cast<py::ssize_t>(outlets)});
+}
+
+// ---- density ------------------------------------------------------------------------
+
+py::tuple density(const std::string& name, long long points, long long transient, std::pair<int, int> size,
+                  const std::optional<std::pair<int, int>>& axes,
+                  const std::optional<std::vector<double>>& range, int orbits,
+                  const std::optional<int>& threads, const py::sequence& args, const py::object& messages,
+                  const std::optional<std::string>& preset) {
+    const Made m = make(name, args, messages, preset);
+    explore::PlotTask task;
+    task.setup = m.setup;
+    task.mode = explore::PlotTask::Mode::density;
+    task.points = points;
+    task.transient = transient;
+    task.width = size.first;
+    task.height = size.second;
+    if (axes) task.axes = {axes->first, axes->second};
+    if (range) {
+        if (range->size() != 4) refuse("range needs (x0, x1, y0, y1)");
+        task.range_given = true;
+        task.x0 = (*range)[0];
+        task.x1 = (*range)[1];
+        task.y0 = (*range)[2];
+        task.y1 = (*range)[3];
+    }
+    task.orbits = orbits;
+    task.threads = threads_of(threads);
+    task.bare = true;
+    task.keep_counts = true;
+    explore::PlotReport report;
+    std::string error;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        if (!explore::plot(*m.loaded.cls, m.loaded.facts, task, report, error))
+            error = error.empty() ? "?" : error;
+        else
+            error.clear();
+    }
+    if (!error.empty()) refuse(error);
+    auto counts = owned(std::move(report.counts), {report.bins_y, report.bins_x});
+    return py::make_tuple(counts, py::make_tuple(report.x0, report.x1, report.y0, report.y1));
+}
+
+// ---- exponents ----------------------------------------------------------------------
+
+// The class, ready for the exponent: its data names a state to set.
+explore::Options options_of(const Loaded& l, long long steps, long long transient, const py::object& exact) {
+    const std::string why = explore::unsupported(l.facts);
+    if (!why.empty()) refuse(why);
+    if (steps < 1) refuse("steps needs at least 1");
+    if (transient < 0) refuse("transient cannot be negative");
+    explore::Options o;
+    o.steps = static_cast<long>(steps);
+    o.transient = static_cast<long>(transient);
+    // exact: {"c": 2.6666666666666665} or [("c", 2.66...)], sent as full doubles.
+    py::iterable items =
+        py::isinstance<py::dict>(exact) ? py::iterable(exact.attr("items")()) : py::iterable(exact);
+    for (const py::handle& item : items) {
+        auto [selector, value] = py::cast<std::pair<std::string, double>>(item);
+        std::string error;
+        if (!explore::takes_float(*l.cls, selector, error)) refuse(error);
+        o.fixed.push_back({selector, value});
+    }
+    return o;
+}
+
+py::object json_number(double v) { return std::isfinite(v) ? py::object(py::float_(v)) : py::none(); }
+
+py::dict lyapunov(const std::string& name, long long steps, long long transient, const py::sequence& args,
+                  const py::object& messages, const py::object& exact) {
+    const Made m = make(name, args, messages, std::nullopt);
+    const explore::Options o = options_of(m.loaded, steps, transient, exact);
+    explore::Result r;
+    std::string error;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        ok = explore::lyapunov(*m.loaded.cls, m.loaded.facts, m.setup, o, r, error);
+    }
+    if (!ok) refuse(error);
+    const bool fine = r.kind == explore::Result::ok;
+    const char* outcome = fine ? "ok" : r.kind == explore::Result::blowup ? "blowup" : "collapse";
+    return py::dict("class"_a = name, "exponent"_a = json_number(r.exponent),
+                    "per_time"_a = fine ? json_number(r.per_time()) : py::none(),
+                    "error"_a = json_number(r.error), "steps"_a = fine ? r.steps : r.step,
+                    "outcome"_a = outcome,
+                    "at"_a = fine ? py::object(py::none()) : py::object(py::int_(r.step)));
+}
+
+double outcome_of(const explore::Result& r) {
+    if (r.kind == explore::Result::blowup) return std::numeric_limits<double>::quiet_NaN();
+    if (r.kind == explore::Result::collapse) return -std::numeric_limits<double>::infinity();
+    return r.exponent;
+}
+
+explore::SweepTask sweep_task(const Loaded& l, const std::string& msg, double lo, double hi, int points) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) refuse("sweep needs finite values for lo and hi");
+    if (points < 1) refuse("points needs at least 1");
+    std::string error;
+    if (!explore::takes_float(*l.cls, msg, error)) refuse(error);
+    return {msg, lo, hi, points};
+}
+
+// Rows of (value, exponent, error), as vt lyapunov --sweep prints them.
+py::array_t<double> sweep(const std::string& name, const std::string& msg, double lo, double hi, int points,
+                          long long steps, long long transient, const py::sequence& args,
+                          const py::object& messages, const py::object& exact,
+                          const std::optional<std::pair<int, int>>& part, const std::optional<int>& threads) {
+    const Made m = make(name, args, messages, std::nullopt);
+    const explore::Options o = options_of(m.loaded, steps, transient, exact);
+    explore::SweepTask task = sweep_task(m.loaded, msg, lo, hi, points);
+    if (part) {
+        if (part->first < 0 || part->first > part->second || part->second > points)
+            refuse("part needs (first, last) with 0 <= first <= last <= points");
+        task.first = part->first;
+        task.last = part->second;
+    }
+    const int t = threads_of(threads);
+    std::vector<explore::SweepPoint> out;
+    std::string error;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        ok = explore::sweep(*m.loaded.cls, m.loaded.facts, m.setup, o, task, t, out, error);
+    }
+    if (!ok) refuse(error);
+    std::vector<double> rows;
+    for (const explore::SweepPoint& p : out) {
+        rows.push_back(p.value);
+        rows.push_back(outcome_of(p.result));
+        rows.push_back(p.result.error);
+    }
+    return owned(std::move(rows), {static_cast<py::ssize_t>(out.size()), 3});
+}
+
+explore::PlaneTask plane_task(const Loaded& l, const std::string& a_msg, std::pair<double, double> a,
+                              const std::string& b_msg, std::pair<double, double> b,
+                              const std::string& sequence, std::pair<int, int> size) {
+    explore::PlaneTask task;
+    task.x_selector = a_msg;
+    task.y_selector = b_msg;
+    task.x0 = a.first;
+    task.x1 = a.second;
+    task.y0 = b.first;
+    task.y1 = b.second;
+    if (!std::isfinite(task.x0) || !std::isfinite(task.x1) || !std::isfinite(task.y0) ||
+        !std::isfinite(task.y1))
+        refuse("plane: the ranges need finite numbers");
+    if (!(task.x0 < task.x1) || !(task.y0 < task.y1)) refuse("plane: each FROM must lie below its TO");
+    task.width = size.first;
+    task.height = size.second;
+    if (task.width < 1 || task.height < 1 || task.width > 20000 || task.height > 20000)
+        refuse("size needs (W, H), each from 1 to 20000");
+    for (char c : sequence)
+        if (c != 'A' && c != 'B') refuse("sequence takes the letters A and B only, e.g. AB or AABAB");
+    task.sequence = sequence;
+    std::string error;
+    if (!explore::takes_float(*l.cls, a_msg, error) || !explore::takes_float(*l.cls, b_msg, error))
+        refuse(error);
+    return task;
+}
+
+// H rows of W exponents (the rows of one shard with shard=(I, N)).
+py::array_t<double> plane(const std::string& name, const std::string& a_msg, std::pair<double, double> a,
+                          const std::string& b_msg, std::pair<double, double> b, const std::string& sequence,
+                          std::pair<int, int> size, long long steps, long long transient,
+                          const py::sequence& args, const py::object& messages, const py::object& exact,
+                          const std::optional<std::pair<int, int>>& shard,
+                          const std::optional<int>& threads) {
+    const Made m = make(name, args, messages, std::nullopt);
+    const explore::Options o = options_of(m.loaded, steps, transient, exact);
+    const explore::PlaneTask task = plane_task(m.loaded, a_msg, a, b_msg, b, sequence, size);
+    int index = 0, count = 1;
+    if (shard) {
+        index = shard->first;
+        count = shard->second;
+        if (count < 1 || index < 0 || index >= count) refuse("shard needs (I, N) with I from 0 to N - 1");
+        if (count > task.height) refuse("shard: more shards than rows");
+    }
+    const int t = threads_of(threads);
+    std::vector<double> out;
+    std::string error;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        ok = explore::plane(*m.loaded.cls, m.loaded.facts, m.setup, o, task, index, count, t, out, error);
+    }
+    if (!ok) refuse(error);
+    int first, last;
+    explore::shard_rows(task.height, index, count, first, last);
+    return owned(std::move(out), {last - first, task.width});
+}
+
+py::tuple shard_rows(int height, int index, int count) {
+    if (count < 1 || index < 0 || index >= count || height < 0)
+        refuse("shard needs (I, N) with I from 0 to N - 1");
+    int first, last;
+    explore::shard_rows(height, index, count, first, last);
+    return py::make_tuple(first, last);
+}
+
+// ---- pictures as PNG bytes ----------------------------------------------------------
+
+// The bytes a writer puts in a file, through a file of a scratch directory.
+template <class Write>
+py::bytes png_of(Write&& write) {
+    char dir[] = "/tmp/vt-python-XXXXXX";
+    if (!mkdtemp(dir)) refuse(std::string("cannot make a scratch directory: ") + std::strerror(errno));
+    const std::string file = std::string(dir) + "/picture.png";
+    std::string error;
+    const bool ok = write(file, error);
+    std::string bytes;
+    if (ok) {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!ok) refuse(error);
+    return py::bytes(bytes);
+}
+
+py::bytes plane_png(py::array_t<double, py::array::c_style | py::array::forcecast> values) {
+    if (values.ndim() != 2 || values.shape(0) < 1 || values.shape(1) < 1)
+        refuse("plane_png needs H rows of W exponents");
+    const std::vector<double> v(values.data(), values.data() + values.size());
+    const int w = static_cast<int>(values.shape(1)), h = static_cast<int>(values.shape(0));
+    return png_of([&](const std::string& file, std::string& error) {
+        return explore::write_plane(file, w, h, v, error);
+    });
+}
+
+py::bytes sweep_png(const std::string& name, const std::string& msg, double lo, double hi,
+                    py::array_t<double, py::array::c_style | py::array::forcecast> rows) {
+    if (rows.ndim() != 2 || rows.shape(1) != 3) refuse("sweep_png needs rows of (value, exponent, error)");
+    explore::SweepTask task{msg, lo, hi, static_cast<int>(rows.shape(0))};
+    std::vector<explore::SweepPoint> points;
+    for (py::ssize_t k = 0; k < rows.shape(0); ++k) {
+        explore::SweepPoint p;
+        p.value = rows.at(k, 0);
+        const double e = rows.at(k, 1);
+        p.result.kind = std::isnan(e)            ? explore::Result::blowup
+                        : std::isinf(e) && e < 0 ? explore::Result::collapse
+                                                 : explore::Result::ok;
+        p.result.exponent = e;
+        p.result.error = rows.at(k, 2);
+        points.push_back(p);
+    }
+    const std::string title = name + ": the largest Lyapunov exponent over " + msg;
+    return png_of([&](const std::string& file, std::string& error) {
+        return explore::write_sweep(file, title, task, points, error);
+    });
+}
+
+// ---- search -------------------------------------------------------------------------
+
+py::list search(const std::string& name, const py::object& vary, double lo, double hi, int count, int first,
+                std::uint64_t seed, long long transient, long long steps, const py::sequence& args,
+                const py::object& messages, bool render) {
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi))
+        refuse("search: range needs (lo, hi), lo below hi");
+    if (count < 0 || first < 0 || steps < 1 || transient < 0)
+        refuse("search: count and first need 0 or more, steps at least 1, transient at least 0");
+    const Made m = make(name, args, messages, std::nullopt);
+    explore::SearchTask task;
+    for (const std::string& v : messages_of(vary)) {
+        std::istringstream parts(v);
+        for (std::string part; std::getline(parts, part, ',');) task.vary.push_back(part);
+    }
+    task.lo = lo;
+    task.hi = hi;
+    task.count = count;
+    task.first = first;
+    task.seed = seed;
+    task.transient = static_cast<long>(transient);
+    task.steps = static_cast<long>(steps);
+    std::vector<explore::Find> finds;
+    std::string error;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        ok = explore::search(*m.loaded.cls, m.loaded.facts, m.setup, task, finds, error);
+    }
+    if (!ok) refuse(error);
+    py::list out;
+    for (std::size_t k = 0; k < finds.size(); ++k) {
+        const explore::Find& f = finds[k];
+        py::dict d("number"_a = first + static_cast<int>(k) + 1, "kind"_a = explore::kind_name(f.kind),
+                   "messages"_a = f.messages);
+        d["period"] = f.kind == explore::Find::periodic ? py::object(py::int_(f.period)) : py::none();
+        d["step"] = f.kind == explore::Find::unbounded ? py::object(py::int_(f.step)) : py::none();
+        d["exponent"] = f.kind == explore::Find::unbounded ? py::object(py::none()) : py::float_(f.exponent);
+        d["per_time"] = std::isnan(f.per_time) || f.kind == explore::Find::unbounded ? py::object(py::none())
+                                                                                     : py::float_(f.per_time);
+        if (render && f.kind == explore::Find::chaotic) {
+            explore::Setup s = m.setup;
+            s.messages.insert(s.messages.end(), f.messages.begin(), f.messages.end());
+            d["png"] = png_of([&](const std::string& file, std::string& e) {
+                py::gil_scoped_release release;
+                std::shared_lock lock(host_lock);
+                return explore::render_orbit(*m.loaded.cls, m.loaded.facts, s, static_cast<long>(transient),
+                                             200000, file, e);
+            });
+        }
+        out.append(d);
+    }
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_vt, m) {
+    m.doc() = "The vt classes driven through our host: orbits, histograms and exponents as numpy arrays.";
+    m.attr("__version__") = VT_VERSION;
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const Refused& r) {
+            PyErr_SetString(r.lookup ? PyExc_LookupError : PyExc_ValueError, r.what.c_str());
+        }
+    });
+    m.def("classes", &classes, "The classes on the plug-in path (VT_PATH, then vt's own plug-ins), sorted.");
+    m.def(
+        "plugin_path", [] { return search_path(); }, "The directories searched for plug-ins, in order.");
+    m.def("info", &info, "name"_a, "The class data of a class as a dict.");
+    m.def("orbit", &orbit, "name"_a, "n"_a, "args"_a = py::tuple(), "messages"_a = py::tuple(),
+          "preset"_a = py::none(), "transient"_a = 0, "every"_a = 1,
+          "The orbit as a (rows, outlets) float64 array, the values of vt orbit; NaN where an outlet sent "
+          "nothing on that bang.");
+    m.def("density", &density, "name"_a, "points"_a = 1000000, "transient"_a = 1000,
+          "size"_a = std::pair<int, int>{1024, 1024}, "axes"_a = py::none(), "range"_a = py::none(),
+          "orbits"_a = 1, "threads"_a = py::none(), "args"_a = py::tuple(), "messages"_a = py::tuple(),
+          "preset"_a = py::none(),
+          "The histogram of vt plot's density picture (--bare --size W x H): (counts, (x0, x1, y0, y1)), "
+          "counts an (H, W) uint32 array, row 0 at the top.");
+    m.def("lyapunov", &lyapunov, "name"_a, "steps"_a = 1000000, "transient"_a = 1000, "args"_a = py::tuple(),
+          "messages"_a = py::tuple(), "exact"_a = py::tuple(),
+          "The largest Lyapunov exponent: the fields of vt lyapunov --json.");
+    m.def("sweep", &sweep, "name"_a, "msg"_a, "lo"_a, "hi"_a, "points"_a = 100, "steps"_a = 100000,
+          "transient"_a = 1000, "args"_a = py::tuple(), "messages"_a = py::tuple(), "exact"_a = py::tuple(),
+          "part"_a = py::none(), "threads"_a = py::none(),
+          "The exponent over points values of a float message, lo and hi included: rows of (value, exponent, "
+          "error) as vt lyapunov --sweep prints them; part=(first, last) computes those rows only.");
+    m.def(
+        "plane", &plane, "name"_a, "a_msg"_a, "a"_a, "b_msg"_a, "b"_a, "sequence"_a = "",
+        "size"_a = std::pair<int, int>{400, 400}, "steps"_a = 2000, "transient"_a = 1000,
+        "args"_a = py::tuple(), "messages"_a = py::tuple(), "exact"_a = py::tuple(), "shard"_a = py::none(),
+        "threads"_a = py::none(),
+        "The exponent over a plane of two float messages, as vt lyapunov --plane: H rows of W, row 0 at the "
+        "top; shard=(I, N) computes the rows of shard I of N only.");
+    m.def("shard_rows", &shard_rows, "height"_a, "index"_a, "count"_a,
+          "The rows (first, last) of shard index of count.");
+    m.def("plane_png", &plane_png, "values"_a,
+          "The PNG bytes vt lyapunov --plane writes for these exponents.");
+    m.def("sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a,
+          "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
+    m.def("number_text", &explore::number_text, "v"_a, "The shortest text that reads back as the same double.");
+    m.def(
+        "search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,
+        "transient"_a = 1000, "steps"_a = 20000, "args"_a = py::tuple(), "messages"_a = py::tuple(),
+        "render"_a = false,
+        "Random settings classified from their orbits, as vt search: settings first + 1 to first + count of "
+        "the seed's sequence, a dict each (with the PNG bytes of vt search --render for chaotic ones).");
+}

@@ -1,0 +1,132 @@
+"""vt.distributed on Dask clusters of 127.0.0.1: the same arrays and bytes
+as one run, through a worker's death, and from the shell."""
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+distributed = pytest.importorskip("distributed", reason="no Dask distributed (scripts/setup python)")
+
+import vt  # noqa: E402
+import vt.distributed  # noqa: E402
+from conftest import run_vt  # noqa: E402
+
+PLANE = dict(sequence="AB", size=(40, 36), steps=400, transient=100)
+PLANE_ARGV = ["--plane", "lambda", 2, 4, "lambda", 2, 4, "--sequence", "AB", "--size", "40x36", "--steps", 400,
+              "--transient", 100]
+
+
+@pytest.fixture(scope="module")
+def client():
+    with vt.distributed.local_cluster(2) as cluster, distributed.Client(cluster) as c:
+        yield c
+
+
+def test_plane_sweep_and_search_are_those_of_one_run(client, tmp_path):
+    run_vt("lyapunov", *PLANE_ARGV, "-o", tmp_path / "plane.png", "vt-logistic")
+    values = vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), client=client, shards=7,
+                                  **PLANE)
+    assert vt.plane_png(values) == (tmp_path / "plane.png").read_bytes()
+
+    rows = vt.distributed.sweep("vt-henon", "a", 1, 1.4, points=23, steps=2000, client=client, shards=5)
+    whole = vt.sweep("vt-henon", "a", 1, 1.4, points=23, steps=2000)
+    assert rows.tobytes() == whole.tobytes()
+
+    finds = vt.distributed.search("vt-lyapunov", "a,b", -1.2, 1.2, count=9, seed=7, steps=3000, client=client,
+                                  render=True)
+    assert finds == vt.search("vt-lyapunov", "a,b", -1.2, 1.2, count=9, seed=7, steps=3000, render=True)
+    assert [f["number"] for f in finds] == list(range(1, 10))
+
+
+def test_bad_arguments_are_refused_before_any_task(client):
+    with pytest.raises(ValueError, match="each FROM must lie below its TO"):
+        vt.distributed.plane("vt-logistic", "lambda", (4, 2), "lambda", (2, 4), client=client)
+    with pytest.raises(ValueError, match="shards"):
+        vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), size=(4, 4), shards=5,
+                             client=client)
+    with pytest.raises(LookupError):
+        vt.distributed.sweep("lorenz", "r", 1, 2, client=client)
+
+
+def test_a_killed_worker_costs_time_not_results():
+    kwargs = dict(sequence="AB", size=(48, 48), steps=6000, transient=100)
+    want = vt.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), **kwargs)
+    with vt.distributed.local_cluster(2) as cluster, distributed.Client(cluster) as client:
+        pids = client.run(os.getpid)
+        result = {}
+
+        def run():
+            result["values"] = vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4),
+                                                    client=client, shards=24, **kwargs)
+
+        t = threading.Thread(target=run)
+        t.start()
+        # Once some shard is done and another is running on that worker, kill it.
+        victim = None
+        deadline = time.monotonic() + 60
+        while victim is None and t.is_alive() and time.monotonic() < deadline:
+            done = sum(len(keys) for keys in client.has_what().values())
+            busy = [w for w, keys in client.processing().items() if keys]
+            if done and busy:
+                victim = busy[0]
+                os.kill(pids[victim], signal.SIGKILL)
+            time.sleep(0.005)
+        t.join()
+        assert victim is not None, "the plane ended before a worker could be killed"
+        assert pids[victim] not in client.run(os.getpid).values()
+    assert result["values"].tobytes() == want.tobytes()
+
+
+def test_the_shell_command_on_a_scheduler_and_workers(tmp_path):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    scheduler_file = tmp_path / "scheduler.json"
+    procs = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
+                               "--port", "0", "--no-dashboard", "--scheduler-file", scheduler_file],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    try:
+        deadline = time.monotonic() + 60
+        while not scheduler_file.exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        for _ in range(2):
+            procs.append(subprocess.Popen(
+                [sys.executable, "-m", "distributed.cli.dask_worker", "--host", "127.0.0.1", "--nthreads", "1",
+                 "--no-nanny", "--no-dashboard", "--scheduler-file", scheduler_file],
+                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        import json
+
+        address = json.loads(scheduler_file.read_text())["address"]
+        assert address.startswith("tcp://127.0.0.1:")
+        with distributed.Client(address) as c:
+            c.wait_for_workers(2, timeout=60)
+        run_vt("lyapunov", *PLANE_ARGV, "-o", tmp_path / "vt.png", "vt-logistic")
+        argv = [sys.executable, "-m", "vt.distributed", "plane", "--scheduler", address,
+                *map(str, PLANE_ARGV), "-o", tmp_path / "dask.png", "vt-logistic"]
+        p = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=120)
+        assert p.returncode == 0, p.stderr
+        assert (tmp_path / "dask.png").read_bytes() == (tmp_path / "vt.png").read_bytes()
+        # A refusal is one line and status 2, as from vt.
+        bad = subprocess.run([*argv[:6], "--plane", "lambda", "4", "2", "lambda", "2", "4", "-o",
+                              tmp_path / "x.png", "vt-logistic"], env=env, capture_output=True, text=True,
+                             timeout=120)
+        assert bad.returncode == 2 and bad.stderr.count("\n") == 1 and "below its TO" in bad.stderr
+    finally:
+        # The workers have no nanny and nothing to keep: they go at once.
+        for p in reversed(procs):
+            p.kill() if p is not procs[0] else p.terminate()
+        for p in procs:
+            p.wait(timeout=30)
+
+
+def test_the_shell_sweep_prints_vt_lyapunov_sweep(tmp_path):
+    argv = ["--sweep", "lambda", 3, 4, "--points", 12, "--steps", 2000]
+    _, want, _ = run_vt("lyapunov", *argv, "-o", tmp_path / "vt.png", "vt-logistic")
+    p = subprocess.run([sys.executable, "-m", "vt.distributed", "sweep", "--workers", "2", *map(str, argv), "-o",
+                        tmp_path / "dask.png", "vt-logistic"], capture_output=True, timeout=120)
+    assert p.returncode == 0, p.stderr.decode()
+    assert p.stdout == want
+    assert (tmp_path / "dask.png").read_bytes() == (tmp_path / "vt.png").read_bytes()
