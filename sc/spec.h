@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "classdata/classdata.h"
+#include "table.h"
 
 namespace vt::sc {
-
-constexpr int fixed_inputs = 3;  // freq, interp, reset
 
 struct Param {
     std::string selector;  // the value message, "y'"
@@ -53,8 +52,5 @@ std::string ugen_name(const std::string& cls);
 // False with a message for a class that cannot be a UGen: none of its
 // names may be an sclang keyword or clash with another input.
 bool spec_of(const classdata::Facts& f, UGenSpec& out, std::string& error);
-
-// A parameter's input index.
-inline int param_input(std::size_t k) { return fixed_inputs + static_cast<int>(k); }
 
 }  // namespace vt::sc

@@ -2,7 +2,13 @@
 // spec.h for the inputs they take).
 #pragma once
 
+#include <cstddef>
+
 namespace vt::sc {
+
+constexpr int fixed_inputs = 3;  // freq, interp, reset
+// A parameter's input index.
+inline int param_input(std::size_t k) { return fixed_inputs + static_cast<int>(k); }
 
 struct TableParam {
     const char* selector;
