@@ -71,9 +71,14 @@ void bang_instance(void* state) {
 void print_line(FifoMsg* msg) { Print("%s\n", static_cast<const char*>(msg->mData)); }
 
 // The kind's line lives as long as the plug-in, so the non-real-time thread
-// may print it after the unit is gone.
+// may print it after the unit is gone. A server rendering a score has no
+// such thread and prints it at once.
 void post_line(void* state, const char*) {
     const State* s = static_cast<const State*>(state);
+    if (!s->world->mRealTime) {
+        Print("%s\n", s->kind->blew_up.c_str());
+        return;
+    }
     FifoMsg msg;
     msg.Set(s->world, print_line, nullptr, const_cast<char*>(s->kind->blew_up.c_str()));
     SendMsgFromRT(s->world, msg);

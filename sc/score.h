@@ -122,6 +122,8 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
 
 // Renders a score file into a 32-bit float WAV file. False with a message
 // (and what scsynth printed) when scsynth fails or writes no file.
-bool render(const Nrt& nrt, const std::string& score, const std::string& wav, std::string& error);
+// What scsynth printed goes to `said`, when given.
+bool render(const Nrt& nrt, const std::string& score, const std::string& wav, std::string& error,
+            std::string* said = nullptr);
 
 }  // namespace vt::sc
