@@ -274,22 +274,10 @@ bool render(const Nrt& nrt, const std::string& score, const std::string& wav, st
             std::string* said_out) {
     const std::string log = wav + ".log";
     // -D 0: no synth definitions from the user's directory.
-    const std::vector<std::string> args = {nrt.program,
-                                           "-D",
-                                           "0",
-                                           "-U",
-                                           nrt.plugins,
-                                           "-o",
-                                           std::to_string(nrt.channels),
-                                           "-z",
-                                           std::to_string(nrt.block),
-                                           "-N",
-                                           score,
-                                           "_",
-                                           wav,
-                                           std::to_string(nrt.samplerate),
-                                           "WAV",
-                                           "float"};
+    std::vector<std::string> args = {nrt.program, "-D", "0"};
+    if (!nrt.plugins.empty()) args.insert(args.end(), {"-U", nrt.plugins});
+    args.insert(args.end(), {"-o", std::to_string(nrt.channels), "-z", std::to_string(nrt.block), "-N", score,
+                             "_", wav, std::to_string(nrt.samplerate), "WAV", "float"});
     std::filesystem::remove(wav);
     const int status = run_program(args, nrt.env, log);
     std::ifstream in(log);

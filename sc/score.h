@@ -107,7 +107,7 @@ std::string u_cmd(std::int32_t node, std::int32_t ugen, const std::string& comma
 // scsynth in non-real-time mode.
 struct Nrt {
     std::string program;  // scsynth
-    std::string plugins;  // its -U: the directories of UGen plug-ins, ':' between them
+    std::string plugins;  // its -U: the directories of UGen plug-ins, ':' between them ("": its own search)
     int channels = 1, samplerate = 48000, block = 64;
     // Extra environment, NAME=VALUE.
     std::vector<std::string> env;

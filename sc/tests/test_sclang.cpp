@@ -3,11 +3,11 @@
 // with the inputs and outputs the plug-in's table gives, and every help file
 // parses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <sstream>
 
+#include "nrt.h"
 #include "sc/table.h"
 #include "tests/process.h"
 #include "tests/scratch.h"
@@ -15,15 +15,6 @@
 namespace {
 
 using namespace vt;
-
-// sclang's environment: no display, user folders in the scratch directory
-// (so that no user extension takes part), and the flag it needs as root.
-std::vector<std::string> sclang_env(const test::Scratch& dir) {
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + dir.file("data"),
-                                    "XDG_CONFIG_HOME=" + dir.file("config")};
-    if (geteuid() == 0) env.push_back("QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox");
-    return env;
-}
 
 TEST(Sclang, ClassFilesCompileAndBuildSynthDefs) {
     test::Scratch dir;
@@ -45,7 +36,7 @@ TEST(Sclang, ClassFilesCompileAndBuildSynthDefs) {
     dir.text("check.scd", script.str());
     const test::RunResult r =
         test::run_program("timeout", {"60", VT_SCLANG, "-l", dir.file("conf.yaml"), dir.file("check.scd")},
-                          "", sclang_env(dir));
+                          "", sctest::sclang_env(dir.file("data"), dir.file("config")));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::map<std::string, std::string> seen;
     std::istringstream out(r.out);
