@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "audio/finish.h"
+#include "audio/render.h"
 #include "audio/soundfile.h"
 #include "audio/voice.h"
 #include "command.h"
@@ -28,26 +29,8 @@ struct Options {
     bool dc_given = false, normalize_given = false;
 };
 
-// A message at a sample: delivered before that sample is made. Messages are
-// kept as text and parsed when delivered: a parsed message's transient
-// symbols last only until the next parse.
-struct Timed {
-    long long sample;
-    std::string text;
-};
-
 // Everything checked and read before a file is opened.
-struct Plan {
-    host::ClassDef* cls = nullptr;
-    std::vector<Atom> atoms;
-    std::vector<std::string> messages;
-    std::vector<Timed> timed;
-    float freq = 0;
-    std::vector<float> freq_signal;  // per sample; the last value holds past its end
-    audio::Interp interp = audio::Interp::none;
-    int samplerate = 48000;
-    long long samples = 0;
-    std::vector<int> outlets;
+struct Plan : audio::Script {
     int format = 0;
     double gain = 1;
     std::vector<double> gains;  // one a channel, once known
@@ -65,150 +48,6 @@ bool whole(const std::string& text, long long& out) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end && !text.empty();
-}
-
-bool interp_of(const std::string& s, audio::Interp& out) {
-    static const char* const names[] = {"none", "linear", "cubic"};
-    for (int k = 0; k < 3; ++k)
-        if (s == names[k] || s == std::to_string(k)) {
-            out = static_cast<audio::Interp>(k);
-            return true;
-        }
-    return false;
-}
-
-// `freq f` and `interp n` belong to the signal, as on the Pd object's inlet.
-bool is_signal_message(const host::Message& m) {
-    return m.kind == host::Message::Kind::message &&
-           (m.selector->name == "freq" || m.selector->name == "interp");
-}
-
-bool signal_message(const host::Message& m, float& freq, audio::Interp& interp, std::string& error) {
-    // As in Pd, a left-out number is 0.
-    double v = 0;
-    if (!m.atoms.empty()) {
-        if (atom_type(&m.atoms[0]) == ATOM_SYMBOL) {
-            error = m.selector->name + " takes a number, not a symbol";
-            return false;
-        }
-        v = atom_type(&m.atoms[0]) == ATOM_INT ? atom_int(&m.atoms[0]) : atom_float(&m.atoms[0]);
-    }
-    if (m.selector->name == "freq") {
-        freq = static_cast<float>(v);
-    } else {
-        const long long n = static_cast<long long>(v);
-        if (n < 0 || n > 2 || n != v) {
-            error = "interp takes 0 (none), 1 (linear) or 2 (cubic)";
-            return false;
-        }
-        interp = static_cast<audio::Interp>(n);
-    }
-    return true;
-}
-
-struct Render {
-    const Plan& plan;
-    Object* instance = nullptr;
-    std::unique_ptr<audio::Voice> voice;
-    float freq;
-    audio::Interp interp;
-    std::string error;
-};
-
-void to_voice_float(void* voice, Object*, int outlet, double v) {
-    static_cast<audio::Voice*>(voice)->receive(outlet, v);
-}
-void to_voice_int(void* voice, Object*, int outlet, std::int32_t v) {
-    static_cast<audio::Voice*>(voice)->receive(outlet, v);
-}
-void bang(void* context) {
-    Render* r = static_cast<Render*>(context);
-    host::send_bang(r->instance, r->error);
-}
-void post(void*, const char* line) { std::fprintf(stderr, "vt: %s\n", line); }
-
-bool deliver(Render& r, const std::string& text, std::string& error) {
-    host::Message m;
-    if (!host::parse_line(text, m, error)) return false;
-    if (!is_signal_message(m)) return host::deliver(r.instance, m, error);
-    audio::Interp interp = r.interp;
-    if (!signal_message(m, r.freq, interp, error)) return false;
-    r.interp = interp;
-    r.voice->set_interp(interp);
-    return true;
-}
-
-// Makes the instance and sends the messages; false with a message when one is refused.
-bool start(Render& r, std::string& error) {
-    // What the instance sends before its voice exists goes nowhere.
-    r.instance = host::create(*r.plan.cls, r.plan.atoms, {}, error);
-    if (!r.instance) return false;
-    r.voice = std::make_unique<audio::Voice>(host::outlet_count(r.instance), audio::Driver{&r, bang, post},
-                                             r.plan.cls->name);
-    host::set_sink(r.instance, {r.voice.get(), to_voice_float, to_voice_int});
-    r.freq = r.plan.freq;
-    r.interp = r.plan.interp;
-    r.voice->set_interp(r.interp);
-    for (const std::string& m : r.plan.messages)
-        if (!deliver(r, m, error)) return false;
-    return true;
-}
-
-// Renders the whole file, block by block, into `sink` (interleaved frames
-// of the chosen outlets); false when the sink fails.
-template <class Sink>
-bool render(const Plan& plan, Sink&& sink, std::string& error) {
-    Render r{plan, nullptr, nullptr, 0, audio::Interp::none, {}};
-    const bool started = start(r, error);
-    if (!started) {
-        if (r.instance) host::destroy(r.instance);
-        return false;
-    }
-    // Any size gives the same samples; large blocks make large writes.
-    constexpr int block = 1 << 16;
-    const int outlets = r.voice->outlets();
-    const std::size_t channels = plan.outlets.size();
-    // When the channels are the outlets in order, the voice writes the
-    // frames itself; otherwise it writes one buffer per outlet.
-    bool in_order = channels == static_cast<std::size_t>(outlets);
-    for (std::size_t c = 0; c < channels && in_order; ++c) in_order = plan.outlets[c] == static_cast<int>(c);
-    std::vector<float> frames(channels * block),
-        buffers(in_order ? 0 : static_cast<std::size_t>(outlets) * block);
-    std::vector<float*> out(static_cast<std::size_t>(outlets));
-    for (std::size_t j = 0; j < out.size(); ++j)
-        out[j] = in_order ? frames.data() + j : buffers.data() + j * block;
-    std::vector<float> freq(block);
-    std::size_t next = 0;
-    bool ok = true;
-    for (long long at = 0; at < plan.samples && ok;) {
-        while (ok && next < plan.timed.size() && plan.timed[next].sample <= at)
-            ok = deliver(r, plan.timed[next++].text, error);
-        if (!ok) break;
-        long long end = std::min(plan.samples, at + block);
-        if (next < plan.timed.size()) end = std::min(end, plan.timed[next].sample);
-        const int n = static_cast<int>(end - at);
-        const float* f = nullptr;
-        if (!plan.freq_signal.empty()) {
-            const long long size = static_cast<long long>(plan.freq_signal.size());
-            for (int k = 0; k < n; ++k)
-                freq[static_cast<std::size_t>(k)] =
-                    plan.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
-            f = freq.data();
-        }
-        if (in_order) {
-            r.voice->process(n, f, r.freq, plan.samplerate, out.data(), static_cast<int>(channels));
-        } else {
-            r.voice->process(n, f, r.freq, plan.samplerate, out.data());
-            for (std::size_t c = 0; c < channels; ++c) {
-                const float* from = out[static_cast<std::size_t>(plan.outlets[c])];
-                for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
-            }
-        }
-        ok = sink(frames.data(), n);
-        at = end;
-    }
-    host::destroy(r.instance);
-    return ok;
 }
 
 // An interrupted render leaves no temporary file behind.
@@ -259,7 +98,7 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
         for (std::int64_t k = 0; k < s.length(); ++k)
             p.freq_signal.push_back(s.frames[static_cast<std::size_t>(k * s.channels)]);
     }
-    if (!interp_of(o.interp, p.interp))
+    if (!audio::interp_of(o.interp, p.interp))
         return fail("--interp " + o.interp + ": none, linear or cubic", USAGE);
     if (!o.seconds.empty() && !o.samples.empty())
         return fail("--seconds and --samples exclude each other", USAGE);
@@ -300,7 +139,7 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
     }
     for (const std::string& text : o.at) {
         const std::size_t space = text.find(' ');
-        Timed t;
+        audio::Timed t;
         if (space == std::string::npos || !whole(text.substr(0, space), t.sample) || t.sample < 0)
             return fail("--at " + text + ": give the sample, then the message: --at '4800 reset'", USAGE);
         t.text = text.substr(space + 1);
@@ -309,21 +148,17 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
         if (m.kind != host::Message::Kind::none) p.timed.push_back(t);
     }
     std::stable_sort(p.timed.begin(), p.timed.end(),
-                     [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+                     [](const audio::Timed& a, const audio::Timed& b) { return a.sample < b.sample; });
 
-    // A scratch instance takes every message once, with the console quiet.
-    host::set_console_sink([](void*, const char*) {}, nullptr);
-    Render scratch{p, nullptr, nullptr, 0, audio::Interp::none, {}};
-    bool ok = start(scratch, error);
-    for (const Timed& t : p.timed) {
-        if (!ok) break;
-        ok = deliver(scratch, t.text, error);
-        if (!ok) error = "--at " + std::to_string(t.sample) + " " + t.text + ": " + error;
+    // A scratch instance takes every message once.
+    int outlets = 0, failed = -1;
+    if (!audio::rehearse(p, outlets, failed, error)) {
+        if (failed >= 0) {
+            const audio::Timed& t = p.timed[static_cast<std::size_t>(failed)];
+            error = "--at " + std::to_string(t.sample) + " " + t.text + ": " + error;
+        }
+        return fail(error, USAGE);
     }
-    host::set_console_sink(nullptr, nullptr);
-    const int outlets = scratch.instance ? host::outlet_count(scratch.instance) : 0;
-    if (scratch.instance) host::destroy(scratch.instance);
-    if (!ok) return fail(error, USAGE);
     if (outlets == 0) return fail(o.name + " has no outlets to render", USAGE);
 
     if (o.outlets.empty()) {
@@ -365,7 +200,7 @@ int run(const Options& given, const host::SearchPath& path) {
     if (p.normalize) {
         audio::Finish finish(p.finish, channels, p.samplerate);
         audio::Peaks peaks(channels);
-        const bool ok = render(
+        const bool ok = audio::render(
             p,
             [&](float* f, int n) {
                 finish.run(f, static_cast<std::size_t>(n));
@@ -388,7 +223,7 @@ int run(const Options& given, const host::SearchPath& path) {
     if (p.gains.empty()) p.gains.assign(p.outlets.size(), p.gain);
     const bool scaling = std::any_of(p.gains.begin(), p.gains.end(), [](double g) { return g != 1; });
     std::string write_error;
-    const bool ok = render(
+    const bool ok = audio::render(
         p,
         [&](float* f, int n) {
             const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();

@@ -2,12 +2,16 @@
 // our host, their orbits as numpy arrays, and the pictures, histograms and
 // exponents of explore/ with the values the command line computes.
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -27,6 +31,8 @@
 #include "explore/scan.h"
 #include "explore/search.h"
 #include "explore/work.h"
+#include "host/embed.h"
+#include "audio/render.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -99,7 +105,7 @@ Loaded load(const std::string& name) {
 // A Python value as the text of one atom: an int as an int, a float as a
 // float (1.0 as "1.", which the host reads as a float), a str as typed in
 // vt run.
-std::string atom_of(const py::handle& v) {
+std::string atom_of(const py::handle& v, bool line = false) {
     if (py::isinstance<py::bool_>(v)) return py::cast<bool>(v) ? "1" : "0";
     if (py::isinstance<py::int_>(v)) {
         const long long n = py::cast<long long>(v);
@@ -114,7 +120,7 @@ std::string atom_of(const py::handle& v) {
     }
     if (py::isinstance<py::str>(v)) {
         std::string s = py::cast<std::string>(v);
-        if (s.empty() || s.find_first_of(" \t\n\r;,") != std::string::npos)
+        if (s.empty() || s.find_first_of(line ? "\n\r" : " \t\n\r;,") != std::string::npos)
             refuse("\"" + s + "\" is not one atom");
         return s;
     }
@@ -231,7 +237,101 @@ py::dict info(const std::string& name) {
     return d;
 }
 
-// ---- orbits -------------------------------------------------------------------------
+// ---- instances and orbits -----------------------------------------------------------
+
+// The class as the embedding API holds it (loaded already, so no search).
+Class* embedded(const std::string& name) {
+    std::string error;
+    Class* c = embed::load_class(name, search_path(), error);
+    if (!c) refuse(error);
+    return c;
+}
+
+// Creation arguments as one text, as vt run reads them after the class.
+std::string joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
+    return text;
+}
+
+// One instance held by Python: what each call makes it send, in order.
+class PyInstance {
+public:
+    PyInstance(const std::string& name, const py::args& args) : loaded_(load(name)), name_(name) {
+        std::string error;
+        std::vector<std::string> atoms;
+        for (const py::handle& a : args) atoms.push_back(atom_of(a));
+        object_ = embed::create(embedded(name), joined(atoms), {this, on_float, on_int}, error);
+        if (!object_) refuse(error);
+    }
+    ~PyInstance() { embed::destroy(object_); }
+    PyInstance(const PyInstance&) = delete;
+    PyInstance& operator=(const PyInstance&) = delete;
+
+    // A message as a box sends it: a selector (or a number) and its atoms.
+    py::list send(const py::object& selector, const py::args& atoms) {
+        std::string line = atom_of(selector, true);
+        for (const py::handle& a : atoms) line += " " + atom_of(a);
+        return deliver([&](std::string& error) { return embed::send(object_, line, error); });
+    }
+    py::list bang() {
+        return deliver([&](std::string& error) { return embed::bang(object_, error); });
+    }
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return loaded_.cls->file; }
+    int outlets() const { return embed::outlet_count(object_); }
+
+private:
+    template <class F>
+    py::list deliver(F&& f) {
+        sent_.clear();
+        std::string error;
+        if (!f(error)) refuse(error);
+        py::list out;
+        for (const auto& [outlet, v] : sent_)
+            out.append(py::make_tuple(outlet, embed::outlet_is_int(object_, outlet)
+                                                  ? py::object(py::int_(static_cast<std::int32_t>(v)))
+                                                  : py::object(py::float_(v))));
+        return out;
+    }
+    static void on_float(void* c, Object*, int outlet, double v) {
+        static_cast<PyInstance*>(c)->sent_.emplace_back(outlet, v);
+    }
+    static void on_int(void* c, Object*, int outlet, std::int32_t v) {
+        static_cast<PyInstance*>(c)->sent_.emplace_back(outlet, v);
+    }
+    Loaded loaded_;
+    std::string name_;
+    Object* object_ = nullptr;
+    std::vector<std::pair<int, double>> sent_;
+};
+
+// Where an orbit's instance writes: the row of this bang, outlet by outlet.
+struct Row {
+    double* at;
+    static void on_float(void* c, Object*, int outlet, double v) { static_cast<Row*>(c)->at[outlet] = v; }
+    static void on_int(void* c, Object*, int outlet, std::int32_t v) { static_cast<Row*>(c)->at[outlet] = v; }
+};
+
+// Memory for an orbit's rows, written once: mapped in huge pages where the
+// system gives them, so that first touching it costs little beside the bangs.
+struct Rows {
+    double* data = nullptr;
+    std::size_t bytes = 0;
+    explicit Rows(std::size_t count) : bytes(std::max<std::size_t>(count * sizeof(double), 1)) {
+        constexpr std::size_t huge = 2u << 20;
+        bytes = (bytes + huge - 1) / huge * huge;
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);
+        data = static_cast<double*>(p);
+    }
+    static void release(void* rows) {
+        Rows* r = static_cast<Rows*>(rows);
+        munmap(r->data, r->bytes);
+        delete r;
+    }
+};
 
 py::array_t<double> orbit(const std::string& name, long long n, const py::sequence& args,
                           const py::object& messages, const std::optional<std::string>& preset,
@@ -239,34 +339,128 @@ py::array_t<double> orbit(const std::string& name, long long n, const py::sequen
     if (n < 0 || transient < 0 || every < 1)
         refuse("orbit: n and transient need counts of 0 or more, every 1 or more");
     const Made m = make(name, args, messages, preset);
-    if (!m.loaded.cls->bang) refuse(name + " takes no bang: it has no orbit");
-    std::vector<double> values;
-    std::size_t outlets = 0;
+    Class* cls = embedded(name);
+    if (!embed::takes_bang(cls)) refuse(name + " takes no bang: it has no orbit");
+    std::string error;
+    Row row{nullptr};
+    Object* o = embed::create(cls, joined(m.setup.args), {&row, Row::on_float, Row::on_int}, error);
+    if (!o) refuse(error);
+    const std::size_t outlets = static_cast<std::size_t>(embed::outlet_count(o));
+    const std::size_t rows = n == 0 ? 0 : static_cast<std::size_t>((n - 1) / every + 1);
+    auto* values = new Rows(rows * outlets);
+    py::capsule owner(values, Rows::release);
+    bool ok = true;
     {
         py::gil_scoped_release release;
         std::shared_lock lock(host_lock);
-        std::string error;
-        auto inst = explore::Instance::make(*m.loaded.cls, m.setup.args, m.setup.messages, error);
-        if (!inst) {
-            py::gil_scoped_acquire acquire;
-            refuse(error);
-        }
-        outlets = static_cast<std::size_t>(inst->outlets());
-        const std::size_t rows = n == 0 ? 0 : static_cast<std::size_t>((n - 1) / every + 1);
-        values.resize(rows * outlets);
-        for (long long k = 0; k < transient; ++k) inst->bang();
-        const std::vector<double>& sent = inst->values();
-        double* row = values.data();
-        for (long long k = 0; k < n; ++k) {
-            inst->bang();
-            if (k % every == 0) {
-                for (std::size_t j = 0; j < outlets; ++j) row[j] = sent[j];
-                row += outlets;
+        // The setup's and the transient's values, and those of the bangs between kept rows.
+        std::vector<double> scratch(outlets);
+        row.at = scratch.data();
+        for (std::size_t k = 0; ok && k < m.setup.messages.size(); ++k)
+            ok = embed::send(o, m.setup.messages[k], error);
+        for (long long k = 0; ok && k < transient; ++k) embed::bang(o, error);
+        double* next = values->data;
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        for (long long k = 0, skip = 0; ok && k < n; ++k) {
+            if (skip == 0) {
+                // An outlet that sends nothing on this bang leaves its NaN.
+                for (std::size_t j = 0; j < outlets; ++j) next[j] = nan;
+                row.at = next;
+                embed::bang(o, error);
+                next += outlets;
+                skip = every - 1;
+            } else {
+                row.at = scratch.data();
+                embed::bang(o, error);
+                --skip;
             }
         }
+        embed::destroy(o);
     }
-    const py::ssize_t rows = outlets ? static_cast<py::ssize_t>(values.size() / outlets) : 0;
-    return owned(std::move(values), {rows, static_cast<py::ssize_t>(outlets)});
+    if (!ok) refuse(error);
+    return py::array_t<double>({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(outlets)},
+                               values->data, owner);
+}
+
+// ---- sound --------------------------------------------------------------------------
+
+// The samples vt render writes: (samples, outlets) float32, or the outlets given.
+py::array_t<float> render(const std::string& name, const std::optional<double>& seconds,
+                          const std::optional<long long>& samples, int samplerate,
+                          const std::optional<double>& freq, const std::string& interp,
+                          const py::object& messages, const py::sequence& args, const py::object& at,
+                          const std::optional<std::vector<int>>& outlets) {
+    const Made m = make(name, args, py::tuple(), std::nullopt);
+    audio::Script s;
+    s.cls = m.loaded.cls;
+    std::string error;
+    if (!explore::parse_args(m.setup.args, s.atoms, error)) refuse(name + ": " + error);
+    if (samplerate < 1 || samplerate > 1000000)
+        refuse("samplerate: not a whole number of Hz from 1 to 1000000");
+    s.samplerate = samplerate;
+    // The frequency is a Pd float: past the float range, an infinity.
+    const double f = freq ? *freq : samplerate / 2.0;
+    s.freq = std::fabs(f) > FLT_MAX && std::isfinite(f) ? std::copysign(INFINITY, static_cast<float>(f))
+                                                        : static_cast<float>(f);
+    if (!audio::interp_of(interp, s.interp)) refuse("interp: none, linear or cubic");
+    if (seconds && samples) refuse("seconds and samples exclude each other");
+    if (samples) {
+        if (*samples < 0) refuse("samples: not a count");
+        s.samples = *samples;
+    } else {
+        const double sec = seconds ? *seconds : 10;
+        if (!(sec >= 0) || sec > 86400) refuse("seconds: not a duration from 0 to 86400");
+        s.samples = std::llround(sec * samplerate);
+    }
+    for (std::string& text : messages_of(messages)) s.messages.push_back(std::move(text));
+    // at: {sample: message} or (sample, message) pairs, delivered before that sample.
+    py::iterable items = py::isinstance<py::dict>(at) ? py::iterable(at.attr("items")()) : py::iterable(at);
+    for (const py::handle& item : items) {
+        auto [sample, text] = py::cast<std::pair<long long, std::string>>(item);
+        if (sample < 0) refuse("at: a sample of 0 or more");
+        s.timed.push_back({sample, text});
+    }
+    std::stable_sort(s.timed.begin(), s.timed.end(),
+                     [](const audio::Timed& a, const audio::Timed& b) { return a.sample < b.sample; });
+    int count = 0, failed = -1;
+    bool ok;
+    {
+        std::shared_lock lock(host_lock);
+        ok = audio::rehearse(s, count, failed, error);
+    }
+    if (!ok) {
+        if (failed >= 0)
+            error =
+                "at " + std::to_string(s.timed[failed].sample) + " " + s.timed[failed].text + ": " + error;
+        refuse(error);
+    }
+    if (count == 0) refuse(name + " has no outlets to render");
+    if (outlets) {
+        for (int j : *outlets)
+            if (j < 0 || j >= count)
+                refuse("outlets: " + name + " has outlets 0 to " + std::to_string(count - 1));
+        if (outlets->empty()) refuse("outlets: name at least one outlet");
+        s.outlets = *outlets;
+    } else {
+        for (int j = 0; j < count; ++j) s.outlets.push_back(j);
+    }
+    const std::size_t channels = s.outlets.size();
+    std::vector<float> frames(static_cast<std::size_t>(s.samples) * channels);
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        float* next = frames.data();
+        ok = audio::render(
+            s,
+            [&](float* block, int n) {
+                next = std::copy(block, block + static_cast<std::size_t>(n) * channels, next);
+                return true;
+            },
+            error);
+    }
+    if (!ok) refuse(error);
+    return owned(std::move(frames),
+                 {static_cast<py::ssize_t>(s.samples), static_cast<py::ssize_t>(channels)});
 }
 
 // ---- density ------------------------------------------------------------------------
@@ -582,6 +776,27 @@ py::list search(const std::string& name, const py::object& vary, double lo, doub
     return out;
 }
 
+// ---- the benchmark's floor ----------------------------------------------------------
+
+std::uint64_t counted;
+void count_float(void*, Object*, int, double) { ++counted; }
+void count_int(void*, Object*, int, std::int32_t) { ++counted; }
+
+// Seconds for n bangs of one instance through the host into a sink that only
+// counts: what vt.orbit's rows are measured against.
+double bang_seconds(const std::string& name, long long n) {
+    load(name);
+    std::string error;
+    Object* o = embed::create(embedded(name), "", {nullptr, count_float, count_int}, error);
+    if (!o) refuse(error);
+    py::gil_scoped_release release;
+    const auto start = std::chrono::steady_clock::now();
+    for (long long k = 0; k < n; ++k) embed::bang(o, error);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    embed::destroy(o);
+    return s;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vt, m) {
@@ -602,6 +817,22 @@ PYBIND11_MODULE(_vt, m) {
           "preset"_a = py::none(), "transient"_a = 0, "every"_a = 1,
           "The orbit as a (rows, outlets) float64 array, the values of vt orbit; NaN where an outlet sent "
           "nothing on that bang.");
+    py::class_<PyInstance>(m, "Instance", "One instance of a class, created with its creation atoms.")
+        .def(py::init<const std::string&, py::args>(), "name"_a)
+        .def(
+            "send", &PyInstance::send, "selector"_a,
+            "Sends a message (a selector, or a number, and its atoms): the values it sent as (outlet, value) "
+            "pairs, in the order sent.")
+        .def("bang", &PyInstance::bang, "Bangs once: the values sent as (outlet, value) pairs, in order.")
+        .def_property_readonly("name", &PyInstance::name, "The class.")
+        .def_property_readonly("path", &PyInstance::path, "The plug-in file.")
+        .def_property_readonly("outlets", &PyInstance::outlets, "The number of outlets.")
+        .def("__repr__", [](const PyInstance& i) { return "<vt.Instance " + i.name() + ">"; });
+    m.def("render", &render, "name"_a, "seconds"_a = py::none(), "samples"_a = py::none(),
+          "samplerate"_a = 48000, "freq"_a = py::none(), "interp"_a = "none", "messages"_a = py::tuple(),
+          "args"_a = py::tuple(), "at"_a = py::tuple(), "outlets"_a = py::none(),
+          "The samples vt render writes (before --normalize, --gain and the like): a (samples, channels) "
+          "float32 array, one channel per outlet (or per outlets=[...]).");
     m.def("density", &density, "name"_a, "points"_a = 1000000, "transient"_a = 1000,
           "size"_a = std::pair<int, int>{1024, 1024}, "axes"_a = py::none(), "range"_a = py::none(),
           "orbits"_a = 1, "threads"_a = py::none(), "args"_a = py::tuple(), "messages"_a = py::tuple(),
@@ -629,7 +860,10 @@ PYBIND11_MODULE(_vt, m) {
           "The PNG bytes vt lyapunov --plane writes for these exponents.");
     m.def("sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a,
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
-    m.def("number_text", &explore::number_text, "v"_a, "The shortest text that reads back as the same double.");
+    m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,
+          "Seconds for n bangs through the host into a counting sink (the benchmarks' floor).");
+    m.def("number_text", &explore::number_text, "v"_a,
+          "The shortest text that reads back as the same double.");
     m.def(
         "search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,
         "transient"_a = 1000, "steps"_a = 20000, "args"_a = py::tuple(), "messages"_a = py::tuple(),

@@ -22,7 +22,8 @@ def vt_error(*argv):
     """The one line vt prints for a refused command, without its 'vt ...: ' prefix."""
     status, _, err = run_vt(*argv, check=False)
     assert status == 2, f"vt {' '.join(map(str, argv))}: status {status}"
-    lines = err.strip().splitlines()
+    # A class's banner, which some commands let through, is not the error.
+    lines = [line for line in err.strip().splitlines() if not line.startswith("Vantrel Lib :: ")]
     assert len(lines) == 1, lines
     return re.sub(r"^vt( [a-z]+|: [a-z]+)?: ", "", lines[0])
 

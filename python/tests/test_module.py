@@ -115,6 +115,102 @@ def test_info_is_the_class_data():
     assert set(CLASSES) >= {"vt-henon", "vt-lorenz", "vt-logistic"} and len(CLASSES) == len(set(CLASSES))
 
 
+# ---- instances: what vt run prints -------------------------------------------------------
+
+
+def vt_run(cls, args, lines):
+    """(outlet, value) pairs as vt run prints them."""
+    p = __import__("subprocess").run([__import__("conftest").VT, "run", cls, *args], input="\n".join(lines) + "\n",
+                                     capture_output=True, text=True)
+    pairs = []
+    for line in p.stdout.splitlines():
+        outlet, value = line.split()
+        pairs.append((int(outlet), float(value)))
+    return pairs
+
+
+@pytest.mark.parametrize(
+    "cls, args, lines",
+    [
+        ("vt-henon", [], ["bang", "om 1", "a 1.3", "x 0.5", "bang", "set 0.1 0.2", "reset", "bang"]),
+        ("vt-lorenz", ["1", "1", "1"], ["bang", "dt 0.005", "3", "bang", "om 1", "r 99.96", "bang"]),
+        ("vt-logistic", [], ["385", "bang", "om 1", "3.9", "seed 0.25", "bang"]),
+        ("vt-fibonacci", ["5"], ["bang", "10", "fire 0", "46", "bang", "tst 3", "bang", "-7", "bang"]),
+        ("vt-collatz", ["27", "1000"], ["bang", "bang", "om 1", "mode 1", "offset 3", "bang"]),
+        ("vt-clifford", [], ["bang", "a -1.7", "bang", "om 1", "y 0.25"]),
+    ],
+)
+def test_instance_sends_what_vt_run_prints(cls, args, lines):
+    inst = vt.Instance(cls, *args)
+    got = []
+    for line in lines:
+        got += inst.bang() if line == "bang" else inst.send(line)
+    want = vt_run(cls, args, lines)
+    assert [o for o, _ in got] == [o for o, _ in want]
+    same_bits([v for _, v in got], [v for _, v in want])
+    # An int outlet's values are Python ints, a float outlet's floats.
+    outlets = vt.info(cls)["outlets"]
+    assert all(isinstance(v, int) == outlets[o]["int"] for o, v in got)
+    assert inst.name == cls and inst.path == vt.info(cls)["file"]
+
+
+def test_instance_takes_python_atoms():
+    a, b = vt.Instance("vt-henon", 1, 0.5), vt.Instance("vt-henon", "1", "0.5")
+    assert a.bang() == b.bang()
+    assert a.send("a", 1.25) == b.send("a 1.25") == []
+    assert a.send("om", 1) == b.send("om 1")
+    assert a.send("y", -0.5) == b.send("y -0.5") != []
+    lorenz = vt.Instance("vt-lorenz")
+    assert lorenz.send(2) == [] and lorenz.outlets == 3  # a number at the inlet: dt 0.02
+    with pytest.raises(ValueError, match="no method"):
+        a.send("frob")
+    with pytest.raises(LookupError):
+        vt.Instance("frob")
+
+
+# ---- sound: what vt render writes ----------------------------------------------------------
+
+
+def wav_samples(path):
+    """A 32-bit float WAV's samples as (frames, channels)."""
+    data = path.read_bytes()
+    assert data[:4] == b"RIFF" and data[8:12] == b"WAVE"
+    at, channels, frames = 12, None, None
+    while at < len(data):
+        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        body = data[at + 8:at + 8 + size]
+        if chunk == b"fmt ":
+            channels = struct.unpack("<H", body[2:4])[0]
+        elif chunk == b"data":
+            frames = np.frombuffer(body, dtype="<f4")
+        at += 8 + size + (size & 1)
+    return frames.reshape(-1, channels)
+
+
+@pytest.mark.parametrize("k, cls", list(enumerate(STEPPING)))
+def test_render_is_vt_render(k, cls, tmp_path):
+    interp = ("none", "linear", "cubic")[k % 3]
+    freq = (48000, 3000, 130000)[k % 3]
+    facts = vt.info(cls)
+    messages = facts["presets"][0]["messages"] if facts["presets"] else []
+    options = [a for m in messages for a in ("-m", m)]
+    out = tmp_path / "r.wav"
+    run_vt("render", "--samples", 3000, "--freq", freq, "--interp", interp, "--at", "1000 bang", *options,
+           "-o", out, cls)
+    got = vt.render(cls, samples=3000, freq=freq, interp=interp, messages=messages, at={1000: "bang"})
+    assert got.dtype == np.float32 and got.shape == (3000, len(facts["outlets"]))
+    assert got.tobytes() == wav_samples(out).astype(np.float32).tobytes()
+
+
+def test_render_takes_signal_messages_and_chosen_outlets(tmp_path):
+    out = tmp_path / "r.wav"
+    run_vt("render", "--seconds", 0.05, "--samplerate", 8000, "-m", "interp 2", "-m", "freq 700", "--at",
+           "64 freq 3000", "--outlets", "2,0", "-o", out, "vt-lorenz", 1, 1, 1)
+    got = vt.render("vt-lorenz", seconds=0.05, samplerate=8000, messages=["interp 2", "freq 700"],
+                    at=[(64, "freq 3000")], outlets=[2, 0], args=(1, 1, 1))
+    assert got.shape == (400, 2) and got.tobytes() == wav_samples(out).tobytes()
+
+
 # ---- errors: the command line's lines -------------------------------------------------
 
 ERRORS = [
@@ -133,6 +229,10 @@ ERRORS = [
     (ValueError, lambda: vt.lyapunov("vt-logistic", exact={"gamma": 1.0}),
      ["lyapunov", "--exact", "gamma 1", "vt-logistic"]),
     (ValueError, lambda: vt.search("vt-henon", "om", 0, 1), ["search", "--vary", "om", "--range", 0, 1, "vt-henon"]),
+    (ValueError, lambda: vt.render("vt-henon", messages=["frob"]), ["render", "-m", "frob", "-o", "/tmp/vt-never.wav",
+                                                                   "vt-henon"]),
+    (ValueError, lambda: vt.render("vt-henon", messages=["interp 5"]), ["render", "-m", "interp 5", "-o",
+                                                                       "/tmp/vt-never.wav", "vt-henon"]),
     (ValueError, lambda: vt.density("vt-henon", axes=(0, 5)), ["plot", "--axes", "0,5", "-o", "/tmp/vt-never.png",
                                                                 "vt-henon"]),
 ]
@@ -163,6 +263,10 @@ def test_errors_carry_the_command_lines_message(exception, call, argv):
         lambda: vt.lyapunov("vt-logistic", steps=0),
         lambda: vt.density("vt-henon", size=(0, 10)),
         lambda: vt.density("vt-henon", range=(1, 0, 0, 1)),
+        lambda: vt.render("vt-henon", samples=10, seconds=1),
+        lambda: vt.render("vt-henon", samples=10, interp="quintic"),
+        lambda: vt.render("vt-henon", samples=10, outlets=[2]),
+        lambda: vt.render("vt-henon", samples=10, at={5: "frob"}),
     ],
 )
 def test_bad_arguments_are_value_errors(call):

@@ -11,6 +11,7 @@ vt.distributed runs planes, sweeps and searches on Dask's distributed
 scheduler.
 """
 from ._vt import (
+    Instance,
     __version__,
     classes,
     density,
@@ -20,6 +21,7 @@ from ._vt import (
     plane,
     plane_png,
     plugin_path,
+    render,
     search,
     shard_rows,
     sweep,
@@ -27,6 +29,7 @@ from ._vt import (
 )
 
 __all__ = [
+    "Instance",
     "classes",
     "density",
     "info",
@@ -35,6 +38,7 @@ __all__ = [
     "plane",
     "plane_png",
     "plugin_path",
+    "render",
     "search",
     "shard_rows",
     "sweep",
