@@ -194,12 +194,13 @@ bool call_of(const Facts& f, const UGenSpec& u, const std::vector<std::string>& 
     return true;
 }
 
-// A function that plays the call, scaled, in stereo.
+// A function that plays the call in stereo: scaled into -1 to 1, without
+// DC (LeakDC, as the Pd help's [hip~]), at a tenth.
 std::string play(const Facts& f, const std::string& call) {
     const bool many = f.outlets.size() > 1;
     const auto [left, right] = played(f);
-    return "{\n\tvar out = " + call + ";\n\t[" + scaled(f, left, many) + ", " + scaled(f, right, many) +
-           "] * 0.1\n}";
+    return "{\n\tvar out = " + call + ";\n\tLeakDC.ar([" + scaled(f, left, many) + ", " +
+           scaled(f, right, many) + "]) * 0.1\n}";
 }
 
 std::string help_file(const Facts& f, const UGenSpec& u, std::string& error) {
