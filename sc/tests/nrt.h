@@ -14,6 +14,13 @@
 
 namespace vt::sctest {
 
+// The environment a program needs to load our plug-in: under the
+// sanitizers, their runtimes first.
+inline std::vector<std::string> preload() {
+    if (!*VT_SC_PRELOAD) return {};
+    return {std::string("LD_PRELOAD=") + VT_SC_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
+}
+
 // scsynth with the server's own UGens and, where the plug-in is built, ours.
 inline sc::Nrt nrt(int channels, int block = 64) {
 #ifdef VT_SC_PLUGIN_DIR
@@ -21,7 +28,7 @@ inline sc::Nrt nrt(int channels, int block = 64) {
 #else
     const std::string plugins = VT_SC_UGEN_DIR;
 #endif
-    sc::Nrt n{VT_SCSYNTH, plugins, channels, 48000, block, {}};
+    sc::Nrt n{VT_SCSYNTH, plugins, channels, 48000, block, preload()};
     return n;
 }
 
@@ -40,8 +47,8 @@ inline audio::Sound render(const sc::Nrt& n, const sc::Score& score, const test:
 // sclang's environment: no display, the user's folders in `data` and
 // `config` (so that no user extension takes part), and the flag it needs as root.
 inline std::vector<std::string> sclang_env(const std::string& data, const std::string& config) {
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + data,
-                                    "XDG_CONFIG_HOME=" + config};
+    std::vector<std::string> env = preload();
+    env.insert(env.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + config});
     if (geteuid() == 0) env.push_back("QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox");
     return env;
 }

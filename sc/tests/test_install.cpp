@@ -21,7 +21,7 @@ audio::Sound rendered(const test::Scratch& dir, const std::string& plugins,
                       const std::vector<std::string>& env, const std::string& stem) {
     sc::Nrt n = sctest::nrt(2);
     n.plugins = plugins;
-    n.env = env;
+    n.env.insert(n.env.end(), env.begin(), env.end());
     return sctest::render(n, sctest::henon_score(samples), dir, stem);
 }
 
