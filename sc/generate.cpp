@@ -126,31 +126,11 @@ std::string class_file(const Facts& f, const UGenSpec& u) {
     return o.str();
 }
 
-struct Range {
-    bool known = false;
-    double lo = 0, hi = 0;
-};
-
-// Where each output moves, from the class data: the plot range of outlet 0
-// and the picture's ranges of its two outlets.
-std::vector<Range> ranges(const Facts& f) {
-    std::vector<Range> r(f.outlets.size());
-    if (f.picture.given) {
-        if (static_cast<std::size_t>(f.picture.x) < r.size())
-            r[static_cast<std::size_t>(f.picture.x)] = {true, f.picture.x0, f.picture.x1};
-        if (static_cast<std::size_t>(f.picture.y) < r.size())
-            r[static_cast<std::size_t>(f.picture.y)] = {true, f.picture.y0, f.picture.y1};
-    }
-    if (f.plot && !r.empty()) r[0] = {true, f.plot_lo, f.plot_hi};
-    return r;
-}
-
-// An output into -1 to 1: its range when the class data knows it, else tanh.
+// An output into -1 to 1: the range the class data gives it, else tanh.
 std::string scaled(const Facts& f, int k, bool many) {
-    const std::vector<Range> r = ranges(f);
     const std::string out = many ? "out[" + std::to_string(k) + "]" : "out";
-    const Range& g = r[static_cast<std::size_t>(k)];
-    if (g.known && g.hi > g.lo) return out + ".linlin(" + number(g.lo) + ", " + number(g.hi) + ", -1, 1)";
+    const classdata::OutletFact& o = f.outlets[static_cast<std::size_t>(k)];
+    if (o.ranged && o.hi > o.lo) return out + ".linlin(" + number(o.lo) + ", " + number(o.hi) + ", -1, 1)";
     return out + ".tanh";
 }
 

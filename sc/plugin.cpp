@@ -49,13 +49,17 @@ struct State {
         : kind(&k),
           world(w),
           voice(k.ugen->outputs, {this, bang_instance, post_line}, k.ugen->name),
-          inputs(static_cast<std::size_t>(k.ugen->param_count)) {}
+          inputs(static_cast<std::size_t>(k.ugen->param_count)),
+          out(static_cast<std::size_t>(k.ugen->outputs)) {}
     const Kind* kind;
     World* world;
     Object* instance = nullptr;
     audio::Voice voice;
     std::vector<float> inputs;  // each parameter's input as last sent or seen
     float reset = 0;            // the trigger's last value
+    // The output buffers, copied from the unit, which scsynth may place at a
+    // 4-byte boundary: the voice reads them from memory of its own.
+    std::vector<float*> out;
     int interp = 0;
 };
 
@@ -131,7 +135,8 @@ void next(VtUnit* unit, int n) {
         s.voice.set_interp(static_cast<audio::Interp>(i));
     }
     const float* freq = INRATE(0) == calc_FullRate ? IN(0) : nullptr;
-    s.voice.process(n, freq, IN0(0), SAMPLERATE, unit->mOutBuf);
+    for (std::size_t j = 0; j < s.out.size(); ++j) s.out[j] = unit->mOutBuf[j];
+    s.voice.process(n, freq, IN0(0), SAMPLERATE, s.out.data());
 }
 
 void construct(VtUnit* unit, const Kind& kind) {

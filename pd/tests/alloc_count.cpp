@@ -10,13 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
+#include "../../tests/alloc_hook.h"
 
 namespace {
 
@@ -69,36 +63,4 @@ struct Report {
 
 }  // namespace
 
-extern "C" {
-void* malloc(size_t n) {
-    look();
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size) {
-    look();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n) {
-    look();
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t align, size_t n) {
-    look();
-    return __libc_memalign(align, n);
-}
-void* aligned_alloc(size_t align, size_t n) {
-    look();
-    return __libc_memalign(align, n);
-}
-int posix_memalign(void** out, size_t align, size_t n) {
-    look();
-    void* p = __libc_memalign(align, n);
-    if (!p) return 12;  // ENOMEM
-    *out = p;
-    return 0;
-}
-void free(void* p) {
-    if (p) look();
-    __libc_free(p);
-}
-}
+void alloc_seen() { look(); }

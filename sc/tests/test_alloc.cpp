@@ -21,59 +21,21 @@
 #include "sc/score.h"
 #include "sc/spec.h"
 #include "sc/table.h"
+#include "tests/alloc_hook.h"
 
 // The server's structures; its macros (Print and the like) are the plug-in's, not ours.
 #include <SC_PlugIn.h>
 #undef Print
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
 namespace {
 
 bool counting = false;
 long counted = 0;
-void seen() {
-    if (counting) ++counted;
-}
 
 }  // namespace
 
-extern "C" {
-void* malloc(size_t n) {
-    seen();
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size) {
-    seen();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n) {
-    seen();
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t align, size_t n) {
-    seen();
-    return __libc_memalign(align, n);
-}
-void* aligned_alloc(size_t align, size_t n) {
-    seen();
-    return __libc_memalign(align, n);
-}
-int posix_memalign(void** out, size_t align, size_t n) {
-    seen();
-    *out = __libc_memalign(align, n);
-    return *out ? 0 : 12;
-}
-void free(void* p) {
-    if (p) seen();
-    __libc_free(p);
-}
+void alloc_seen() {
+    if (counting) ++counted;
 }
 
 namespace {
