@@ -1,8 +1,9 @@
 // The generated class files and help in headless sclang: the class library
 // compiles with them, every UGen builds a SynthDef at audio and control rate
 // with the inputs and outputs the plug-in's table gives, every help file
-// parses, and the first example of each plays, rendered by sclang's own
-// Score in non-real-time mode, finite and within its scaling.
+// parses, the first example of each plays, rendered by sclang's own Score
+// in non-real-time mode, finite and within its scaling, and every input
+// given by its keyword reaches the object as vt render's messages do.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "nrt.h"
 #include "sc/table.h"
 #include "tests/process.h"
+#include <cstring>
 #include "tests/scratch.h"
 
 namespace {
@@ -111,6 +113,99 @@ TEST(Sclang, FirstExamplesPlayScaled) {
         // A tenth of -1 to 1, and what LeakDC's step response adds.
         EXPECT_TRUE(finite && peak <= 0.2f)
             << sc::table[c / 2].name << " channel " << c % 2 << ": peak " << peak;
+    }
+}
+
+// Each class's inputs by keyword, every parameter off its default, against
+// vt render sent the creation arguments and then the parameters' messages
+// in the order the class binds them.
+TEST(Sclang, KeywordInputsReachTheirMessages) {
+    struct Case {
+        std::string ugen, cls, call, args;
+        std::vector<std::string> messages;
+        float freq;
+        int interp;
+    };
+    const std::vector<Case> cases = {
+        {"VtLorenz",
+         "vt-lorenz",
+         "VtLorenz.ar(12000, 1, 0, dt: 0.005, a: 11, r: 30, c: 2.5, x: 1, y: 2, z: 3, args: [2, 2, 21])",
+         "2 2 21",
+         {"dt 0.005", "a 11", "r 30", "c 2.5", "x 1", "y 2", "z 3"},
+         12000,
+         1},
+        {"VtHenonHeilles",
+         "vt-henon-heilles",
+         "VtHenonHeilles.ar(30000, 2, 1, yPrime: 0.3, dt: 0.01)",
+         "",
+         {"reset", "y' 0.3", "dt 0.01"},
+         30000,
+         2},
+        {"VtBaker",
+         "vt-baker",
+         "VtBaker.ar(interp: 0, seed: 0.3, fold_cut: 1, args: [0.7, 0])",
+         "0.7 0",
+         {"seed 0.3", "fold_cut 1"},
+         24000,
+         0},
+    };
+    constexpr long long samples = 9600;
+    test::Scratch dir;
+    dir.text("conf.yaml", std::string("includePaths:\n  - ") + VT_SC_DIR + "\nexcludePaths:\n  []\n");
+    std::ostringstream script;
+    script << "var defs = [\n";
+    int bus = 0;
+    std::vector<int> first;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        script << "\tSynthDef(\\in" << k << ", { Out.ar(" << bus << ", " << cases[k].call << ") }),\n";
+        first.push_back(bus);
+        for (int t = 0; t < sc::table_size; ++t)
+            if (cases[k].ugen == sc::table[t].name) bus += sc::table[t].outputs;
+    }
+    script << "];\n"
+           << "var score = Score([[0.0] ++ defs.collect { |d| [\\d_recv, d.asBytes] }] ++\n"
+           << "\tdefs.collect { |d, k| [0.0, [\\s_new, d.name, 1000 + k, 0, 0]] } ++ [[0.2, [\\c_set, 0, "
+              "0]]]);\n"
+           << "var o = ServerOptions.new.numOutputBusChannels_(" << bus << ").sampleRate_(48000)"
+           << ".ugenPluginsPath_([\"" << VT_SC_PLUGIN_DIR << "\", \"" << VT_SC_UGEN_DIR << "\"]);\n"
+           << "score.recordNRT(oscFilePath: \"" << dir.file("in.osc") << "\", outputFilePath: \""
+           << dir.file("in.wav") << "\", sampleRate: 48000, headerFormat: \"WAV\", sampleFormat: \"float\", "
+           << "options: o, duration: 0.2, action: { 0.exit });\n";
+    dir.text("in.scd", script.str());
+    const test::RunResult r =
+        test::run_program("timeout", {"60", VT_SCLANG, "-l", dir.file("conf.yaml"), dir.file("in.scd")}, "",
+                          sctest::sclang_env(dir.file("data"), dir.file("config")));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    audio::Sound got;
+    std::string error;
+    ASSERT_TRUE(audio::read(dir.file("in.wav"), got, error)) << error << r.out;
+    ASSERT_GE(got.length(), samples);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        std::vector<std::string> args{"render",
+                                      "--samples",
+                                      std::to_string(samples),
+                                      "--freq",
+                                      std::to_string(static_cast<int>(c.freq)),
+                                      "--interp",
+                                      std::to_string(c.interp),
+                                      "-o",
+                                      dir.file("render.wav")};
+        for (const std::string& m : c.messages) args.insert(args.end(), {"-m", m});
+        args.push_back(c.cls);
+        std::istringstream words(c.args);
+        for (std::string w; words >> w;) args.push_back(w);
+        const test::RunResult run = test::run_vt(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        audio::Sound want;
+        ASSERT_TRUE(audio::read(dir.file("render.wav"), want, error)) << error;
+        bool same = true;
+        for (long long f = 0; f < samples && same; ++f)
+            for (int j = 0; j < want.channels; ++j)
+                same &= std::memcmp(&got.frames[static_cast<std::size_t>(f * got.channels + first[k] + j)],
+                                    &want.frames[static_cast<std::size_t>(f * want.channels + j)],
+                                    sizeof(float)) == 0;
+        EXPECT_TRUE(same) << c.call;
     }
 }
 
