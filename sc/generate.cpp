@@ -2,7 +2,7 @@
 // its facts (beside its plug-in), the UGen's class file
 // EXTENSION/classes/<UGen>.sc and its help EXTENSION/HelpSource/Classes/<UGen>.schelp,
 // and the plug-in's table of every UGen, the source file TABLE. The inputs
-// are those of spec.h.
+// are those of layout.h.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "classdata/classdata.h"
-#include "spec.h"
+#include "layout.h"
 
 namespace {
 
 using namespace vt;
 using classdata::Facts;
-using sc::UGenSpec;
+using sc::Layout;
 
 // The shortest decimal that sclang reads back as the same single-precision
 // number, which is what the input carries.
@@ -70,19 +70,19 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
 }
 
 // The arguments of *ar and *kr, with their defaults.
-std::string signature(const UGenSpec& u) {
+std::string signature(const Layout& u) {
     std::string s = "freq, interp = 0, reset = 0";
     for (const sc::Param& p : u.params) s += ", " + p.name + " = " + number(p.value);
     return s + ", args = #[]";
 }
 
-std::string inputs(const UGenSpec& u, const char* rate, const char* rate_ugen) {
+std::string inputs(const Layout& u, const char* rate, const char* rate_ugen) {
     std::string s = std::string("['") + rate + "', freq ?? { " + rate_ugen + ".ir * 0.5 }, interp, reset";
     for (const sc::Param& p : u.params) s += ", " + p.name;
     return s + "] ++ args";
 }
 
-std::string class_file(const Facts& f, const UGenSpec& u) {
+std::string class_file(const Facts& f, const Layout& u) {
     std::ostringstream o;
     o << "// " << u.name << ": " << f.name << ", " << f.title
       << ", as a UGen (written by vt-sc-gen from vt's class data).\n"
@@ -145,7 +145,7 @@ std::pair<int, int> played(const Facts& f) {
 // The UGen's call for a preset: set becomes the creation arguments, a
 // parameter's message its input, reset the trigger. False for a message
 // that is none of these.
-bool call_of(const Facts& f, const UGenSpec& u, const std::vector<std::string>& messages, std::string& call,
+bool call_of(const Facts& f, const Layout& u, const std::vector<std::string>& messages, std::string& call,
              std::string& error) {
     std::vector<std::string> keys;
     for (const std::string& m : messages) {
@@ -183,7 +183,7 @@ std::string play(const Facts& f, const std::string& call) {
            scaled(f, right, many) + "]) * 0.1\n}";
 }
 
-std::string help_file(const Facts& f, const UGenSpec& u, std::string& error) {
+std::string help_file(const Facts& f, const Layout& u, std::string& error) {
     std::ostringstream o;
     o << "class:: " << u.name << "\n"
       << "summary:: " << doc(f.title) << " (vt's " << f.name << ") at audio or control rate\n";
@@ -276,11 +276,11 @@ std::string help_file(const Facts& f, const UGenSpec& u, std::string& error) {
     return o.str();
 }
 
-std::string table(const std::vector<UGenSpec>& specs) {
+std::string table(const std::vector<Layout>& layouts) {
     std::ostringstream o;
     o << "// Written by vt-sc-gen from the class data: the UGens of the plug-in.\n"
       << "#include \"sc/table.h\"\n\nnamespace vt::sc {\nnamespace {\n\n";
-    for (const UGenSpec& u : specs) {
+    for (const Layout& u : layouts) {
         if (!u.params.empty()) {
             o << "const TableParam params_" << u.name << "[] = {\n";
             for (const sc::Param& p : u.params)
@@ -294,11 +294,11 @@ std::string table(const std::vector<UGenSpec>& specs) {
         }
     }
     o << "\n}  // namespace\n\nconst TableUGen table[] = {\n";
-    for (const UGenSpec& u : specs)
+    for (const Layout& u : layouts)
         o << "    {\"" << u.name << "\", \"" << u.cls << "\", " << u.outputs.size() << ", "
           << (u.params.empty() ? "nullptr" : "params_" + u.name) << ", " << u.params.size() << ", "
           << (u.commands.empty() ? "nullptr" : "commands_" + u.name) << ", " << u.commands.size() << "},\n";
-    o << "};\nconst int table_size = " << specs.size() << ";\n\n}  // namespace vt::sc\n";
+    o << "};\nconst int table_size = " << layouts.size() << ";\n\n}  // namespace vt::sc\n";
     return o.str();
 }
 
@@ -322,13 +322,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path out = argv[1], table_file = argv[2];
-    std::vector<UGenSpec> specs;
+    std::vector<Layout> layouts;
     for (int k = 4; k < argc; ++k) {
         Facts f;
-        UGenSpec u;
+        Layout u;
         std::string error;
         if (!classdata::read_facts(argv[k], host::SearchPath{argv[3]}, f, error) ||
-            !sc::spec_of(f, u, error)) {
+            !sc::layout_of(f, u, error)) {
             std::fprintf(stderr, "vt-sc-gen: %s\n", error.c_str());
             return 1;
         }
@@ -342,9 +342,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vt-sc-gen: cannot write into %s\n", out.c_str());
             return 1;
         }
-        specs.push_back(u);
+        layouts.push_back(u);
     }
-    if (!write(table_file, table(specs))) {
+    if (!write(table_file, table(layouts))) {
         std::fprintf(stderr, "vt-sc-gen: cannot write %s\n", table_file.c_str());
         return 1;
     }

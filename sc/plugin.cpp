@@ -1,5 +1,5 @@
 // The SuperCollider plug-in: every class of the table as a UGen (the inputs
-// of spec.h), each instance stepped by audio::Voice as the Pd signal objects
+// of layout.h), each instance stepped by audio::Voice as the Pd signal objects
 // and `vt render` step theirs. The classes are linked in; nothing is loaded.
 //
 // Real time: the constructor makes the instance, its voice and its record of

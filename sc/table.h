@@ -1,5 +1,5 @@
 // The UGens of the plug-in, written by vt-sc-gen from the class data (see
-// spec.h for the inputs they take).
+// layout.h for the inputs they take).
 #pragma once
 
 #include <cstddef>

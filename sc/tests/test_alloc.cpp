@@ -19,7 +19,7 @@
 
 #include "classdata/classdata.h"
 #include "sc/score.h"
-#include "sc/spec.h"
+#include "sc/layout.h"
 #include "sc/table.h"
 #include "tests/alloc_hook.h"
 
@@ -160,11 +160,11 @@ TEST(Alloc, CalcAndCommandsAllocateNothing) {
         ASSERT_EQ(defs.count(name), 1u);
         const Def& def = defs[name];
         classdata::Facts f;
-        sc::UGenSpec u;
+        sc::Layout u;
         std::string error;
         ASSERT_TRUE(classdata::read_facts(sc::table[k].cls, host::SearchPath{VT_PLUGIN_DIR}, f, error))
             << error;
-        ASSERT_TRUE(sc::spec_of(f, u, error)) << error;
+        ASSERT_TRUE(sc::layout_of(f, u, error)) << error;
         const int params = static_cast<int>(u.params.size());
         std::vector<float> args;
         std::istringstream a(f.args);

@@ -1,4 +1,4 @@
-#include "spec.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +66,7 @@ std::string ugen_name(const std::string& cls) {
     return out;
 }
 
-bool spec_of(const classdata::Facts& f, UGenSpec& out, std::string& error) {
+bool layout_of(const classdata::Facts& f, Layout& out, std::string& error) {
     out = {};
     out.cls = f.name;
     out.name = ugen_name(f.name);

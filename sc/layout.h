@@ -37,7 +37,7 @@ struct Command {
     std::string example;  // its example's arguments, "1 1 20 10 28 2.67 0.01"
 };
 
-struct UGenSpec {
+struct Layout {
     std::string cls;   // "vt-lorenz.e"
     std::string name;  // "VtLorenzE"
     std::vector<std::string> outputs;
@@ -51,6 +51,6 @@ std::string ugen_name(const std::string& cls);
 
 // False with a message for a class that cannot be a UGen: none of its
 // names may be an sclang keyword or clash with another input.
-bool spec_of(const classdata::Facts& f, UGenSpec& out, std::string& error);
+bool layout_of(const classdata::Facts& f, Layout& out, std::string& error);
 
 }  // namespace vt::sc
