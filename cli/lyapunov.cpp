@@ -121,7 +121,7 @@ int plane(const Args& a, Run& run, bool sharded) {
                         run.threads, values, error))
         fail(USAGE, error);
     if (!sharded) {
-        const bool written = explore::write_plane(a.output, task.width, task.height, values, error);
+        const bool written = explore::write_plane(a.output, task, a.inst.name, values, error);
         explore::release_drawing();  // the font caches, for leak checkers
         if (!written) fail(IO, error);
         return OK;

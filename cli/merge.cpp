@@ -32,7 +32,13 @@ int merge_command(Call& call) {
     std::vector<double> values;
     int width = 0, height = 0;
     if (!explore::merge_shards(shards, values, width, height, error)) fail(USAGE, error);
-    const bool written = explore::write_plane(output, width, height, values, error);
+    // The plane's axes and title from the command line the shards name.
+    explore::PlaneTask task;
+    std::string cls;
+    if (!explore::plane_of_command(shards.front().command, task, cls) || task.width != width ||
+        task.height != height)
+        fail(USAGE, files.front() + ": no plane in its command line");
+    const bool written = explore::write_plane(output, task, cls, values, error);
     explore::release_drawing();  // the font caches, for leak checkers
     if (!written) fail(IO, error);
     return OK;
