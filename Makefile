@@ -10,7 +10,7 @@ PD_EXTRA ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help
+.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help web bench-web
 
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
@@ -21,8 +21,11 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 
-# One line of progress that fits the terminal; the output of a test only when it fails.
+# One line of progress that fits the terminal; the output of a test only when
+# it fails. The site is built first where the web group is installed (its
+# tests skip otherwise).
 test: all
+	@if scripts/setup --check web 2>/dev/null; then $(MAKE) web; fi
 	@scripts/test $(BUILD) $(JOBS)
 
 demo: all
@@ -61,8 +64,23 @@ gallery: all
 install-pd: all
 	@DESTDIR='$(DESTDIR)' PD_EXTRA='$(PD_EXTRA)' scripts/install '$(BUILD)' --pd
 
+# The static site in $(BUILD)/web: the objects in WebAssembly and the page.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV = NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
+web:
+	@scripts/setup web
+	@$(EMSCRIPTEN_ENV) cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVT_WEB_SITE=$(abspath $(BUILD))/web \
+	  -DCMAKE_TOOLCHAIN_FILE=$$($(EMSCRIPTEN_ENV) em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  $(CMAKE_ARGS) >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# A bang and a 10^6-point density picture in Chromium against native vt, on one core.
+BENCH_CPU ?= 1
+bench-web: all web
+	@taskset -c $(BENCH_CPU) node web/tests/bench.mjs --site $(BUILD)/web --vt $(BUILD)/bin/vt --json $(BUILD)/bench-web.json
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(WEB_BUILD)
 
 # Every target, one line each (a test checks that none is missing).
 help:
@@ -73,9 +91,11 @@ help:
 	@echo "make install-pd   the Pd library alone into PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt), no root needed"
 	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
 	@echo "make gallery      redraw the pictures in docs/ that head the README"
+	@echo "make web          the page with every object in WebAssembly, as a static site in build/web"
+	@echo "make bench-web    a bang and a density picture in Chromium against native (build/bench-web.json)"
 	@echo "make setup        install the Debian packages the build needs (scripts/setup base pd)"
 	@echo "make configure    run CMake into BUILD (default build), with CMAKE_ARGS"
-	@echo "make clean        remove BUILD"
+	@echo "make clean        remove BUILD and WEB_BUILD (default build-web)"
 	@echo "make help         this list"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"

@@ -1,6 +1,7 @@
 // Reading a class's facts and checking them against the class.
 #include "classdata.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -116,7 +117,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, renew, still, gallery, see.
+// live, renew, still, gallery, caption, see, calls, slider.
 bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest,
                    const std::string& where, Facts& f, std::string& error, bool& known) {
     known = true;
@@ -212,6 +213,9 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
     } else if (key == "gallery") {
         if (rest.empty()) return fail("gallery needs the vt plot options of the class's picture");
         f.gallery = rest;
+    } else if (key == "caption") {
+        if (rest.empty()) return fail("caption needs the sentence under the gallery picture");
+        f.caption = rest;
     } else if (key == "see") {
         for (std::string name; words >> name;) {
             if (!host::valid_class_name(name) || name == f.name)
@@ -219,6 +223,36 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             f.see.push_back(name);
         }
         if (f.see.empty()) return fail("see needs the names of related classes");
+    } else if (key == "calls") {
+        for (std::string fn; words >> fn;) {
+            if (fn != "sin" && fn != "cos" && fn != "exp")
+                return fail("calls names sin, cos or exp, not " + fn);
+            f.calls.push_back(fn);
+        }
+        if (f.calls.empty()) return fail("calls needs the functions the step calls: sin, cos or exp");
+    } else if (key == "slider") {
+        Slider s;
+        std::string word;
+        if (!(words >> s.name >> s.text >> s.lo >> s.hi >> s.step))
+            return fail("slider needs a name, its default, a low and a high bound and a step");
+        std::istringstream value(s.text);
+        if (!(value >> s.value) || !value.eof() || !std::isfinite(s.value) || !(s.lo < s.hi) ||
+            !std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.step > 0) || s.step > s.hi - s.lo)
+            return fail("slider " + s.name + ": a finite default, low below high and a step within them");
+        if (words >> word) {
+            if (word != "set" || !(words >> s.position) || s.position < 0 || !(words >> std::ws).eof())
+                return fail("slider " + s.name + ": after the step only set and a position may follow");
+            if (!bound(cls, "set")) return fail(f.name + " binds no set");
+        }
+        const host::Handler* h = bound(cls, s.name);
+        s.message = takes_float(h) || (h && (h->code == INT || h->code == OPT_INT));
+        s.is_int = s.message && !takes_float(h);
+        if (!s.message && s.position < 0)
+            return fail("slider " + s.name + ": neither a value message of " + f.name +
+                        " nor set and a position");
+        for (const Slider& other : f.sliders)
+            if (other.name == s.name) return fail("slider " + s.name + " is given twice");
+        f.sliders.push_back(s);
     } else {
         known = false;
     }
@@ -318,6 +352,7 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
             f.entries.erase(f.entries.begin() + static_cast<long>(k));
     std::vector<Entry> extra;  // further examples of a message, shown after its first
     std::vector<std::string> labels;
+    std::vector<OutletFact> ranges;  // the range under each outlet line
     std::vector<bool> described(f.entries.size(), false);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -342,6 +377,20 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
             f.arguments.push_back({example, about});
         } else if (key == "outlet") {
             labels.push_back(rest);
+            ranges.emplace_back();
+        } else if (key == "range") {
+            std::istringstream nums(rest);
+            std::string tail;
+            if (ranges.empty() || ranges.back().ranged) {
+                error = where + "a range goes under the outlet line it belongs to, once";
+                return false;
+            }
+            OutletFact& r = ranges.back();
+            if (!(nums >> r.lo >> r.hi) || nums >> tail || !(r.lo < r.hi)) {
+                error = where + "range needs a low and a high bound";
+                return false;
+            }
+            r.ranged = true;
         } else if (key == "plot") {
             std::istringstream nums(rest);
             if (!(nums >> f.plot_lo >> f.plot_hi) || !(f.plot_lo < f.plot_hi)) {
@@ -402,7 +451,12 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
                 std::to_string(f.outlets.size()) + " outlets of " + name;
         return false;
     }
-    for (std::size_t k = 0; k < labels.size(); ++k) f.outlets[k].label = labels[k];
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        f.outlets[k].label = labels[k];
+        f.outlets[k].ranged = ranges[k].ranged;
+        f.outlets[k].lo = ranges[k].lo;
+        f.outlets[k].hi = ranges[k].hi;
+    }
     if (f.count && f.plot) {
         error = facts_file + ": count and plot do not go together";
         return false;

@@ -23,6 +23,9 @@ struct Entry {
 struct OutletFact {
     bool is_int;
     std::string label;
+    // Where it moves, from long orbits of the class's defaults and presets.
+    bool ranged = false;
+    double lo = 0, hi = 0;
 };
 
 struct Argument {
@@ -70,6 +73,19 @@ struct SetPosition {
     double value = 0;
 };
 
+// A slider of the page over a parameter: sent as its value message, or,
+// for a parameter that only set carries, as set with every position. From
+// the default, over lo to hi in steps of step; position is the parameter's
+// place in set (-1 when set does not carry it).
+struct Slider {
+    std::string name;
+    bool message = false;  // name is a value message of the class
+    bool is_int = false;   // the message takes an int
+    double value = 0, lo = 0, hi = 0, step = 0;
+    int position = -1;
+    std::string text;  // the default as written, which the page sends as it is
+};
+
 struct Facts {
     std::string name;
     bool generic = true;  // no facts file
@@ -96,7 +112,13 @@ struct Facts {
     int renew_every = 0;
     bool still = false;            // bang sends without stepping
     std::string gallery;           // `vt plot` options of the class's gallery picture
+    std::string caption;           // one sentence: what the gallery picture shows
     std::vector<std::string> see;  // related classes, for "see also"
+    std::vector<Slider> sliders;   // the page's parameters
+    // The C library's functions that the step calls and that another C
+    // library may round otherwise (sin, cos, exp): none, and the orbit is
+    // the same to the bit wherever it runs.
+    std::vector<std::string> calls;
 };
 
 // Loads the class from our host's plug-in directory and joins the facts file

@@ -12,38 +12,17 @@
 // the plot area pixel for pixel (plot_width() x plot_height()).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "colour.h"
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace vt::explore {
-
-struct Colour {
-    double r = 0, g = 0, b = 0;  // 0 to 1, sRGB
-    std::uint32_t argb() const;  // opaque, for image pixels
-};
-
-// A perceptual colour map of 256 colours for values mapped to 0..1:
-// light_on_dark and dark_on_white rise or fall evenly in lightness (counts);
-// diverging runs from blue through a light grey at 0.5 to red (signed
-// values such as exponents, 0 at the middle).
-class ColourMap {
-public:
-    enum Kind { light_on_dark, dark_on_white, diverging };
-    explicit ColourMap(Kind kind);
-    std::uint32_t at(double t) const;  // t clamped to 0..1; NaN gives the lowest colour
-    const std::array<std::uint32_t, 256>& table() const { return table_; }
-
-private:
-    std::array<std::uint32_t, 256> table_;
-};
-
-enum class Style { dark, white };
 
 struct Axis {
     double lo = 0, hi = 1;

@@ -1,9 +1,10 @@
 // vt-pd-signal-help CLASS PLUGIN_DIR FACTS|- OUT SIGNAL_CLASSES: writes the
 // help patch of the signal object CLASS~ from the class and its facts: the
-// object, its frequency and interpolation, presets, a scope, and outlets 0
-// and 1 scaled into [clip~ -1 1] and a volume on the way to the sound card,
-// with [pd reference] and see also (SIGNAL_CLASSES, comma-separated, are the
-// classes with a signal object). DSP stays off until the user turns it on.
+// object, its frequency and interpolation, presets, a scope, every outlet
+// scaled into -1 .. 1 from its range, two of them to the sound card through
+// [hip~ 5] and a volume, with [pd reference] and see also (SIGNAL_CLASSES,
+// comma-separated, are the classes with a signal object). DSP stays off
+// until the user turns it on.
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -38,10 +39,17 @@ struct Range {
     double lo = 0, hi = 0;
 };
 
-// Where each outlet moves, from the class data: the plot range of outlet 0
-// and the picture's ranges of its two outlets.
+// Where each outlet moves: its range in the class data, else the plot range
+// of outlet 0 and the picture's ranges of its two outlets.
 std::vector<Range> ranges(const Facts& f) {
     std::vector<Range> r(f.outlets.size());
+    bool all = !f.outlets.empty();
+    for (std::size_t k = 0; k < f.outlets.size(); ++k) {
+        r[k] = {f.outlets[k].ranged, f.outlets[k].lo, f.outlets[k].hi};
+        all = all && f.outlets[k].ranged;
+    }
+    if (all) return r;
+    r.assign(f.outlets.size(), {});
     if (f.picture.given) {
         if (static_cast<std::size_t>(f.picture.x) < r.size())
             r[static_cast<std::size_t>(f.picture.x)] = {true, f.picture.x0, f.picture.x1};
@@ -194,47 +202,76 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     p.connect(freq, 0, object, 1);
     y += 20 * static_cast<int>((object_text.size() + 59) / 60) + 16;
 
-    // Outlets 0 and 1 (or 0 twice) to the left and right channels, each
-    // moved and scaled into -1 .. 1 by its range, then clipped; the scaling
-    // line, right of them, starts below the scope.
+    // Every outlet moved and scaled into -1 .. 1 by its range, each into a
+    // [send~] of its own; the left and right channels [receive~] the outlet
+    // a number box names (0 and 1 to begin with), remove its DC with
+    // [hip~ 5] as Pd users expect, clip, and go through a volume that starts
+    // low. The scaling line, right of them, starts below the scope.
     const int gx = 600, gy = top + 26;
-    y = std::max(y, gy + 166);
-    const int volume_load = p.obj(380, y, "loadbang");
-    const int start = p.msg(380, y + 24, "0.1");
-    const int volume = p.add("#X floatatom " + Patch::at(380, y + 48) + "6 0 1 0 - - - 0");
-    p.comment(440, y + 48, "volume (0 to 1)");
+    // The chains fit left of the scope; the volume and the scaling line go
+    // right of the channels, below the scope's objects.
+    const std::size_t outlets = f.outlets.size();
+    const int column = outlets > 4 ? 115 : 140;
+    for (std::size_t k = 0; k < outlets; ++k) {
+        const Range& r = range[k];
+        const int cx = 20 + column * static_cast<int>(k);
+        const int minus = p.obj(cx, y, "-~ " + number(r.known ? (r.lo + r.hi) / 2 : 0));
+        const int times = p.obj(cx, y + 25, "*~ " + number(r.known ? 2 / (r.hi - r.lo) : 1));
+        const int send = p.obj(cx, y + 50, "send~ \\$0-out-" + std::to_string(k));
+        p.connect(object, static_cast<int>(k), minus, 0);
+        p.connect(minus, 0, times, 0);
+        p.connect(times, 0, send, 0);
+    }
+    y += 82;
+    const int right = std::max(y, gy + 248);
+    const int volume_load = p.obj(380, right, "loadbang");
+    const int start = p.msg(455, right, "0.1");
+    const int volume = p.add("#X floatatom " + Patch::at(505, right) + "6 0 1 0 - - - 0");
+    p.comment(565, right, "<= volume (0 to 1)");
     p.connect(volume_load, 0, start, 0);
     p.connect(start, 0, volume, 0);
-    const int dac = p.obj(20, y + 116, "dac~");
-    std::string scaling = "Scaling: ";
+    const int dac = p.obj(20, y + 104, "dac~");
+    // A number box's outlet number as "set <name of its send~>" for a [receive~].
+    Patch choose;
+    const int c_in = choose.obj(20, 20, "inlet");
+    const int c_name = choose.obj(20, 45, "makefilename \\$0-out-%d");
+    const int c_set = choose.msg(20, 70, "set $1");
+    const int c_out = choose.obj(20, 95, "outlet");
+    choose.connect(c_in, 0, c_name, 0);
+    choose.connect(c_name, 0, c_set, 0);
+    choose.connect(c_set, 0, c_out, 0);
     for (int side = 0; side < 2; ++side) {
-        const std::size_t outlet = side == 1 && f.outlets.size() > 1 ? 1 : 0;
-        const Range& r = range[outlet];
-        const double centre = r.known ? (r.lo + r.hi) / 2 : 0, scale = r.known ? 2 / (r.hi - r.lo) : 1;
+        const std::size_t first = side == 1 && outlets > 1 ? 1 : 0;
         const int cx = 20 + 170 * side;
-        const int minus = p.obj(cx, y, "-~ " + number(centre));
-        const int times = p.obj(cx, y + 29, "*~ " + number(scale));
-        const int clip = p.obj(cx, y + 58, "clip~ -1 1");
-        const int gain = p.obj(cx, y + 87, "*~ 0");
-        p.connect(object, static_cast<int>(outlet), minus, 0);
-        p.connect(minus, 0, times, 0);
-        p.connect(times, 0, clip, 0);
-        p.connect(clip, 0, gain, 0);
+        // An IEM number box from 0 to the last outlet that sends its value at load.
+        const int chosen = p.obj(cx, y,
+                                 "nbx 3 14 0 " + std::to_string(outlets - 1) +
+                                     " 0 1 empty empty empty 0 -8 0 10 #fcfcfc #000000 #000000 " +
+                                     std::to_string(first) + " 256");
+        const int pick = p.subpatch(cx + 45, y, "choose", choose, 300, 150);
+        const int receive = p.obj(cx, y + 26, "receive~ \\$0-out-" + std::to_string(first));
+        const int dc = p.obj(cx, y + 52, "hip~ 5");
+        const int gain = p.obj(cx, y + 78, "*~ 0");
+        p.connect(chosen, 0, pick, 0);
+        p.connect(pick, 0, receive, 0);
+        p.connect(receive, 0, dc, 0);
+        p.connect(dc, 0, gain, 0);
         p.connect(volume, 0, gain, 1);
         p.connect(gain, 0, dac, side);
     }
+    p.comment(70, y + 104, "<= left and right: the outlets the boxes above name", 40);
+    std::string scaling = "Scaling: ";
     std::string unknown;
     std::size_t unknowns = 0;
-    for (std::size_t k = 0; k < f.outlets.size(); ++k) {
+    for (std::size_t k = 0; k < outlets; ++k) {
         const Range& r = range[k];
         const std::string outlet = std::to_string(k) + " (" + f.outlets[k].label + ")";
         if (!r.known) {
             unknown += (unknowns++ ? ", " : "") + outlet;
             continue;
         }
-        scaling += "outlet " + outlet + " moves in about " + number(r.lo) + " to " + number(r.hi) + ": [-~ " +
-                   number((r.lo + r.hi) / 2) + "] then [*~ " + number(2 / (r.hi - r.lo)) +
-                   "] bring it into -1 to 1 for [clip~]. ";
+        scaling += "outlet " + outlet + " moves in " + number(r.lo) + " to " + number(r.hi) + ": [-~ " +
+                   number((r.lo + r.hi) / 2) + "] [*~ " + number(2 / (r.hi - r.lo)) + "]. ";
     }
     if (unknowns == 1)
         scaling +=
@@ -242,11 +279,13 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     else if (unknowns > 1)
         scaling += "Outlets " + unknown +
                    " have no range in the class data: watch the scope and scale them to taste. ";
-    const int said = p.comment(380, y + 78,
-                               scaling + "Left channel: outlet 0, right channel: outlet " +
-                                   std::string(f.outlets.size() > 1 ? "1" : "0") + " (each scaled as above).",
-                               72);
-    y += std::max(146, 78 + said + 8);
+    const int said = p.comment(
+        380, right + 30, scaling + "(Ranges measured from long orbits of the defaults and presets.)", 74);
+    // The signal objects in see also hold still too; their [loadbang] goes
+    // right of the sound card's box when there is room.
+    const int right_end = right + 30 + said + 8;
+    const int still_y = std::max(y + 104, right_end);
+    y = std::max(y + 134, right_end + (see.size() > 1 ? 30 : 0));
 
     // The scope: outlet 0 into an array, every 50 ms.
     const Range& r0 = range.empty() ? Range{} : range[0];
@@ -264,14 +303,12 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
     p.boxes++;
     p.comment(gx, gy + 144, number(lo) + " to " + number(hi), 30);
 
-    // So do the signal objects in see also.
     int still = -1;
     if (see.size() > 1) {
-        const int still_load = p.obj(560, y, "loadbang");
-        still = p.msg(640, y, "freq 0");
-        p.comment(710, y, "<= see also holds still", 24);
+        const int still_load = p.obj(560, still_y, "loadbang");
+        still = p.msg(640, still_y, "freq 0");
+        p.comment(710, still_y, "<= see also holds still", 24);
         p.connect(still_load, 0, still, 0);
-        y += 30;
     }
     const std::vector<int> also = footer(p, y, see);
     for (std::size_t k = 1; k < also.size(); ++k) p.connect(still, 0, also[k], 0);

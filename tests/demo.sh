@@ -24,4 +24,9 @@ for f in sound/lorenz-cubic.wav sound/rossler-linear.wav sound/henon-noise.wav s
   [ -s "$tmp/out/$f" ] || fail "no $f"
   grep -qF "$tmp/out/$f" "$tmp/said" || [[ $f == gallery/*.png ]] || fail "the demo does not say where $f is"
 done
+# Under every picture of the contact sheet, the sentence of its class data.
+pictures=$(grep -c '<figure>' "$tmp/out/gallery/index.html")
+captioned=$(grep -c '<figcaption><p>[^<]' "$tmp/out/gallery/index.html")
+[ "$pictures" -gt 0 ] && [ "$pictures" -eq "$captioned" ] || fail "$captioned of $pictures pictures have a caption"
+grep -q 'the 25th bang sends 0' "$tmp/out/gallery/index.html" || fail "no vt-baker caption in the gallery"
 [ $failures -eq 0 ] || { cat "$tmp/said" >&2; exit 1; }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "classdata/classdata.h"
+#include "explore/instance.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
         // Either the state is described or the class says why it cannot be.
         EXPECT_NE(f.state.empty(), f.stateless.empty()) << name;
         EXPECT_FALSE(f.gallery.empty()) << name;  // make demo draws it
+        EXPECT_FALSE(f.caption.empty()) << name;  // and says what it shows
     }
 }
 
@@ -54,6 +57,25 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(p->messages, std::vector<std::string>{"set 0.25 0.3 1 0.1 0.5 0"});
     EXPECT_EQ(vt::classdata::find_preset(f, ""), &f.presets.front());
     EXPECT_EQ(vt::classdata::find_preset(f, "none"), nullptr);
+    EXPECT_EQ(f.calls, std::vector<std::string>{"cos"});
+    ASSERT_EQ(f.sliders.size(), 4u);
+    const vt::classdata::Slider& dt = f.sliders[3];
+    EXPECT_EQ(dt.name, "dt");
+    EXPECT_TRUE(dt.message);
+    EXPECT_FALSE(dt.is_int);
+    EXPECT_EQ(dt.text, "0.01");
+    EXPECT_EQ(dt.position, 3);
+    EXPECT_EQ(dt.hi, 3);
+
+    // A parameter that only set carries.
+    Facts text;
+    ASSERT_TRUE(vt::classdata::read_facts("vt-lyapunov", vt::host::SearchPath{VT_PLUGIN_DIR}, text, error))
+        << error;
+    EXPECT_FALSE(text.generic);
+    ASSERT_EQ(text.sliders.size(), 12u);
+    EXPECT_FALSE(text.sliders[0].message);  // a1 is a position of set only
+    EXPECT_EQ(text.sliders[11].position, 11);
+    EXPECT_TRUE(text.calls.empty());
 
     f = {};
     ASSERT_TRUE(vt::classdata::read_facts("vt-henon-heilles", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
@@ -64,6 +86,52 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(f.live[1], "reset");
     EXPECT_TRUE(f.state[2].selector.empty());
     EXPECT_EQ(f.state[2].position, -1);  // x' has no setter
+}
+
+// Every outlet's range holds at least 99.9 % of each orbit it was measured
+// from (scripts/ranges): 10^6 bangs from the defaults and from each preset,
+// leaving out orbits that blow up; a class whose bang does not step sends
+// what the inlet numbers of its demonstration give instead.
+TEST(ClassData, OrbitsStayInTheirOutletRanges) {
+    constexpr long steps = 1000000;
+    for (const std::string& name : vt::host::list_classes({VT_PLUGIN_DIR})) {
+        Facts f;
+        std::string error;
+        ASSERT_TRUE(vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+        for (std::size_t j = 0; j < f.outlets.size(); ++j)
+            EXPECT_TRUE(f.outlets[j].ranged) << name << " outlet " << j << " has no range";
+        vt::host::ClassDef* cls = vt::host::load_class(name, {VT_PLUGIN_DIR}, error);
+        ASSERT_NE(cls, nullptr) << error;
+        std::vector<std::vector<std::string>> orbits{{}};
+        for (const vt::classdata::Preset& p : f.presets) orbits.push_back(p.messages);
+        int bounded = 0;
+        for (const std::vector<std::string>& messages : orbits) {
+            auto o = vt::explore::Instance::make(*cls, {}, messages, error);
+            ASSERT_NE(o, nullptr) << name << ": " << error;
+            std::vector<long> inside(f.outlets.size(), 0);
+            long n = 0;
+            bool blown = false;
+            for (; n < (f.still ? std::max(f.count, 2) : steps) && !blown; ++n) {
+                if (f.still)
+                    ASSERT_TRUE(o->send(std::to_string(n), error)) << error;
+                else
+                    o->bang();
+                for (std::size_t j = 0; j < f.outlets.size(); ++j) {
+                    const double v = o->values()[j];
+                    blown = blown || !std::isfinite(v);
+                    inside[j] += v >= f.outlets[j].lo && v <= f.outlets[j].hi;
+                }
+            }
+            if (blown) continue;
+            ++bounded;
+            for (std::size_t j = 0; j < f.outlets.size(); ++j)
+                EXPECT_GE(static_cast<double>(inside[j]), 0.999 * static_cast<double>(n))
+                    << name << " outlet " << j << " (" << f.outlets[j].label << ") after "
+                    << (messages.empty() ? "creation" : messages.front()) << ": " << inside[j] << " of " << n
+                    << " values within " << f.outlets[j].lo << " to " << f.outlets[j].hi;
+        }
+        EXPECT_GT(bounded, 0) << name << ": every orbit blows up";
+    }
 }
 
 TEST(ClassData, RefusesWhatWouldMisleadATool) {
@@ -93,6 +161,19 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"renew 16\n", "renew needs a count of bangs and the message"},
         {"renew 16 frob\n", "renew: vt-henon: \"frob\": no method for \"frob\""},
         {"gallery\n", "gallery needs the vt plot options"},
+        {"slider a 1.4 1 1.5 0.01 set 2\n", "slider a is given twice"},
+        {"slider q 1 0 2 0.1\n", "neither a value message of vt-henon nor set and a position"},
+        {"slider q 1 0 2 0.1 set 5\n", ""},
+        {"slider om 1 0 2 0.1 set\n", "only set and a position may follow"},
+        {"slider q 1 2 0 0.1 set 1\n", "low below high"},
+        {"slider q 1 0 2 3 set 1\n", "a step within them"},
+        {"slider q one 0 2 0.1 set 1\n", "a finite default"},
+        {"calls sin tan\n", "calls names sin, cos or exp, not tan"},
+        {"calls\n", "calls needs the functions"},
+        {"caption\n", "caption needs the sentence"},
+        {"range -2 2\n", "a range goes under the outlet line it belongs to, once"},
+        {"outlet z\nrange 1 -1\n", "range needs a low and a high bound"},
+        {"outlet z\nrange 0 1 2\n", "range needs a low and a high bound"},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";

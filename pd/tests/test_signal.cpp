@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -378,41 +380,100 @@ TEST(Signal, BlownUpOrbitSendsZerosAndPostsOnce) {
     EXPECT_TRUE(same_bits(pd[0].frames, want.frames)) << first_difference(pd[0], want);
 }
 
-// Every help patch opens and runs a few hundred blocks with DSP on without
-// a word on the console but the banner.
-TEST(Signal, HelpPatchesOpenAndRunCleanly) {
+// Every help patch opens and runs with DSP on without a word on the console
+// but the banner. What it plays is recorded from inside it: each outlet
+// after its scaling (what its [send~] carries) lies in -1 to 1, and each
+// channel after [hip~ 5] has no DC left (its peaks may pass 1 by the DC the
+// filter took away; the volume starts at 0.1).
+TEST(Signal, HelpPatchesRunCleanlyScaledAndWithoutDc) {
+    constexpr int recorded = 24000;  // half a second, from 0.25 s on
     for (const std::string& name : classes) {
         std::ifstream in(std::string(VT_PD_DIR) + "/" + name + "~-help.pd");
         ASSERT_TRUE(in) << name;
         std::string text, line;
         int boxes = 0;
-        int depth = 0;  // 1 in the patch itself, more in its subpatches, whose boxes count apart
+        int depth = 0;              // 1 in the patch itself, more in its subpatches, whose boxes count apart
+        std::vector<int> channels;  // the [hip~ 5] boxes
         while (std::getline(in, line)) {
             std::istringstream words(line);
-            std::string kind, type;
-            words >> kind >> type;
+            std::string kind, type, x, y, what;
+            words >> kind >> type >> x >> y >> what;
             if (kind == "#N" && type == "canvas") ++depth;
             if (kind == "#X" && type == "restore") --depth;
             if (depth == 1 && kind == "#X" &&
                 (type == "obj" || type == "msg" || type == "text" || type == "floatatom" ||
-                 type == "restore"))
+                 type == "restore")) {
+                if (type == "obj" && what == "hip~" && line.find(" hip~ 5;") != std::string::npos)
+                    channels.push_back(boxes);
                 ++boxes;
+            }
             text += line + "\n";
         }
+        ASSERT_EQ(channels.size(), 2u) << name << "~-help.pd: a [hip~ 5] for each channel";
+        const std::size_t outlets = facts_of(name).outlets.size();
+        // The recorder: arrays of the outlets and the channels, written once full.
+        std::vector<std::string> arrays;
+        for (std::size_t k = 0; k < outlets; ++k) arrays.push_back("vtrec-out" + std::to_string(k));
+        arrays.insert(arrays.end(), {"vtrec-left", "vtrec-right"});
+        const std::string file = scratch("help-rec.wav");
+        std::string write = " \\; sf write -bytes 4 " + file;
+        for (const std::string& a : arrays) write += " " + a;
+        const int load = boxes, start = boxes + 1, wait = boxes + 2, end = boxes + 3, go = boxes + 4;
         text +=
-            "#X obj 900 10 loadbang;\n#X msg 900 30 \\; pd dsp 1;\n#X obj 900 50 delay 200;\n#X msg 900 70 "
-            "\\; pd quit;\n";
-        text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 1) + " 0;\n";
-        text += "#X connect " + std::to_string(boxes) + " 0 " + std::to_string(boxes + 2) + " 0;\n";
-        text += "#X connect " + std::to_string(boxes + 2) + " 0 " + std::to_string(boxes + 3) + " 0;\n";
-        const std::string file = scratch("help.pd");
-        std::ofstream(file) << text;
-        const Output r = run_pd(file);
+            "#X obj 900 10 loadbang;\n#X msg 900 30 \\; pd dsp 1;\n#X obj 900 50 delay 850;\n#X msg 900 70" +
+            write +
+            " \\; pd quit;\n#X obj 900 90 delay 250;\n#X obj 900 110 r sf;\n#X obj 900 130 soundfiler;\n";
+        boxes += 7;
+        std::string wires = "#X connect " + std::to_string(load) + " 0 " + std::to_string(start) + " 0;\n" +
+                            "#X connect " + std::to_string(load) + " 0 " + std::to_string(wait) + " 0;\n" +
+                            "#X connect " + std::to_string(wait) + " 0 " + std::to_string(end) + " 0;\n" +
+                            "#X connect " + std::to_string(load) + " 0 " + std::to_string(go) + " 0;\n" +
+                            "#X connect " + std::to_string(go + 1) + " 0 " + std::to_string(go + 2) + " 0;\n";
+        for (std::size_t k = 0; k < arrays.size(); ++k) {
+            text += "#X obj 1000 " + std::to_string(10 + 60 * k) + " table " + arrays[k] + " " +
+                    std::to_string(recorded) + ";\n";
+            const int tap = boxes + 1, writer = boxes + 2;
+            if (k < outlets)
+                text += "#X obj 1000 " + std::to_string(30 + 60 * k) + " receive~ \\$0-out-" +
+                        std::to_string(k) + ";\n";
+            else
+                text += "#X obj 1000 " + std::to_string(30 + 60 * k) + " +~ 0;\n";
+            text += "#X obj 1000 " + std::to_string(50 + 60 * k) + " tabwrite~ " + arrays[k] + ";\n";
+            if (k >= outlets)
+                wires += "#X connect " + std::to_string(channels[k - outlets]) + " 0 " + std::to_string(tap) +
+                         " 0;\n";
+            wires += "#X connect " + std::to_string(tap) + " 0 " + std::to_string(writer) + " 0;\n";
+            wires += "#X connect " + std::to_string(go) + " 0 " + std::to_string(writer) + " 0;\n";
+            boxes += 3;
+        }
+        const std::string patch_file = scratch("help.pd");
+        std::ofstream(patch_file) << text << wires;
+        std::remove(file.c_str());
+        const Output r = run_pd(patch_file);
         std::vector<std::string> said;
         for (const std::string& l : split(r.err, '\n'))
-            if (l.rfind("Vantrel Lib :: ", 0) != 0) said.push_back(l);
+            if (l.rfind("Vantrel Lib :: ", 0) != 0 && l.find(": biggest amplitude = ") == std::string::npos)
+                said.push_back(l);
         EXPECT_EQ(said, std::vector<std::string>{}) << name << "~-help.pd";
         EXPECT_NE(r.err.find("Vantrel Lib :: "), std::string::npos) << name << "~ never loaded";
+        vt::audio::Sound got;
+        std::string error;
+        ASSERT_TRUE(vt::audio::read(file, got, error)) << name << ": " << error;
+        ASSERT_EQ(got.channels, static_cast<int>(arrays.size())) << name;
+        for (int c = 0; c < got.channels; ++c) {
+            long inside = 0;
+            double sum = 0;
+            for (std::int64_t k = 0; k < got.length(); ++k) {
+                const float v = got.frames[static_cast<std::size_t>(k * got.channels + c)];
+                inside += v >= -1 && v <= 1;
+                sum += v;
+            }
+            const std::string what = name + "~-help.pd, " + arrays[static_cast<std::size_t>(c)];
+            if (c < static_cast<int>(outlets))
+                EXPECT_GE(static_cast<double>(inside), 0.999 * static_cast<double>(got.length())) << what;
+            else
+                EXPECT_LT(std::fabs(sum / static_cast<double>(got.length())), 0.05) << what << ": DC left";
+        }
     }
 }
 

@@ -1,0 +1,438 @@
+// The entry points of the page's WebAssembly module. The page and its audio
+// worklet make instances of the linked classes, send them messages as typed
+// in `vt run`, bang them, and draw and sound their orbits through these.
+// Strings cross as NUL-terminated UTF-8 in the module's memory; an entry
+// point that fails returns 0 (or a negative count) and leaves one line in
+// vt_error().
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/finish.h"
+#include "audio/voice.h"
+#include "classdata/classdata.h"
+#include "explore/density.h"
+#include "host/embed.h"
+
+namespace {
+
+using vt::Object;
+namespace embed = vt::embed;
+
+struct Slot {
+    Object* object = nullptr;
+    std::vector<double> values;  // what the last bang or message sent, NaN where nothing was
+    std::unique_ptr<vt::audio::Voice> voice;
+    std::vector<vt::audio::HighPass> filters;  // one per outlet, as vt render --dc-block
+    double filter_hz = 0;
+    std::string error;
+};
+
+// Instance ids are indices + 1 into slots; a freed slot is empty.
+std::vector<std::unique_ptr<Slot>> slots;
+std::string last_error;
+std::string catalog_json;
+std::vector<vt::classdata::Facts> facts;
+std::vector<vt::Class*> classes;
+
+// Each instance's sink: its slot.
+void on_float(void* context, Object*, int outlet, double v) {
+    Slot* s = static_cast<Slot*>(context);
+    if (static_cast<std::size_t>(outlet) < s->values.size()) s->values[static_cast<std::size_t>(outlet)] = v;
+    if (s->voice) s->voice->receive(outlet, v);
+}
+void on_int(void* context, Object* from, int outlet, std::int32_t v) {
+    on_float(context, from, outlet, static_cast<double>(v));
+}
+void quiet(void*, const char*) {}
+
+Slot* slot_of(int id) {
+    if (id < 1 || static_cast<std::size_t>(id) > slots.size()) return nullptr;
+    return slots[static_cast<std::size_t>(id) - 1].get();
+}
+
+void clear(Slot& s) {
+    for (double& v : s.values) v = NAN;
+}
+
+// ---- the catalog: every class with its class data, as JSON -------------------
+
+void quote(std::string& out, const std::string& text) {
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else if (c >= 0x80) {
+            // Help texts hold single bytes above 0x7f: Latin-1, as UTF-8.
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void number(std::string& out, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    out += std::isfinite(v) ? buf : "null";
+}
+
+struct Json {
+    std::string& out;
+    bool first = true;
+    void key(const char* k) {
+        if (!first) out += ',';
+        first = false;
+        quote(out, k);
+        out += ':';
+    }
+    void text(const char* k, const std::string& v) {
+        key(k);
+        quote(out, v);
+    }
+    void num(const char* k, double v) {
+        key(k);
+        number(out, v);
+    }
+    void flag(const char* k, bool v) {
+        key(k);
+        out += v ? "true" : "false";
+    }
+    void texts(const char* k, const std::vector<std::string>& vs) {
+        key(k);
+        out += '[';
+        for (std::size_t i = 0; i < vs.size(); ++i) {
+            if (i) out += ',';
+            quote(out, vs[i]);
+        }
+        out += ']';
+    }
+};
+
+template <class F>
+void object(Json& j, const char* k, F&& fill) {
+    j.key(k);
+    j.out += '{';
+    Json inner{j.out};
+    fill(inner);
+    j.out += '}';
+}
+
+template <class T, class F>
+void array(Json& j, const char* k, const std::vector<T>& items, F&& each) {
+    j.key(k);
+    j.out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) j.out += ',';
+        j.out += '{';
+        Json inner{j.out};
+        each(inner, items[i]);
+        j.out += '}';
+    }
+    j.out += ']';
+}
+
+void class_json(std::string& out, const vt::classdata::Facts& f) {
+    using namespace vt::classdata;
+    out += '{';
+    Json j{out};
+    j.text("name", f.name);
+    j.text("title", f.title);
+    j.text("about", f.about);
+    j.texts("equations", f.equations);
+    j.text("stateless", f.stateless);
+    j.flag("still", f.still);
+    j.num("count", f.count);
+    j.texts("calls", f.calls);
+    array(j, "outlets", f.outlets, [](Json& o, const OutletFact& x) {
+        o.text("label", x.label);
+        o.flag("int", x.is_int);
+    });
+    object(j, "picture", [&f](Json& p) {
+        p.flag("given", f.picture.given);
+        p.num("x", f.picture.x);
+        p.num("y", f.picture.y);
+        p.num("x0", f.picture.x0);
+        p.num("x1", f.picture.x1);
+        p.num("y0", f.picture.y0);
+        p.num("y1", f.picture.y1);
+    });
+    array(j, "presets", f.presets, [](Json& o, const Preset& p) {
+        o.text("name", p.name);
+        o.text("about", p.about);
+        o.texts("messages", p.messages);
+    });
+    array(j, "sliders", f.sliders, [](Json& o, const Slider& s) {
+        o.text("name", s.name);
+        o.flag("message", s.message);
+        o.flag("int", s.is_int);
+        o.text("text", s.text);
+        o.num("value", s.value);
+        o.num("lo", s.lo);
+        o.num("hi", s.hi);
+        o.num("step", s.step);
+        o.num("position", s.position);
+    });
+    j.texts("see", f.see);
+    out += '}';
+}
+
+// Registers every linked class and reads its facts, once.
+bool load_all() {
+    if (!classes.empty()) return true;
+    embed::set_console(quiet, nullptr);  // no banners
+    embed::add_linked(embed::linked_classes());
+    std::string json = "[";
+    for (const embed::LinkedClass& c : embed::linked_classes()) {
+        std::string error;
+        vt::Class* cls = embed::linked_class(c.name, error);
+        vt::classdata::Facts f;
+        if (!cls || !vt::classdata::read_facts(c.name, vt::host::SearchPath{}, f, error)) {
+            last_error = error;
+            classes.clear();
+            return false;
+        }
+        embed::set_console(quiet, nullptr);
+        if (json.size() > 1) json += ',';
+        class_json(json, f);
+        classes.push_back(cls);
+        facts.push_back(std::move(f));
+    }
+    catalog_json = json + "]";
+    return true;
+}
+
+vt::Class* find_class(const char* name) {
+    if (!load_all()) return nullptr;
+    for (vt::Class* c : classes)
+        if (std::string_view(embed::class_name(c)) == name) return c;
+    last_error = std::string("no class ") + name;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* vt_malloc(std::size_t n) { return std::malloc(n); }
+void vt_free(void* p) { std::free(p); }
+
+const char* vt_error() { return last_error.c_str(); }
+
+// Every class and its class data, as a JSON array; nullptr when a class's facts do not read.
+const char* vt_catalog() { return load_all() ? catalog_json.c_str() : nullptr; }
+
+// A new instance of the class from creation arguments as typed in `vt run`: its id, or 0.
+int vt_new(const char* name, const char* args) {
+    vt::Class* cls = find_class(name);
+    if (!cls) return 0;
+    auto s = std::make_unique<Slot>();
+    s->object = embed::create(cls, args ? args : "", {s.get(), on_float, on_int}, last_error);
+    if (!s->object) return 0;
+    s->values.assign(static_cast<std::size_t>(embed::outlet_count(s->object)), NAN);
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        if (!slots[k]) {
+            slots[k] = std::move(s);
+            return static_cast<int>(k) + 1;
+        }
+    slots.push_back(std::move(s));
+    return static_cast<int>(slots.size());
+}
+
+void vt_delete(int id) {
+    Slot* s = slot_of(id);
+    if (!s) return;
+    embed::destroy(s->object);
+    slots[static_cast<std::size_t>(id) - 1].reset();
+}
+
+int vt_outlets(int id) {
+    Slot* s = slot_of(id);
+    return s ? static_cast<int>(s->values.size()) : 0;
+}
+
+// One line as typed in `vt run` (`freq` and `interp` go to vt_process's
+// caller, not here): 1 when delivered, else 0 with the reason.
+int vt_send(int id, const char* line) {
+    Slot* s = slot_of(id);
+    if (!s) {
+        last_error = "no such instance";
+        return 0;
+    }
+    clear(*s);
+    return embed::send(s->object, std::string_view(line), last_error) ? 1 : 0;
+}
+
+// Bangs n times; what bang k sent goes to out[k * outlets + j], NaN for an
+// outlet that sent nothing. Returns n, or -1 for a class that takes no bang.
+int vt_run(int id, int n, double* out) {
+    Slot* s = slot_of(id);
+    if (!s) return -1;
+    const std::size_t m = s->values.size();
+    for (int k = 0; k < n; ++k) {
+        clear(*s);
+        if (!embed::bang(s->object, last_error)) return -1;
+        if (out)
+            for (std::size_t j = 0; j < m; ++j) out[static_cast<std::size_t>(k) * m + j] = s->values[j];
+    }
+    return n;
+}
+
+// The density picture of `vt plot` (one orbit): transient bangs, then points
+// points of outlet ax across and ay up (ax == ay: x(n + 1) against x(n)),
+// counted in a w x h histogram and toned with the colour map of the style (0
+// dark, 1 white) over its background, into pixels as RGBA bytes. view holds
+// x0 x1 y0 y1: with fit set the orbit's extent and a margin of 2 % go
+// there first, as vt plot finds them without --range. report gets the points
+// drawn, outside and NaN or infinite. Returns 1, or 0 with the reason.
+int vt_density(int id, double transient, double points, int ax, int ay, int w, int h, double* view, int fit,
+               int style, std::uint32_t* pixels, double* report) {
+    namespace ex = vt::explore;
+    Slot* s = slot_of(id);
+    if (!s || w < 1 || h < 1 || ax < 0 || ay < 0 || static_cast<std::size_t>(ax) >= s->values.size() ||
+        static_cast<std::size_t>(ay) >= s->values.size()) {
+        last_error = "vt_density: no such instance, size or outlet";
+        return 0;
+    }
+    const long long skip = static_cast<long long>(transient), count = static_cast<long long>(points);
+    const std::size_t x = static_cast<std::size_t>(ax), y = static_cast<std::size_t>(ay);
+    std::string& error = last_error;
+    auto bang = [&] {
+        clear(*s);
+        return embed::bang(s->object, error);
+    };
+    // Walks the orbit as vt plot does, handing each point to add.
+    auto walk = [&](auto&& add) {
+        for (long long k = 0; k < skip; ++k)
+            if (!bang()) return false;
+        if (x == y) {
+            if (!bang()) return false;
+            double prev = s->values[x];
+            for (long long k = 0; k < count; ++k) {
+                if (!bang()) return false;
+                const double next = s->values[x];
+                add(prev, next);
+                prev = next;
+            }
+        } else {
+            for (long long k = 0; k < count; ++k) {
+                if (!bang()) return false;
+                add(s->values[x], s->values[y]);
+            }
+        }
+        return true;
+    };
+    std::vector<double> kept;
+    ex::Extent extent;
+    bool ok;
+    if (fit) {
+        kept.reserve(static_cast<std::size_t>(count) * 2);
+        ok = walk([&](double px, double py) {
+            extent.add(px, py);
+            kept.push_back(px);
+            kept.push_back(py);
+        });
+        if (ok && !extent.finite) {
+            error = s->error = "the orbit is all NaN or infinite: nothing to draw";
+            ok = false;
+        }
+        if (ok) {
+            extent.pad(0.02);
+            view[0] = extent.x0;
+            view[1] = extent.x1;
+            view[2] = extent.y0;
+            view[3] = extent.y1;
+        }
+    }
+    ex::Histogram hist(w, h, view[0], view[1], view[2], view[3]);
+    if (fit) {
+        if (ok)
+            for (std::size_t n = 0; n + 1 < kept.size(); n += 2) hist.add(kept[n], kept[n + 1]);
+    } else {
+        ok = walk([&hist](double px, double py) { hist.add(px, py); });
+    }
+    if (!ok) return 0;
+    const ex::Style look = style ? ex::Style::white : ex::Style::dark;
+    const ex::ColourMap map(look == ex::Style::dark ? ex::ColourMap::light_on_dark
+                                                    : ex::ColourMap::dark_on_white);
+    const std::vector<std::uint32_t> toned = hist.tone(map, ex::background_of(look));
+    // ARGB words to RGBA bytes, as a canvas takes them.
+    for (std::size_t k = 0; k < toned.size(); ++k) {
+        const std::uint32_t p = toned[k];
+        pixels[k] = 0xff000000u | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
+    }
+    report[0] = static_cast<double>(hist.drawn());
+    report[1] = static_cast<double>(hist.outside());
+    report[2] = static_cast<double>(hist.invalid());
+    return 1;
+}
+
+// ---- sound -----------------------------------------------------------------
+
+namespace {
+void voice_bang(void* context) {
+    Slot* s = static_cast<Slot*>(context);
+    embed::bang(s->object, s->error);
+}
+void voice_post(void* context, const char* line) { static_cast<Slot*>(context)->error = line; }
+}  // namespace
+
+// Gives the instance a voice, as `vt render` and the Pd signal objects run
+// it. 1, or 0 for no such instance.
+int vt_voice(int id) {
+    Slot* s = slot_of(id);
+    if (!s) return 0;
+    s->voice = std::make_unique<vt::audio::Voice>(static_cast<int>(s->values.size()),
+                                                  vt::audio::Driver{s, voice_bang, voice_post},
+                                                  embed::class_name(embed::class_of(s->object)));
+    return 1;
+}
+
+void vt_interp(int id, int interp) {
+    Slot* s = slot_of(id);
+    if (s && s->voice && interp >= 0 && interp <= 2)
+        s->voice->set_interp(static_cast<vt::audio::Interp>(interp));
+}
+
+// n samples at the iteration frequency freq: outlet j's go to out + j * n.
+// dc_hz > 0 removes DC from each outlet as `vt render --dc-block HZ` does,
+// with a filter that starts afresh when it is switched on or its frequency
+// changes. Returns the outlets, or 0 without a voice; minus the outlets
+// when the voice posted a line meanwhile (the orbit blew up), left in
+// vt_error().
+int vt_process(int id, int n, float freq, double samplerate, double dc_hz, float* out) {
+    Slot* s = slot_of(id);
+    if (!s || !s->voice) return 0;
+    const int m = s->voice->outlets();
+    float* channels[64];
+    if (m > 64) return 0;
+    for (int j = 0; j < m; ++j) channels[j] = out + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
+    s->error.clear();
+    s->voice->process(n, nullptr, freq, samplerate, channels);
+    if (dc_hz != s->filter_hz) {
+        s->filters.assign(dc_hz > 0 ? static_cast<std::size_t>(m) : 0,
+                          vt::audio::HighPass(dc_hz, samplerate));
+        s->filter_hz = dc_hz;
+    }
+    // As vt render writes what the filter sends: a sample Pd treats as garbage is 0.
+    for (std::size_t j = 0; j < s->filters.size(); ++j) {
+        s->filters[j].run(channels[j], static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) channels[j][k] = vt::audio::sample_of(channels[j][k]);
+    }
+    if (s->error.empty()) return m;
+    last_error = s->error;
+    return -m;
+}
+
+}  // extern "C"

@@ -1,0 +1,421 @@
+// The page: pick a system, move its parameters, see its orbit's density (or
+// its outlets against the step) and hear its outlets, all computed by the
+// objects themselves in vt.wasm.
+import { Vt, settingMessages, presetValues, axes, shellWord } from './vt.js';
+
+const $ = (id) => document.getElementById(id);
+const SIZE = 560; // the picture, in pixels: `vt plot --bare --size 560x560`
+const TRANSIENT = 1000; // as vt plot's density pictures
+const SERIES = 1000; // steps in the series view, as vt plot --series
+
+const state = {
+  vt: null,
+  bytes: null,
+  classes: [],
+  cls: null,
+  preset: '',
+  values: {}, // slider name -> the value as sent
+  view: 'density',
+  points: 300000,
+  extent: null, // the density picture's view, for the sound's scale
+  audio: null, // {context, node}
+  freq: 0,
+  rate: 48000, // the audio context's, once there is one; vt render's default before
+};
+
+function notice(text) {
+  const n = $('notice');
+  n.textContent = text;
+  n.hidden = !text;
+}
+
+// ---- the setting ---------------------------------------------------------------
+
+function messages() {
+  return settingMessages(state.cls, state.preset, state.values);
+}
+
+function decimals(step) {
+  return Math.max(0, Math.ceil(-Math.log10(step) - 1e-9));
+}
+
+function pickClass(name, preset) {
+  const cls = state.classes.find((c) => c.name === name) || state.classes[0];
+  state.cls = cls;
+  $('class').value = cls.name;
+  const sel = $('preset');
+  sel.replaceChildren(new Option('(defaults)', ''));
+  for (const p of cls.presets) sel.add(new Option(`${p.name}: ${p.about}`, p.name));
+  $('title').textContent = `${cls.name}: ${cls.title}`;
+  $('about').textContent = cls.about;
+  $('equations').textContent = cls.equations.join('\n');
+  // An integer sequence reads best as a series: its density is a few points.
+  if (cls.count || cls.outlets.every((o) => o.int)) state.view = $('view').value = 'series';
+  pickPreset(preset ?? (cls.presets[0] ? cls.presets[0].name : ''));
+}
+
+function pickPreset(name) {
+  state.preset = name;
+  $('preset').value = name;
+  state.values = { ...presetValues(state.cls, name).values };
+  buildSliders();
+  changed(true);
+}
+
+function buildSliders() {
+  const box = $('sliders');
+  box.replaceChildren();
+  if (!state.cls.sliders.length) {
+    const p = document.createElement('p');
+    p.className = 'small';
+    p.textContent = state.cls.stateless || 'no parameters to move: pick a preset';
+    box.append(p);
+  }
+  for (const s of state.cls.sliders) {
+    const row = document.createElement('div');
+    row.className = 'slider';
+    const label = document.createElement('label');
+    label.textContent = s.name;
+    label.htmlFor = `slider-${s.name}`;
+    const input = document.createElement('input');
+    input.type = 'range';
+    input.id = `slider-${s.name}`;
+    input.min = s.lo;
+    input.max = s.hi;
+    input.step = s.step;
+    input.value = Number(state.values[s.name]);
+    input.setAttribute('aria-label', `${s.name}, from ${s.lo} to ${s.hi}`);
+    const out = document.createElement('output');
+    out.textContent = state.values[s.name];
+    input.addEventListener('input', () => {
+      const text = Number(input.value).toFixed(s.int ? 0 : decimals(s.step));
+      state.values[s.name] = text;
+      out.textContent = text;
+      changed(false, s);
+    });
+    row.append(label, input, out);
+    box.append(row);
+  }
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+let pending = false;
+// Something on screen changed: a new class or preset (rebuild), a slider,
+// or the picture's settings (neither). A playing sound follows: a slider's
+// value message reaches the playing instance, anything else makes it anew.
+function changed(rebuild, slider) {
+  if (state.audio && (rebuild || slider)) {
+    const port = state.audio.node.port;
+    if (slider && slider.message) port.postMessage({ send: `${slider.name} ${state.values[slider.name]}` });
+    else port.postMessage({ setup: { cls: state.cls.name, messages: messages(), outlets: soundSettings().outlets } });
+    showChannels();
+  }
+  commands();
+  if (pending) return;
+  pending = true;
+  requestAnimationFrame(() => {
+    pending = false;
+    draw();
+  });
+}
+
+function withInstance(f) {
+  const vt = state.vt;
+  const id = vt.create(state.cls.name, '');
+  try {
+    for (const m of messages()) vt.send(id, m);
+    return f(id);
+  } finally {
+    vt.destroy(id);
+  }
+}
+
+function draw() {
+  const canvas = $('picture');
+  const g = canvas.getContext('2d');
+  const t0 = performance.now();
+  try {
+    if (state.view === 'density') {
+      const [ax, ay] = axes(state.cls);
+      const r = withInstance((id) =>
+        state.vt.density(id, { transient: TRANSIENT, points: state.points, ax, ay, width: SIZE, height: SIZE }),
+      );
+      g.putImageData(new ImageData(r.pixels, SIZE, SIZE), 0, 0);
+      state.extent = r.view;
+      commands(); // the sound's gain follows the picture's extent
+      if (state.audio) state.audio.node.port.postMessage({ gain: soundSettings().gain });
+      const ms = performance.now() - t0;
+      const names = state.cls.outlets.map((o) => o.label);
+      const across = ax === ay ? `${names[ax]}(n) across, ${names[ax]}(n+1) up` : `${names[ax]} across, ${names[ay]} up`;
+      $('status').textContent =
+        `${state.points.toLocaleString('en')} points in ${ms.toFixed(0)} ms: ${across}, ` +
+        `x from ${fmt(r.view[0])} to ${fmt(r.view[1])}, y from ${fmt(r.view[2])} to ${fmt(r.view[3])}` +
+        (r.outside || r.invalid ? `; ${r.outside} outside, ${r.invalid} NaN or infinite` : '');
+    } else {
+      const count = state.cls.count;
+      const rows = withInstance((id) => (count ? counted(id, count) : state.vt.run(id, SERIES)));
+      series(g, rows, state.cls.outlets.length);
+      $('status').textContent = count
+        ? `the numbers 0 to ${count - 1} at the inlet, each followed by a bang`
+        : `${SERIES} steps of every outlet`;
+    }
+    canvas.dataset.drawn = String(Number(canvas.dataset.drawn || 0) + 1);
+  } catch (err) {
+    g.fillStyle = '#08080d';
+    g.fillRect(0, 0, SIZE, SIZE);
+    $('status').textContent = String(err.message || err);
+  }
+}
+
+// What a class whose bang does not step sends for each of 0 to count - 1
+// at the inlet, each followed by a bang: its table.
+function counted(id, count) {
+  const m = state.cls.outlets.length;
+  const rows = new Float64Array(count * m);
+  for (let k = 0; k < count; ++k) {
+    state.vt.send(id, String(k));
+    rows.set(state.vt.run(id, 1), k * m);
+  }
+  return rows;
+}
+
+function fmt(v) {
+  return Number(v.toPrecision(4)).toString();
+}
+
+const COLOURS = ['#e6a040', '#50b8e0', '#d070c0', '#80c860', '#e06060', '#c0c0c0'];
+
+// The outlets against the step, each in its colour, over their joint extent.
+function series(g, rows, m) {
+  const n = rows.length / m;
+  let lo = Infinity;
+  let hi = -Infinity;
+  for (const v of rows) if (Number.isFinite(v)) (lo = Math.min(lo, v)), (hi = Math.max(hi, v));
+  g.fillStyle = '#08080d';
+  g.fillRect(0, 0, SIZE, SIZE);
+  if (!(hi >= lo)) return;
+  if (hi === lo) (lo -= 0.5), (hi += 0.5);
+  const pad = (hi - lo) * 0.03;
+  lo -= pad;
+  hi += pad;
+  const names = state.cls.outlets.map((o) => o.label);
+  for (let j = 0; j < m; ++j) {
+    g.strokeStyle = COLOURS[j % COLOURS.length];
+    g.lineWidth = 1.2;
+    g.beginPath();
+    let pen = false;
+    for (let k = 0; k < n; ++k) {
+      const v = rows[k * m + j];
+      if (!Number.isFinite(v)) {
+        pen = false;
+        continue;
+      }
+      const x = (k / Math.max(1, n - 1)) * (SIZE - 1);
+      const y = ((hi - v) / (hi - lo)) * (SIZE - 1);
+      if (pen) g.lineTo(x, y);
+      else g.moveTo(x, y);
+      pen = true;
+    }
+    g.stroke();
+    g.fillStyle = g.strokeStyle;
+    g.font = '14px system-ui, sans-serif';
+    g.fillText(names[j], 10 + 60 * j, 20);
+  }
+}
+
+// ---- the same natively ---------------------------------------------------------
+
+function commands() {
+  const cls = state.cls;
+  const extra = messages().slice(presetLength());
+  const m = extra.flatMap((x) => ['-m', x]);
+  const preset = state.preset ? ['--preset', state.preset] : [];
+  const plot =
+    state.view === 'series' && cls.count
+      ? null
+      : state.view === 'density'
+      ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--points', String(state.points), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
+      : ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--series', '--points', String(SERIES), cls.name];
+  $('plot-command').textContent = plot
+    ? plot.map(shellWord).join(' ')
+    : // vt run reads the numbers, each followed by a bang, one a line
+      ['printf', "'%s\\n'", ...messages().map(shellWord), `$(printf '%s bang ' $(seq 0 ${cls.count - 1}))`, '|', 'vt', 'run', cls.name].join(' ');
+  const sound = soundSettings();
+  const render = ['vt', 'render', '-o', `${cls.name}.wav`, ...messages().flatMap((x) => ['-m', x]), '--freq', String(state.freq),
+    '--interp', ['none', 'linear', 'cubic'][sound.interp], ...(state.rate !== 48000 ? ['--samplerate', String(state.rate)] : []), '--outlets', sound.outlets.join(','),
+    ...(sound.dc ? ['--dc-block', String(sound.dc)] : []), '--gain', String(sound.gain), '--seconds', '10', cls.name];
+  $('render-command').textContent = render.map(shellWord).join(' ');
+  $('exactness').textContent = cls.calls.length
+    ? `${cls.name} calls ${cls.calls.join(' and ')}: each call here agrees with the native C library's to within its last bit, ` +
+      'so the orbit parts from the native one after a while, as between any two C libraries.'
+    : `${cls.name} calls no sin, cos or exp: its orbit here is the native one, bit for bit.`;
+}
+
+function presetLength() {
+  const p = state.cls.presets.find((x) => x.name === state.preset);
+  return p ? p.messages.length : 0;
+}
+
+// ---- sound ---------------------------------------------------------------------
+
+// Left and right play the picture's outlets. The gain brings the picture's
+// extent to about -1 to 1 and puts the volume on top, to three digits, so
+// that vt render's --gain takes the same number.
+const DC_HZ = 5; // vt render --dc-block's default
+function soundSettings() {
+  const [ax, ay] = axes(state.cls);
+  const e = state.extent || [-1, 1, -1, 1];
+  const span = Math.max(e[1] - e[0], e[3] - e[2], 1e-9);
+  const volume = 10 ** (Number($('volume').value) / 20);
+  const gain = Number(((2 / span) * volume).toPrecision(3));
+  return { outlets: [ax, ay], gain, interp: Number($('interp').value), dc: $('dc').checked ? DC_HZ : 0 };
+}
+
+// The iteration frequency: 1 Hz to 96 kHz on a logarithmic slider, to three
+// significant digits.
+const FREQ_TOP = Math.log10(96000);
+function freqFromSlider() {
+  const f = 10 ** (Number($('freq').value) * FREQ_TOP);
+  return Number(f.toPrecision(3));
+}
+
+// What the worklet needs to play the setting on screen.
+function workletOptions() {
+  const s = soundSettings();
+  return { bytes: state.bytes, cls: state.cls.name, messages: messages(), outlets: s.outlets, freq: state.freq, interp: s.interp, gain: s.gain, dc: s.dc };
+}
+state.workletOptions = workletOptions;
+
+async function play() {
+  if (state.audio) {
+    await state.audio.context.close();
+    state.audio = null;
+    showChannels();
+    $('play').classList.remove('on');
+    $('play').textContent = '\u25b6 play';
+    return;
+  }
+  const context = new AudioContext({ latencyHint: 'interactive' });
+  await context.audioWorklet.addModule('worklet.js');
+  state.rate = context.sampleRate;
+  const node = new AudioWorkletNode(context, 'vt-voice', {
+    numberOfInputs: 0,
+    numberOfOutputs: 1,
+    outputChannelCount: [2],
+    processorOptions: workletOptions(),
+  });
+  commands();
+  node.port.onmessage = (e) => {
+    if (e.data.error) $('status').textContent = e.data.error;
+  };
+  node.connect(context.destination);
+  state.audio = { context, node };
+  $('play').classList.add('on');
+  $('play').textContent = '\u25a0 stop';
+  showChannels();
+}
+
+function showChannels() {
+  const names = state.cls.outlets.map((o) => o.label);
+  const [left, right] = soundSettings().outlets;
+  $('channels').textContent = state.audio ? `left: ${names[left]}, right: ${names[right]}` : '';
+}
+
+function soundControls() {
+  const send = (m) => state.audio && state.audio.node.port.postMessage(m);
+  const showFreq = () => ($('freq-out').textContent = `${state.freq.toLocaleString('en')} Hz`);
+  state.freq = 24000; // half of 48 kHz, vt render's default
+  $('freq').value = String(Math.log10(state.freq) / FREQ_TOP);
+  showFreq();
+  $('freq').addEventListener('input', () => {
+    state.freq = freqFromSlider();
+    showFreq();
+    send({ freq: state.freq });
+    commands();
+  });
+  const showVolume = () => ($('volume-out').textContent = `${$('volume').value} dB`);
+  showVolume();
+  $('volume').addEventListener('input', () => {
+    showVolume();
+    send({ gain: soundSettings().gain });
+    commands();
+  });
+  $('interp').addEventListener('change', () => {
+    send({ interp: Number($('interp').value) });
+    commands();
+  });
+  $('dc').addEventListener('change', () => {
+    send({ dc: soundSettings().dc });
+    commands();
+  });
+}
+
+// ---- keys and start-up -----------------------------------------------------------
+
+function keys() {
+  document.addEventListener('keydown', (e) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const tag = document.activeElement ? document.activeElement.tagName : '';
+    if (tag === 'SELECT' && e.key !== ' ') return;
+    const step = (d) => {
+      const k = state.classes.indexOf(state.cls);
+      pickClass(state.classes[(k + d + state.classes.length) % state.classes.length].name);
+    };
+    if (e.key === ' ' && tag !== 'BUTTON') {
+      e.preventDefault();
+      if (!$('play').disabled) play();
+    } else if (e.key === 'j') step(1);
+    else if (e.key === 'k') step(-1);
+    else if (e.key === 'p') {
+      const names = ['', ...state.cls.presets.map((p) => p.name)];
+      pickPreset(names[(names.indexOf(state.preset) + 1) % names.length]);
+    } else if (e.key === 's') {
+      state.view = state.view === 'density' ? 'series' : 'density';
+      $('view').value = state.view;
+      changed(false);
+    }
+  });
+}
+
+async function start() {
+  if (typeof WebAssembly !== 'object') {
+    notice('This browser has no WebAssembly: the objects cannot run here. Any current browser has it.');
+    return;
+  }
+  const response = await fetch('vt.wasm');
+  if (!response.ok) throw new Error(`vt.wasm: ${response.status} ${response.statusText}`);
+  state.bytes = await response.arrayBuffer();
+  state.vt = await Vt.load(state.bytes.slice(0));
+  state.classes = state.vt.catalog();
+  for (const c of state.classes) $('class').add(new Option(`${c.name}: ${c.title}`, c.name));
+  $('class').addEventListener('change', () => pickClass($('class').value));
+  $('preset').addEventListener('change', () => pickPreset($('preset').value));
+  $('points').addEventListener('change', () => {
+    state.points = Number($('points').value);
+    changed(false);
+  });
+  $('view').addEventListener('change', () => {
+    state.view = $('view').value;
+    changed(false);
+  });
+  soundControls();
+  keys();
+  if (typeof AudioWorkletNode === 'function' && window.isSecureContext) {
+    $('play').disabled = false;
+    $('play').addEventListener('click', () => play().catch((err) => notice(`Sound failed: ${err.message || err}`)));
+  } else {
+    notice(
+      window.isSecureContext
+        ? 'This browser has no AudioWorklet: the pictures work, the sound does not.'
+        : 'Sound needs a secure page (https, or http on localhost): the pictures work, the sound does not.',
+    );
+  }
+  const wanted = new URLSearchParams(location.search);
+  if (wanted.get('view') === 'series') state.view = $('view').value = 'series';
+  pickClass(wanted.get('class') || 'vt-lorenz', wanted.get('preset') ?? undefined);
+  document.body.dataset.ready = 'yes';
+}
+
+window.vtPage = state; // for the tests
+start().catch((err) => notice(`The page could not start: ${err.message || err}`));
