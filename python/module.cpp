@@ -146,19 +146,17 @@ struct Made {
 };
 Made make(const std::string& name, const py::sequence& args, const py::object& messages,
           const std::optional<std::string>& preset) {
-    Made m{load(name), {}};
-    m.setup = {name, args_of(args), {}};
-    if (preset) {
-        const classdata::Preset* p = classdata::find_preset(m.loaded.facts, *preset);
-        if (!p) {
-            std::string error = name + " has no preset \"" + *preset + "\"", names;
-            for (const classdata::Preset& q : m.loaded.facts.presets)
-                names += (names.empty() ? "" : ", ") + q.name;
-            refuse(error + (names.empty() ? " (it has none)" : " (it has " + names + ")"));
-        }
-        m.setup.messages = p->messages;
+    Made m{{nullptr, {}}, {}};
+    const std::vector<std::string> atoms = args_of(args), lines = messages_of(messages);
+    std::string error;
+    {
+        std::unique_lock lock(host_lock);
+        host::set_console_sink(quiet, nullptr);
+        m.loaded.cls = explore::prepare(name, atoms, preset.value_or(""), lines, search_path(),
+                                        m.loaded.facts, m.setup, error);
+        host::set_console_sink(nullptr, nullptr);
     }
-    for (std::string& msg : messages_of(messages)) m.setup.messages.push_back(std::move(msg));
+    if (!m.loaded.cls) refuse(error);
     return m;
 }
 
