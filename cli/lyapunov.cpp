@@ -198,7 +198,7 @@ int run(const Args& a, const host::SearchPath& path) {
             }
             return OK;
         }
-        if (!explore::write_plane(a.output, task.width, task.height, values, error)) {
+        if (!explore::write_plane(a.output, task, a.cls, values, error)) {
             std::fprintf(stderr, "vt: %s\n", error.c_str());
             return IO;
         }

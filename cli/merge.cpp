@@ -29,7 +29,14 @@ int merge(const std::string& output, const std::vector<std::string>& files) {
         std::fprintf(stderr, "vt merge: %s\n", error.c_str());
         return USAGE;
     }
-    if (!explore::write_plane(output, width, height, values, error)) {
+    explore::PlaneTask task;
+    std::string cls;
+    if (!explore::plane_of_command(shards.front().command, task, cls) || task.width != width ||
+        task.height != height) {
+        std::fprintf(stderr, "vt merge: %s: no plane in its command line\n", files.front().c_str());
+        return USAGE;
+    }
+    if (!explore::write_plane(output, task, cls, values, error)) {
         std::fprintf(stderr, "vt merge: %s\n", error.c_str());
         return IO;
     }

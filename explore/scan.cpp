@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "explore/density.h"
 #include "explore/draw.h"
 #include "explore/work.h"
 
@@ -141,6 +142,74 @@ bool write_plane(const std::string& file, int width, int height, const std::vect
     Figure fig(width, height, Style::dark, true);
     fig.image(plane_colours(exponents));
     return fig.write_png(file, error);
+}
+
+bool write_plane(const std::string& file, const PlaneTask& task, const std::string& cls,
+                 const std::vector<double>& exponents, std::string& error) {
+    const bool sequence = !task.sequence.empty();
+    const Axis x{task.x0, task.x1, task.x_selector + (sequence ? " (A)" : "")};
+    const Axis y{task.y0, task.y1, task.y_selector + (sequence ? " (B)" : "")};
+    // The margins depend on the picture's size through its font: grow the
+    // picture until the plot inside it has one pixel per exponent.
+    int width = task.width + 80, height = task.height + 60;
+    for (int k = 0; k < 8; ++k) {
+        Figure probe(width, height, Style::dark, false);
+        probe.set_view(x, y);
+        const int dw = task.width - probe.plot_width(), dh = task.height - probe.plot_height();
+        if (dw == 0 && dh == 0) break;
+        width += dw;
+        height += dh;
+    }
+    Figure fig(width, height, Style::dark, false);
+    fig.set_view(x, y);
+    std::vector<std::uint32_t> colours = plane_colours(exponents);
+    if (fig.plot_width() != task.width || fig.plot_height() != task.height)
+        colours = scale_nearest(colours, task.width, task.height, fig.plot_width(), fig.plot_height());
+    fig.image(colours);
+    fig.finish(cls + (sequence ? ", " + task.sequence : "") + ": Lyapunov exponent, gold < 0 < blue");
+    return fig.write_png(file, error);
+}
+
+bool plane_of_command(const std::string& command, PlaneTask& task, std::string& cls) {
+    // The words as the command wrote them: a quoted message is one word.
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k < command.size();) {
+        if (command[k] == ' ') {
+            ++k;
+            continue;
+        }
+        std::size_t end = command[k] == '\'' ? command.find("' ", k + 1) : command.find(' ', k);
+        if (end == std::string::npos) end = command.size();
+        words.push_back(command.substr(k, end - k + (command[k] == '\'' && end < command.size())));
+        k = end + 1;
+    }
+    const auto number = [](const std::string& w, double& v) {
+        const auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        return ec == std::errc() && p == w.data() + w.size();
+    };
+    bool plane = false;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        const std::size_t left = words.size() - k - 1;
+        if (w == "--plane" && left >= 6) {
+            task.x_selector = words[k + 1];
+            task.y_selector = words[k + 4];
+            plane = number(words[k + 2], task.x0) && number(words[k + 3], task.x1) &&
+                    number(words[k + 5], task.y0) && number(words[k + 6], task.y1);
+            k += 6;
+        } else if (w == "--size" && left >= 1) {
+            if (std::sscanf(words[k + 1].c_str(), "%dx%d", &task.width, &task.height) != 2) return false;
+            ++k;
+        } else if (w == "--sequence" && left >= 1) {
+            task.sequence = words[++k];
+        } else if (w.size() > 1 && w[0] == '-' && left >= 1) {
+            ++k;  // -m, --exact, --steps, --transient and their values
+        } else {
+            cls = w;
+            return plane;
+        }
+    }
+    return false;
 }
 
 static const char* const kMagic = "vt lyapunov shard 1";

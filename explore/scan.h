@@ -65,6 +65,12 @@ std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents);
 // A plane as a PNG of one pixel per exponent.
 bool write_plane(const std::string& file, int width, int height, const std::vector<double>& exponents,
                  std::string& error);
+// The same inside axes of the two messages and their ranges, one pixel per
+// exponent still, under a title line that names the class and the colours.
+bool write_plane(const std::string& file, const PlaneTask& task, const std::string& cls,
+                 const std::vector<double>& exponents, std::string& error);
+// The plane and the class a shard's command line names.
+bool plane_of_command(const std::string& command, PlaneTask& task, std::string& cls);
 
 // A shard file: a text header naming the command (everything that decides
 // the pixels), the shard, the picture's size and the rows it holds, then

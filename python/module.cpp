@@ -724,13 +724,21 @@ py::bytes png_of(Write&& write) {
     return py::bytes(bytes);
 }
 
-py::bytes plane_png(py::array_t<double, py::array::c_style | py::array::forcecast> values) {
+// With the plane's class and messages, the picture inside its axes that vt
+// lyapunov --plane draws; without them, the plane alone.
+py::bytes plane_png(py::array_t<double, py::array::c_style | py::array::forcecast> values,
+                    const std::string& name, const std::string& a_msg, std::pair<double, double> a,
+                    const std::string& b_msg, std::pair<double, double> b, const std::string& sequence) {
     if (values.ndim() != 2 || values.shape(0) < 1 || values.shape(1) < 1)
         refuse("plane_png needs H rows of W exponents");
     const std::vector<double> v(values.data(), values.data() + values.size());
     const int w = static_cast<int>(values.shape(1)), h = static_cast<int>(values.shape(0));
+    if (name.empty() != a_msg.empty() || name.empty() != b_msg.empty())
+        refuse("plane_png needs name, a_msg and b_msg together, or none of them");
+    const explore::PlaneTask task{a_msg, b_msg, a.first, a.second, b.first, b.second, w, h, sequence};
     return png_of([&](const std::string& file, std::string& error) {
-        return explore::write_plane(file, w, h, v, error);
+        return name.empty() ? explore::write_plane(file, w, h, v, error)
+                            : explore::write_plane(file, task, name, v, error);
     });
 }
 
@@ -892,8 +900,11 @@ PYBIND11_MODULE(_vt, m) {
         "top; shard=(I, N) computes the rows of shard I of N only.");
     m.def("shard_rows", &shard_rows, "height"_a, "index"_a, "count"_a,
           "The rows (first, last) of shard index of count.");
-    m.def("plane_png", &plane_png, "values"_a,
-          "The PNG bytes vt lyapunov --plane writes for these exponents.");
+    m.def("plane_png", &plane_png, "values"_a, "name"_a = "", "a_msg"_a = "",
+          "a"_a = std::pair<double, double>{0, 1}, "b_msg"_a = "", "b"_a = std::pair<double, double>{0, 1},
+          "sequence"_a = "",
+          "The PNG bytes vt lyapunov --plane writes for these exponents, given the plane's class, messages, "
+          "ranges and sequence as vt.plane takes them; without them, the plane alone, a pixel per exponent.");
     m.def("sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a,
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
     m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,
