@@ -146,19 +146,17 @@ struct Made {
 };
 Made make(const std::string& name, const py::sequence& args, const py::object& messages,
           const std::optional<std::string>& preset) {
-    Made m{load(name), {}};
-    m.setup = {name, args_of(args), {}};
-    if (preset) {
-        const classdata::Preset* p = classdata::find_preset(m.loaded.facts, *preset);
-        if (!p) {
-            std::string error = name + " has no preset \"" + *preset + "\"", names;
-            for (const classdata::Preset& q : m.loaded.facts.presets)
-                names += (names.empty() ? "" : ", ") + q.name;
-            refuse(error + (names.empty() ? " (it has none)" : " (it has " + names + ")"));
-        }
-        m.setup.messages = p->messages;
+    Made m{{nullptr, {}}, {}};
+    const std::vector<std::string> atoms = args_of(args), lines = messages_of(messages);
+    std::string error;
+    {
+        std::unique_lock lock(host_lock);
+        host::set_console_sink(quiet, nullptr);
+        m.loaded.cls = explore::prepare(name, atoms, preset.value_or(""), lines, search_path(),
+                                        m.loaded.facts, m.setup, error);
+        host::set_console_sink(nullptr, nullptr);
     }
-    for (std::string& msg : messages_of(messages)) m.setup.messages.push_back(std::move(msg));
+    if (!m.loaded.cls) refuse(error);
     return m;
 }
 
@@ -313,25 +311,71 @@ struct Row {
     static void on_int(void* c, Object*, int outlet, std::int32_t v) { static_cast<Row*>(c)->at[outlet] = v; }
 };
 
-// Memory for an orbit's rows, written once: mapped in huge pages where the
-// system gives them, so that first touching it costs little beside the bangs.
+// Memory for an orbit's rows, every double of which the orbit writes:
+// mapped in huge pages where the system gives them, so that first touching
+// it costs little beside the bangs, and the mapping of the last array freed
+// kept for the next orbit of about its size, which then skips the kernel's
+// zeroing of new pages.
+struct Mapping {
+    double* data = nullptr;
+    std::size_t bytes = 0;
+};
+std::mutex spare_lock;
+Mapping spare;
+
 struct Rows {
     double* data = nullptr;
     std::size_t bytes = 0;
-    explicit Rows(std::size_t count) : bytes(std::max<std::size_t>(count * sizeof(double), 1)) {
+    explicit Rows(std::size_t count) {
         constexpr std::size_t huge = 2u << 20;
-        bytes = (bytes + huge - 1) / huge * huge;
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const std::size_t need = (std::max<std::size_t>(count * sizeof(double), 1) + huge - 1) / huge * huge;
+        {
+            std::lock_guard lock(spare_lock);
+            if (spare.data && spare.bytes >= need && spare.bytes <= 2 * need) {
+                data = spare.data;
+                bytes = spare.bytes;
+                spare = {};
+                return;
+            }
+        }
+        void* p = mmap(nullptr, need, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
+        madvise(p, need, MADV_HUGEPAGE);
         data = static_cast<double*>(p);
+        bytes = need;
     }
     static void release(void* rows) {
         Rows* r = static_cast<Rows*>(rows);
-        munmap(r->data, r->bytes);
+        Mapping old;
+        {
+            std::lock_guard lock(spare_lock);
+            old = spare;
+            spare = {r->data, r->bytes};
+        }
+        if (old.data) munmap(old.data, old.bytes);
         delete r;
     }
 };
+
+// Bangs n times and writes bang 0, every, 2 every, ... as rows from `next`
+// on; K outlets (0: `outlets`, known only at run time).
+template <std::size_t K>
+void kept_rows(Object* o, Row& row, double* next, std::size_t outlets, long long n, long long every,
+               double* scratch) {
+    const std::size_t width = K ? K : outlets;
+    std::string error;
+    for (long long k = 0; k < n; k += every) {
+        // An outlet that sends nothing on this bang leaves its NaN.
+        for (std::size_t j = 0; j < width; ++j) next[j] = std::numeric_limits<double>::quiet_NaN();
+        row.at = next;
+        embed::bang(o, error);
+        next += width;
+        if (every > 1) {
+            row.at = scratch;
+            for (long long s = 1; s < every && k + s < n; ++s) embed::bang(o, error);
+        }
+    }
+}
 
 py::array_t<double> orbit(const std::string& name, long long n, const py::sequence& args,
                           const py::object& messages, const std::optional<std::string>& preset,
@@ -359,20 +403,12 @@ py::array_t<double> orbit(const std::string& name, long long n, const py::sequen
         for (std::size_t k = 0; ok && k < m.setup.messages.size(); ++k)
             ok = embed::send(o, m.setup.messages[k], error);
         for (long long k = 0; ok && k < transient; ++k) embed::bang(o, error);
-        double* next = values->data;
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        for (long long k = 0, skip = 0; ok && k < n; ++k) {
-            if (skip == 0) {
-                // An outlet that sends nothing on this bang leaves its NaN.
-                for (std::size_t j = 0; j < outlets; ++j) next[j] = nan;
-                row.at = next;
-                embed::bang(o, error);
-                next += outlets;
-                skip = every - 1;
-            } else {
-                row.at = scratch.data();
-                embed::bang(o, error);
-                --skip;
+        if (ok) {
+            switch (outlets) {
+            case 1: kept_rows<1>(o, row, values->data, outlets, n, every, scratch.data()); break;
+            case 2: kept_rows<2>(o, row, values->data, outlets, n, every, scratch.data()); break;
+            case 3: kept_rows<3>(o, row, values->data, outlets, n, every, scratch.data()); break;
+            default: kept_rows<0>(o, row, values->data, outlets, n, every, scratch.data()); break;
             }
         }
         embed::destroy(o);
