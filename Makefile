@@ -10,7 +10,7 @@ PD_EXTRA ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure test demo gallery install install-pd dist-pd clean help web bench-web
+.PHONY: all setup configure test demo gallery install install-pd dist-pd dist-sc clean help web bench-web
 
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
@@ -56,6 +56,13 @@ dist-pd: all
 	@cmake --build $(BUILD) --target dist-pd
 	@ls $(BUILD)/vt*.dek
 
+# The SuperCollider extension as an archive for a user's extension folder, in $(BUILD).
+.PHONY: dist-sc
+dist-sc: all
+	@scripts/setup sc
+	@cmake --build $(BUILD) --target dist-sc
+	@ls $(BUILD)/vt-supercollider-*.zip
+
 # The pictures that head the README.
 gallery: all
 	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index vt-clifford vt-jong vt-lorenz vt-logistic
@@ -90,6 +97,7 @@ help:
 	@echo "make install      install into PREFIX (default /usr/local), stripped, under DESTDIR if given; PD_EXTRA: the Pd library's folder"
 	@echo "make install-pd   the Pd library alone into PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt), no root needed"
 	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
+	@echo "make dist-sc      the SuperCollider UGens, class files and help as a zip for an extension folder, in build/"
 	@echo "make gallery      redraw the pictures in docs/ that head the README"
 	@echo "make web          the page with every object in WebAssembly, as a static site in build/web"
 	@echo "make bench-web    a bang and a density picture in Chromium against native (build/bench-web.json)"

@@ -58,7 +58,9 @@ void bang(void* context) {
     Run* r = static_cast<Run*>(context);
     host::send_bang(r->instance, r->error);
 }
-void post(void*, const char* line) { std::fprintf(stderr, "vt: %s\n", line); }
+void post(void* context, const char* line) {
+    std::fprintf(stderr, "%s: %s\n", static_cast<Run*>(context)->script.voice.c_str(), line);
+}
 
 bool deliver(Run& r, const std::string& text, std::string& error) {
     host::Message m;
@@ -84,6 +86,8 @@ bool start(Run& r, std::string& error) {
     r.voice->set_interp(r.interp);
     for (const std::string& m : r.script.messages)
         if (!deliver(r, m, error)) return false;
+    for (const auto& [selector, value] : r.script.values)
+        if (!host::send_value(r.instance, host::intern(selector), value, error)) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/voice.h"
@@ -33,6 +34,9 @@ struct Script {
     int samplerate = 48000;
     long long samples = 0;
     std::vector<int> outlets;  // the channels, in order
+    // Value messages sent after `messages` with their numbers as full doubles.
+    std::vector<std::pair<std::string, double>> values;
+    std::string voice = "vt";  // what starts the lines the voice posts on standard error
 };
 
 // "none", "linear", "cubic" or 0, 1, 2.

@@ -13,7 +13,9 @@ bool usable(double v) { return std::fabs(v) < 0x1.ffffffp127; }
 
 Voice::Voice(int outlets, Driver driver, std::string name)
     : driver_(driver),
-      name_(std::move(name)),
+      blew_up_line_(name +
+                    ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a "
+                    "finite state"),
       count_(static_cast<std::size_t>(outlets > 0 ? outlets : 0)),
       ring_(4 * count_, 0.0),
       coefficients_(count_),
@@ -80,11 +82,7 @@ inline void Voice::step() {
 }
 
 void Voice::blew_up() const {
-    if (!driver_.post) return;
-    const std::string line = name_ +
-                             ": the orbit blew up (a value is not a finite float): sending 0 until set or "
-                             "reset gives a finite state";
-    driver_.post(driver_.context, line.c_str());
+    if (driver_.post) driver_.post(driver_.context, blew_up_line_.c_str());
 }
 
 // The samples of one value per outlet at out[j][at].

@@ -89,7 +89,7 @@ private:
              std::size_t stride);
 
     Driver driver_;
-    std::string name_;
+    std::string blew_up_line_;  // made once, so that process() allocates nothing
     std::size_t count_;  // outlets
     Interp interp_ = Interp::none;
     double phase_ = 1;

@@ -115,6 +115,7 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
 }
 
 bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
+bool takes_int(const host::Handler* h) { return h && (h->code == INT || h->code == OPT_INT); }
 
 // The keys of the tools: equation, picture, preset, state, stateless, time,
 // live, renew, still, gallery, caption, see, calls, slider.
@@ -199,6 +200,19 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             f.positions.push_back(p);
         }
         if (f.positions.empty()) return fail("positions needs NAME=DEFAULT for each position of set");
+    } else if (key == "defaults") {
+        for (std::string item; words >> item;) {
+            const std::size_t eq = item.find('=');
+            SetPosition p;
+            std::istringstream number(eq == std::string::npos ? "" : item.substr(eq + 1));
+            if (eq == 0 || !(number >> p.value) || !number.eof())
+                return fail("defaults needs NAME=DEFAULT for each value message");
+            p.name = item.substr(0, eq);
+            if (!takes_float(bound(cls, p.name)) && !takes_int(bound(cls, p.name)))
+                return fail(f.name + " binds no value message \"" + p.name + "\"");
+            f.defaults.push_back(p);
+        }
+        if (f.defaults.empty()) return fail("defaults needs NAME=DEFAULT for each value message");
     } else if (key == "renew") {
         std::string message;
         if (!(words >> f.renew_every) || f.renew_every < 1 || !std::getline(words >> std::ws, message))
@@ -272,6 +286,16 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
 }  // namespace
 
 bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
+
+bool default_of(const Facts& f, const std::string& selector, double& out) {
+    for (const std::vector<SetPosition>* list : {&f.positions, &f.defaults})
+        for (const SetPosition& p : *list)
+            if (p.name == selector) {
+                out = p.value;
+                return true;
+            }
+    return false;
+}
 
 std::string argument_form(const Facts& f, const Entry& e, bool pd_floats) {
     const std::string int_name = pd_floats ? "<float>" : "<int>";

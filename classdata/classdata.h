@@ -107,6 +107,9 @@ struct Facts {
     std::string stateless;  // why the outlets are not the state, when they are not
     TimeStep time;
     std::vector<SetPosition> positions;  // every position of set, when given
+    // The value messages that no position names, each with the value that
+    // changes nothing when a fresh instance is sent it.
+    std::vector<SetPosition> defaults;
     std::vector<std::string> live;  // messages that keep the orbit bounded and moving (none: the defaults do)
     std::string renew;              // sent every renew_every bangs where the live orbit ends by itself
     int renew_every = 0;
@@ -139,6 +142,10 @@ const Preset* find_preset(const Facts& f, const std::string& name);
 std::vector<std::string> test_sequence(const Facts& f);
 
 bool is_int_code(Code c);
+
+// The default of a value message: the position of that name, else its
+// entry in defaults; false when the class data gives none.
+bool default_of(const Facts& f, const std::string& selector, double& out);
 
 // A way into the inlet as typed, with its arguments: "bang", "a <float>",
 // "om [<int>]", "set x y a b" (the arguments' names), "<int>". For Pd, where

@@ -19,8 +19,8 @@
 
 #include "frame/frame.h"
 #include "host/classdef.h"
+#include "commands.h"
 #include "lines.h"
-#include "command.h"
 #include "output.h"
 
 namespace vt::check {
@@ -526,16 +526,11 @@ bool isolated(const std::string& name, const host::SearchPath& path, bool trace,
 
 int run(const std::vector<std::string>& classes, const host::SearchPath& path, bool trace) {
     const std::vector<std::string> names = classes.empty() ? host::list_classes(path) : classes;
-    if (names.empty()) {
-        std::fprintf(stderr, "vt check: no plug-ins on the path\n");
-        return 2;
-    }
+    if (names.empty()) cli::fail(cli::USAGE, "no plug-ins on the path");
     void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) {
-        std::fprintf(stderr, "vt check: no shared memory for the child processes: %s\n",
-                     std::strerror(errno));
-        return 2;
-    }
+    if (shared == MAP_FAILED)
+        cli::fail(cli::USAGE,
+                  std::string("no shared memory for the child processes: ") + std::strerror(errno));
     progress = static_cast<Progress*>(shared);
     current = progress->step;
     host::set_console_sink(quiet, nullptr);
@@ -547,8 +542,28 @@ int run(const std::vector<std::string>& classes, const host::SearchPath& path, b
     }
     host::set_console_sink(nullptr, nullptr);
     munmap(shared, sizeof(Progress));
-    const int status = cli::out::finish(all ? 0 : 1);
+    const int status = cli::out::settle(all ? 0 : 1);
     return written ? status : static_cast<int>(cli::IO);
 }
 
 }  // namespace vt::check
+
+namespace vt::cli {
+
+int check_command(Call& call) {
+    Parser p(call, "[OPTION]... [CLASS]...",
+             "Validate plug-ins: registration and banner, 10000 creations and frees, bad and extreme input "
+             "to every message, help texts inside their buffer, repeatable traces, instances that keep to "
+             "themselves. Each class is checked in a child process of its own, so that a crash is reported "
+             "with its signal and step. One line per class; the status is 1 when any fails.");
+    std::vector<std::string> names;
+    bool trace = false;
+    p.group("Check");
+    p.arguments("CLASS", names, "the classes (default: all on the plug-in path)");
+    p.option("--trace", flag(trace),
+             "print a hash of what each fixed scenario sends instead, to compare builds");
+    p.parse();
+    return check::run(names, p.path(), trace);
+}
+
+}  // namespace vt::cli

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 namespace vt::cli {
@@ -120,8 +119,15 @@ void edit_begin(const host::ClassDef& cls) {
 
 bool edit_line(const char* prompt, std::string& line) {
     if (!editing) {  // no libedit: a plain prompt
+        // Read with stdio: <iostream> would initialise the standard streams at
+        // every start of vt, for a fallback that is rarely taken.
         std::fputs(prompt, stderr);
-        return static_cast<bool>(std::getline(std::cin, line));
+        char* text = nullptr;
+        std::size_t size = 0;
+        const ssize_t n = ::getline(&text, &size, stdin);
+        if (n >= 0) line.assign(text, static_cast<std::size_t>(n) - (n > 0 && text[n - 1] == '\n'));
+        std::free(text);
+        return n >= 0;
     }
     char* text = edit.readline(prompt);
     if (!text) return false;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "classdata/classdata.h"
-#include "command.h"
+#include "commands.h"
 #include "output.h"
 
 namespace vt::cli {
@@ -129,15 +129,22 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
     }
 }
 
-int info(const std::string& name, const host::SearchPath& path) {
-    host::ClassDef* cls = load_or_report(name, path, true);
-    if (!cls) return USAGE;
+}  // namespace
+
+int info_command(Call& call) {
+    Parser p(call, "[OPTION]... CLASS",
+             "What a class is: its description, equations, creation arguments, messages (with their "
+             "arguments and whether they output) and outlets, from its class data; then what it binds, "
+             "its banner and its own help texts.");
+    std::string name;
+    p.group("Class");
+    p.argument("CLASS", name, "the class, e.g. vt-henon");
+    p.parse();
+    const host::SearchPath path = p.path();
+    host::ClassDef* cls = &load(name, path);
     classdata::Facts f;
     std::string error;
-    if (!classdata::read_facts(name, path, f, error)) {
-        out::error_line("vt: " + error);
-        return USAGE;
-    }
+    if (!classdata::read_facts(name, path, f, error)) fail(USAGE, error);
     print_class_data(*cls, f);
     out::print("\nthe class as loaded\n");
     out::print("class     %s\n", cls->name.c_str());
@@ -158,10 +165,7 @@ int info(const std::string& name, const host::SearchPath& path) {
         }
     }
     Object* o = host::create(*cls, {}, {}, error);
-    if (!o) {
-        out::error_line("vt: " + error);
-        return out::finish(USAGE);
-    }
+    if (!o) fail(USAGE, error);
     const int n = host::outlet_count(o);
     out::print("outlets   %d:", n);
     for (int k = 0; k < n; ++k) out::print(" %s", host::outlet_is_int(o, k) ? "int" : "float");
@@ -180,20 +184,7 @@ int info(const std::string& name, const host::SearchPath& path) {
     }
     out::write(notes);
     host::destroy(o);
-    return out::finish(OK);
-}
-
-}  // namespace
-
-Command add_info(CLI::App& app) {
-    auto* cmd = app.add_subcommand(
-        "info",
-        "what a class is: its description, equations, creation arguments, messages (and whether they output) "
-        "and outlets from its class data; then what it binds, its banner and its own help texts");
-    auto name = std::make_shared<std::string>();
-    cmd->add_option("CLASS", *name, "the class")->required();
-    cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath& path) { return info(*name, path); }};
+    return OK;
 }
 
 }  // namespace vt::cli

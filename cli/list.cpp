@@ -3,21 +3,26 @@
 #include <cstdio>
 
 #include "classdata/classdata.h"
-#include "command.h"
+#include "commands.h"
 #include "output.h"
 
 namespace vt::cli {
-namespace {
 
-int list(const host::SearchPath& path, bool long_form) {
+int list_command(Call& call) {
+    Parser p(call, "[OPTION]...",
+             "The classes on the plug-in path, one a line. Each is loaded once: a plug-in that cannot be "
+             "loaded is listed as broken, with the reason, and the others work as ever.");
+    bool long_form = false;
+    p.group("Listing");
+    p.option("-l,--long", flag(long_form), "add each class's one-line description");
+    p.parse();
+    const host::SearchPath path = p.path();
     const std::vector<std::string> names = host::list_classes(path);
     if (names.empty()) {
         std::string dirs;
         for (const std::string& d : path) dirs += (dirs.empty() ? "" : ", ") + d;
-        std::fprintf(
-            stderr, "vt: no plug-ins on the plug-in path; searched %s (add one with --path DIR or VT_PATH)\n",
-            dirs.c_str());
-        return REFUSED;
+        fail(REFUSED,
+             "no plug-ins on the plug-in path; searched " + dirs + " (add one with --path DIR or VT_PATH)");
     }
     std::size_t width = 0;
     for (const std::string& n : names) width = std::max(width, n.size());
@@ -37,17 +42,7 @@ int list(const host::SearchPath& path, bool long_form) {
             out::print("%-*s  %s\n", static_cast<int>(width), name.c_str(), about.c_str());
         if (out::failed()) break;
     }
-    return out::finish(OK);
-}
-
-}  // namespace
-
-Command add_list(CLI::App& app) {
-    auto* cmd =
-        app.add_subcommand("list", "list the classes on the plug-in path; broken plug-ins are marked");
-    auto long_form = std::make_shared<bool>(false);
-    cmd->add_flag("-l,--long", *long_form, "add each class's one-line description");
-    return {cmd, [=](const host::SearchPath& path) { return list(path, *long_form); }};
+    return OK;
 }
 
 }  // namespace vt::cli

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "command.h"
+#include "kit.h"
 
 namespace vt::cli::out {
 
@@ -19,10 +20,29 @@ namespace {
 
 void fail(int error) {
     buffer.failed = true;
-    std::fprintf(stderr, "vt: write error: %s\n", std::strerror(error));
+    if (error == EPIPE && buffer.quiet_pipe) {
+        buffer.pipe_closed = true;
+        return;
+    }
+    std::fprintf(stderr, "%s: write error: %s\n", voice().c_str(), std::strerror(error));
 }
 
 }  // namespace
+
+void begin() {
+    buffer.used = 0;
+    buffer.failed = buffer.wrote = buffer.quiet_pipe = buffer.pipe_closed = false;
+}
+
+void quiet_on_closed_pipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+    buffer.quiet_pipe = true;
+}
+
+int settle(int status) {
+    flush();
+    return buffer.failed && !buffer.pipe_closed ? IO : status;
+}
 
 bool flush() {
     const char* p = buffer.data;
@@ -77,7 +97,7 @@ int finish(int status) {
     // A standard output closed from the start is an error only if something
     // was to be written to it.
     if (close(STDOUT_FILENO) != 0 && !buffer.failed && (errno != EBADF || buffer.wrote)) fail(errno);
-    return buffer.failed ? IO : status;
+    return buffer.failed && !buffer.pipe_closed ? IO : status;
 }
 
 std::string escaped(std::string_view text, bool quotes) {

@@ -1,7 +1,9 @@
 // Standard output for every command: a buffer written with write(2), every
 // write checked. The first write error is said once on standard error
-// ("vt: write error: ..."); from then on output is dropped and failed() is
-// true, and the command stops and ends with finish(), which gives IO.
+// ("vt COMMAND: write error: ..."); from then on output is dropped and
+// failed() is true, and the command stops; the runner's settle() then gives
+// IO. In the quiet-EPIPE mode (vt orbit) a reader that went away ends the
+// output without a word and without changing the status.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,9 @@ struct Buffer {
     char data[size];
     std::size_t used = 0;
     bool failed = false;
-    bool wrote = false;  // something reached write(2)
+    bool wrote = false;        // something reached write(2)
+    bool quiet_pipe = false;   // a closed pipe ends the output quietly
+    bool pipe_closed = false;  // ... and it did
 };
 extern Buffer buffer;
 
@@ -34,8 +38,16 @@ inline void commit(const char* end) { buffer.used = static_cast<std::size_t>(end
 void write(std::string_view text);
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Flushes and closes standard output: IO (the status of read and write
-// errors) if any write failed, else status.
+// Starts a command's output afresh: nothing buffered, no failure, loud pipes.
+void begin();
+// A reader that goes away ends the output quietly: SIGPIPE is ignored and
+// EPIPE stops the output as a failure would, but says nothing and leaves the
+// status alone.
+void quiet_on_closed_pipe();
+// Flushes standard output: IO (the status of read and write errors) if any
+// write failed, else status.
+int settle(int status);
+// Flushes and closes standard output, as settle() (at the end of a program).
 int finish(int status);
 
 // The text with backslash, control bytes, NUL and DEL as \\ and \xNN (and

@@ -1,55 +1,72 @@
-// The plug-in path and loading a class for a command.
+// The plug-in path, loading a class for a command, and the nearest names.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
-#include "command.h"
+#include "kit.h"
 #include "output.h"
 
 namespace vt::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string executable_dir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string p(buf, static_cast<std::size_t>(n));
-    return p.substr(0, p.rfind('/'));
+// dir/rel with its "." and ".." steps taken by the letter (dir is absolute).
+std::string joined_path(const std::string& dir, const std::string& rel) {
+    std::vector<std::string> parts;
+    const std::string whole = dir + "/" + rel;
+    for (std::size_t start = 0; start <= whole.size();) {
+        std::size_t slash = whole.find('/', start);
+        if (slash == std::string::npos) slash = whole.size();
+        const std::string part = whole.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
 }
 
-// Edits (insert, delete, replace) from a to b.
-std::size_t distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void quiet_console(void*, const char*) {}
 
 }  // namespace
 
+bool in_libexec = false;
+
+std::string program_dir() {
+    // Read once: /proc/self/exe is dear to read, and the answer never changes.
+    static const std::string dir = [] {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string(".");
+        const std::string p(buf, static_cast<std::size_t>(n));
+        return p.substr(0, p.rfind('/'));
+    }();
+    return dir;
+}
+
 std::string own_plugin_dir() {
-    const fs::path bin = executable_dir();
-    std::error_code ec;
-    for (const char* rel : {VT_BIN_TO_PLUGINS, "../plugins"}) {
-        const fs::path dir = fs::weakly_canonical(bin / rel, ec);
-        if (!ec && fs::is_directory(dir, ec)) return dir.string();
+    const std::string dir = program_dir();
+    // vt is in bin/, the programs of one command in libexec/vt/; installed,
+    // the plug-ins are in lib/vt/plugins, in the build tree in plugins/.
+    const char* installed = in_libexec ? VT_LIBEXEC_TO_PLUGINS : VT_BIN_TO_PLUGINS;
+    const char* built = in_libexec ? VT_LIBEXEC_TO_BUILD_PLUGINS : "../plugins";
+    // The program's own path is canonical (/proc/self/exe), so the relative
+    // steps can be taken by the letter: one stat a candidate, no more.
+    for (const char* rel : {installed, built}) {
+        const std::string p = joined_path(dir, rel);
+        if (is_directory(p)) return p;
     }
-    return fs::weakly_canonical(bin / VT_BIN_TO_PLUGINS, ec).string();
+    return joined_path(dir, installed);
 }
 
 host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
@@ -57,8 +74,8 @@ host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
     if (const char* env = std::getenv("VT_PATH")) {
         std::string_view rest = env;
         while (!rest.empty()) {
-            std::size_t colon = rest.find(':');
-            std::string_view dir = rest.substr(0, colon);
+            const std::size_t colon = rest.find(':');
+            const std::string_view dir = rest.substr(0, colon);
             if (!dir.empty()) path.emplace_back(dir);
             if (colon == std::string_view::npos) break;
             rest.remove_prefix(colon + 1);
@@ -68,18 +85,16 @@ host::SearchPath search_path(const std::vector<std::string>& option_dirs) {
     return path;
 }
 
-std::vector<std::string> nearest_classes(const std::string& name, const host::SearchPath& path) {
-    // A name that another one contains (lorenz in vt-lorenz) counts as one edit.
+std::vector<std::string> nearest(std::string_view word, const std::vector<std::string>& candidates,
+                                 std::size_t most) {
     std::vector<std::pair<std::size_t, std::string>> scored;
-    for (const std::string& c : host::list_classes(path)) {
-        const std::size_t d = c.find(name) != std::string::npos ? 1 : distance(name, c);
-        scored.emplace_back(std::min(d, distance("vt-" + name, c)), c);
-    }
+    for (const std::string& c : candidates) scored.emplace_back(host::edit_distance(word, c), c);
     std::sort(scored.begin(), scored.end());
+    const std::size_t limit = std::max<std::size_t>(1, word.size() / 3);
     std::vector<std::string> out;
-    const std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
     for (const auto& [d, c] : scored)
-        if (d <= limit && out.size() < 3) out.push_back(c);
+        if (d <= limit && out.size() < most && std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
     return out;
 }
 
@@ -90,30 +105,11 @@ host::ClassDef* load_quietly(const std::string& name, const host::SearchPath& pa
     return cls;
 }
 
-host::ClassDef* load_or_report(const std::string& name, const host::SearchPath& path, bool quiet) {
+host::ClassDef& load(const std::string& name, const host::SearchPath& path, bool quiet) {
     std::string error;
     host::ClassDef* cls = quiet ? load_quietly(name, path, error) : host::load_class(name, path, error);
-    if (cls) return cls;
-    std::string hint;
-    if (host::valid_class_name(name) && error.rfind("no class ", 0) == 0) {
-        for (const std::string& c : nearest_classes(name, path)) hint += (hint.empty() ? "" : ", ") + c;
-        if (!hint.empty()) hint = "; did you mean " + hint + "?";
-    }
-    out::error_line("vt: " + error + hint);
-    return nullptr;
-}
-
-void add_instance_options(CLI::App* cmd, InstanceOptions& o, const std::string& example_class) {
-    cmd->add_option("CLASS", o.name, "the class, e.g. " + example_class)->required();
-    cmd->add_option("ARG", o.args, "creation arguments");
-    cmd->add_option("-m,--message", o.messages,
-                    "a message sent after creation, as typed in vt run (repeatable)")
-        ->type_name("MSG")
-        ->allow_extra_args(false);
-    cmd->add_option(
-           "--preset", o.preset,
-           "send the messages of a named preset of the class data first (an unknown name lists them)")
-        ->type_name("NAME");
+    if (cls) return *cls;
+    fail(USAGE, error);
 }
 
 }  // namespace vt::cli

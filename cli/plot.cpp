@@ -1,175 +1,128 @@
-// vt plot: a picture of an orbit as PNG: its density, its outlets against
-// the step, or a diagram over a swept parameter.
-#include <cstdio>
-#include <cstdlib>
+// vt plot: a picture of an orbit, as PNG, SVG or PDF: its density, its
+// outlets against the step, or a diagram over a swept parameter.
+#include <algorithm>
 
-#include "command.h"
+#include "commands.h"
 #include "explore/plot.h"
 #include "explore/work.h"
 
 namespace vt::cli {
-namespace {
 
-struct Options {
-    InstanceOptions instance;
-    std::string output, size = "1024x1024", axes, background = "dark";
-    std::vector<std::string> range, sweep;
+int plot_command(Call& call) {
+    Parser p(call, "[OPTION]... -o FILE CLASS [ARG]...",
+             "Draw a picture of CLASS's orbit: by default the density of its points (outlet I across, "
+             "outlet J up; a one-outlet class plots x(n+1) against x(n)), or --series, or --sweep. The "
+             "file is PNG, SVG or PDF, by its extension; the same command writes the same bytes for any "
+             "--threads.");
+    InstanceOptions inst;
+    add_instance_options(p, inst, "vt-clifford");
     explore::PlotTask task;
+    task.threads = explore::hardware_threads();
+    std::string output, background = "dark";
     bool series = false;
-};
+    std::vector<double> range;
+    p.group("Picture");
+    p.option("--points", count(task.points, 1, limits::points),
+             "points drawn (default 1000000; --series 1000; --sweep 200 per column)");
+    p.option("--transient", count(task.transient, 0, limits::bangs),
+             "bangs sent first and not drawn (default 1000; --series 0)");
+    p.option("--axes", outlets(task.axes),
+             "the outlets across and up (default from the class data); --series: the outlets drawn; "
+             "--sweep: the outlet drawn");
+    p.option("--range",
+             words("X0 X1 Y0 Y1", 4,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       std::vector<double> v(4);
+                       for (std::size_t k = 0; k < 4; ++k)
+                           if (!Real{}.read(w[k], v[k], r)) {
+                               r = {w[k] + " is " + r.wrong,
+                                    "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1"};
+                               return false;
+                           }
+                       range = v;
+                       return true;
+                   }),
+             "the window (default: the orbit's extent and a margin of 2 %)");
+    p.option("--series", flag(series), "each outlet against the step number, as lines");
+    p.option("--sweep",
+             words("MSG FROM TO", 3,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       double from = 0, to = 0;
+                       if (!Real{}.read(w[1], from, r) || !Real{}.read(w[2], to, r) || !(from < to)) {
+                           r = {from < to ? r.wrong : "FROM is not below TO",
+                                "MSG FROM TO, FROM and TO numbers with FROM < TO"};
+                           return false;
+                       }
+                       task.sweep = w[0];
+                       task.from = from;
+                       task.to = to;
+                       task.mode = explore::PlotTask::Mode::sweep;
+                       return true;
+                   }),
+             "a diagram over a parameter: a fresh instance per column, sent 'MSG value' for values from "
+             "FROM to TO, run --transient bangs, then --points bangs of the chosen outlet");
+    p.option("--columns", count(task.columns, 1, static_cast<int>(limits::side)),
+             "--sweep: the number of values (default: one per pixel)");
+    p.option("--orbits", count(task.orbits, 1, static_cast<int>(limits::orbits)),
+             "draw N orbits, each a hair apart at the start, so that N threads can share the work");
+    p.group("Output");
+    p.option("-o,--output", text(output, "FILE"), "the picture to write: FILE.png, FILE.svg or FILE.pdf",
+             true);
+    p.option("--size", size(task.width, task.height),
+             "the picture in pixels (points for SVG and PDF), "
+             "default 1024x1024");
+    p.option("--bare", flag(task.bare), "the picture alone: no axes, labels or title");
+    p.option("--background", choice(background, {"dark", "white"}), "the background (default dark)");
+    p.option("--threads", count(task.threads, 1, static_cast<int>(limits::threads)),
+             "worker threads (default: the cores); the picture is the same");
+    p.parse();
 
-bool number(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == 0;
-}
-
-bool integer(const std::string& text, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    out = static_cast<int>(v);
-    return !text.empty() && *end == 0 && v >= -1000000000L && v <= 1000000000L;
-}
-
-// The options that need reading beyond CLI11's: --size, --axes, --range, --sweep.
-bool read_options(Options& o, std::string& error) {
-    explore::PlotTask& s = o.task;
-    const std::size_t x = o.size.find('x');
-    if (x == std::string::npos || !integer(o.size.substr(0, x), s.width) ||
-        !integer(o.size.substr(x + 1), s.height)) {
-        error = "--size needs WxH, e.g. 1024x768";
-        return false;
+    // What the options mean together, before any work.
+    using Mode = explore::PlotTask::Mode;
+    if (series && task.mode == Mode::sweep)
+        fail(USAGE, "--series and --sweep draw different pictures: give one");
+    if (series) task.mode = Mode::series;
+    if (p.given("--columns") && task.mode != Mode::sweep) fail(USAGE, "--columns goes with --sweep");
+    if (p.given("--orbits") && task.mode != Mode::density && task.orbits != 1)
+        fail(USAGE, "--orbits goes with density pictures only");
+    if (!p.given("--points")) task.points = -1;
+    if (!p.given("--transient")) task.transient = -1;
+    if (!range.empty()) {
+        const bool x_ok = task.mode == Mode::sweep || range[0] < range[1];
+        if (!x_ok || !(range[2] < range[3]))
+            fail(USAGE, "--range X0 X1 Y0 Y1 needs finite bounds with X0 < X1 and Y0 < Y1");
+        task.range_given = true;
+        task.x0 = range[0], task.x1 = range[1], task.y0 = range[2], task.y1 = range[3];
     }
-    s.axes.clear();
-    if (!o.axes.empty()) {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t comma = o.axes.find(',', start);
-            int a;
-            if (!integer(o.axes.substr(start, comma - start), a)) {
-                error = "--axes needs outlet numbers I,J (or one, I; --series: any number)";
-                return false;
-            }
-            s.axes.push_back(a);
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    }
-    if (!o.range.empty()) {
-        if (o.range.size() != 4 || !number(o.range[0], s.x0) || !number(o.range[1], s.x1) ||
-            !number(o.range[2], s.y0) || !number(o.range[3], s.y1)) {
-            error = "--range needs four numbers X0 X1 Y0 Y1";
-            return false;
-        }
-        s.range_given = true;
-    }
-    if (!o.sweep.empty()) {
-        if (o.series) {
-            error = "--series and --sweep draw different pictures: give one";
-            return false;
-        }
-        if (o.sweep.size() != 3 || !number(o.sweep[1], s.from) || !number(o.sweep[2], s.to)) {
-            error = "--sweep needs a message and two numbers: MSG FROM TO";
-            return false;
-        }
-        s.sweep = o.sweep[0];
-        s.mode = explore::PlotTask::Mode::sweep;
-    } else if (s.columns != 0) {
-        error = "--columns goes with --sweep";
-        return false;
-    }
-    if (o.series) s.mode = explore::PlotTask::Mode::series;
-    if (s.mode != explore::PlotTask::Mode::density && s.orbits != 1) {
-        error = "--orbits goes with density pictures only";
-        return false;
-    }
-    s.style = o.background == "white" ? explore::Style::white : explore::Style::dark;
-    return true;
-}
-
-int plot(Options& o, const host::SearchPath& path) {
+    if (task.axes.size() > 2 && task.mode == Mode::density)
+        fail(USAGE, "--axes takes two outlets, I,J, for a density picture");
+    if (task.axes.size() > 1 && task.mode == Mode::sweep) fail(USAGE, "--axes takes one outlet for a sweep");
+    task.style = background == "white" ? explore::Style::white : explore::Style::dark;
     std::string error;
-    explore::PlotTask& task = o.task;
-    classdata::Facts facts;
-    host::ClassDef* cls = nullptr;
-    if (read_options(o, error) && explore::writable(o.output, error))
-        cls = explore::prepare(o.instance.name, o.instance.args, o.instance.preset, o.instance.messages, path,
-                               facts, task.setup, error);
-    if (!cls) {
-        std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
-        return USAGE;
-    }
-    task.preset = o.instance.preset;
-    task.preset_messages = task.setup.messages.size() - o.instance.messages.size();
+    explore::Format format;
+    if (!explore::picture_format(output, format, error)) fail(USAGE, error);
+    if (!explore::writable(output, error)) fail(USAGE, error);
+
+    Prepared prep = prepare(inst, p.path());
+    if (task.orbits > 1 && std::none_of(prep.facts.state.begin(), prep.facts.state.end(),
+                                        [](const classdata::Coordinate& c) { return !c.selector.empty(); }))
+        fail(USAGE, "--orbits needs a state that value messages set, which the class data of " + inst.name +
+                        " lacks");
+    task.setup = prep.setup;
+    task.preset = inst.preset;
+    task.preset_messages = prep.preset_messages;
+    task.format = format;
     explore::PlotReport report;
-    auto fig = explore::plot(*cls, facts, task, report, error);
-    const bool drawn = fig != nullptr, written = drawn && fig->write_png(o.output, error);
+    auto fig = explore::plot(*prep.cls, prep.facts, task, report, error);
+    const bool drawn = fig != nullptr, written = drawn && fig->write(output, error);
     fig.reset();
-    explore::release_drawing();
-    if (!drawn) {
-        std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
-        return USAGE;
-    }
-    if (!written) {
-        std::fprintf(stderr, "vt: plot: %s\n", error.c_str());
-        return IO;
-    }
+    explore::release_drawing();  // the font caches, for leak checkers
+    if (!drawn) fail(USAGE, error);
+    if (!written) fail(IO, error);
     if (report.outside || report.invalid)
-        std::fprintf(stderr, "vt: plot: %llu points outside the range and %llu NaN or infinite, not drawn\n",
-                     static_cast<unsigned long long>(report.outside),
-                     static_cast<unsigned long long>(report.invalid));
+        say(std::to_string(report.outside) + " points outside the range and " +
+            std::to_string(report.invalid) + " NaN or infinite, not drawn");
     return OK;
-}
-
-}  // namespace
-
-Command add_plot(CLI::App& app) {
-    auto* cmd = app.add_subcommand(
-        "plot",
-        "draw a picture of CLASS's orbit as PNG: by default the density of the points (outlet I across, "
-        "outlet J up; a one-outlet class plots x(n+1) against x(n)), or --series, or --sweep");
-    auto o = std::make_shared<Options>();
-    o->task.threads = explore::hardware_threads();
-    add_instance_options(cmd, o->instance, "vt-clifford");
-    cmd->add_option("-o,--output", o->output, "the PNG file to write")->type_name("FILE.png")->required();
-    cmd->add_option("--points", o->task.points,
-                    "points drawn (default 1000000; --series 1000; --sweep 200 per column)")
-        ->type_name("N");
-    cmd->add_option("--transient", o->task.transient,
-                    "bangs sent first and not drawn (default 1000; --series 0)")
-        ->type_name("K");
-    cmd->add_option("--size", o->size, "picture size in pixels, up to 16384 each (default 1024x1024)")
-        ->type_name("WxH");
-    cmd->add_option(
-           "--axes", o->axes,
-           "outlets across and up (default from the class data); --series: the outlets drawn; --sweep: the "
-           "outlet drawn")
-        ->type_name("I,J");
-    cmd->add_option("--range", o->range, "the window X0 X1 Y0 Y1 (default: the orbit's extent and a margin)")
-        ->expected(4)
-        ->allow_extra_args(false)
-        ->type_name("X0 X1 Y0 Y1");
-    cmd->add_option("--threads", o->task.threads,
-                    "worker threads (default: the cores); the picture is the same")
-        ->type_name("T");
-    cmd->add_option("--orbits", o->task.orbits,
-                    "draw K orbits, each a hair apart at the start, so that K threads can share the work")
-        ->type_name("K");
-    cmd->add_flag("--bare", o->task.bare, "the picture alone: no axes, labels or title");
-    cmd->add_option("--background", o->background, "dark (default) or white")
-        ->check(CLI::IsMember({"dark", "white"}));
-    cmd->add_flag("--series", o->series, "each outlet against the step number, as lines");
-    cmd->add_option(
-           "--sweep", o->sweep,
-           "a diagram over a parameter: a fresh instance per column, sent 'MSG value' for values from "
-           "FROM to TO, run --transient bangs, then --points bangs of the chosen outlet")
-        ->expected(3)
-        ->allow_extra_args(false)
-        ->type_name("MSG FROM TO");
-    cmd->add_option("--columns", o->task.columns, "--sweep: the number of values (default: one per pixel)")
-        ->type_name("W");
-    cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath& path) { return plot(*o, path); }};
 }
 
 }  // namespace vt::cli

@@ -1,32 +1,32 @@
 // vt render: one instance at audio rate into a sound file, through the
-// shared stepping and interpolation of audio/voice.h.
+// rendering of audio/render.h (the stepping and interpolation of
+// audio/voice.h), which the Python module shares.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <memory>
-#include <sstream>
-#include <utility>
 
 #include "audio/finish.h"
 #include "audio/render.h"
 #include "audio/soundfile.h"
 #include "audio/voice.h"
-#include "command.h"
+#include "commands.h"
+#include "explore/lyapunov.h"
 
 namespace vt::cli {
 namespace {
 
+// The options as read; plan_of() checks what they mean together.
 struct Options {
-    std::string name, out;
-    std::vector<std::string> args, messages, at;
-    std::string freq, freq_file, interp = "none", samplerate = "48000", seconds, samples, outlets, gain;
-    std::string dc_block, fade, normalize;  // given without a value: "", else the value
-    bool dc_given = false, normalize_given = false;
+    InstanceOptions inst;
+    std::string out, freq_file, outlets;
+    std::vector<audio::Timed> at;
+    double freq = 0, seconds = 10, gain = 1, dc_hz = 5, fade_ms = 0;
+    audio::Interp interp = audio::Interp::none;
+    long long samplerate = 48000, samples = 0;
+    bool normalize = false, normalize_each = false, dc_block = false;
 };
 
 // Everything checked and read before a file is opened.
@@ -37,18 +37,6 @@ struct Plan : audio::Script {
     bool normalize = false, normalize_each = false;
     audio::FinishSettings finish;
 };
-
-bool number(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end && !text.empty();
-}
-
-bool whole(const std::string& text, long long& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end && !text.empty();
-}
 
 // An interrupted render leaves no temporary file behind.
 const char* interrupted_temp = nullptr;
@@ -63,90 +51,48 @@ float to_float(double v) {
                                                       : static_cast<float>(v);
 }
 
-int fail(const std::string& message, int status) {
-    std::fprintf(stderr, "vt render: %s\n", message.c_str());
-    return status;
-}
-
-// Checks every option, loads the class and tries every message on a scratch
-// instance, so that nothing is written when anything is wrong.
-int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
-    p.cls = load_or_report(o.name, path);
-    if (!p.cls) return USAGE;
+// Checks what the options mean together, loads the class and tries every
+// message on a scratch instance, so that nothing is written when anything is wrong.
+Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bool seconds_given,
+             bool samples_given, bool gain_given) {
+    Plan p;
+    p.voice = voice();
+    Prepared prep = prepare(o.inst, path);
+    p.cls = prep.cls;
     std::string error;
-    for (const std::string& arg : o.args) {
-        std::vector<Atom> some;
-        if (!host::parse_atoms(arg, some, error)) return fail(o.name + ": creation argument " + error, USAGE);
-        p.atoms.insert(p.atoms.end(), some.begin(), some.end());
+    if (!explore::parse_args(prep.setup.args, p.atoms, error)) fail(USAGE, o.inst.name + ": " + error);
+    for (const std::string& m : prep.setup.messages) {
+        host::Message parsed;
+        if (host::parse_line(m, parsed, error) && parsed.kind != host::Message::Kind::none)
+            p.messages.push_back(m);
     }
-    long long rate;
-    if (!whole(o.samplerate, rate) || rate < 1 || rate > 1000000)
-        return fail("--samplerate " + o.samplerate + ": not a whole number of Hz from 1 to 1000000", USAGE);
-    p.samplerate = static_cast<int>(rate);
-    p.freq = static_cast<float>(p.samplerate) / 2;
-    if (!o.freq.empty() && !o.freq_file.empty())
-        return fail("--freq and --freq-file exclude each other", USAGE);
-    if (!o.freq.empty()) {
-        double f;
-        if (!number(o.freq, f)) return fail("--freq " + o.freq + ": not a number", USAGE);
-        p.freq = to_float(f);
-    }
+    for (const explore::Drive& d : prep.setup.exact) p.values.push_back({d.selector, d.value});
+    p.samplerate = static_cast<int>(o.samplerate);
+    p.freq = freq_given ? to_float(o.freq) : static_cast<float>(p.samplerate) / 2;
+    if (freq_given && !o.freq_file.empty()) fail(USAGE, "--freq and --freq-file exclude each other");
     if (!o.freq_file.empty()) {
         audio::Sound s;
-        if (!audio::read(o.freq_file, s, error)) return fail("--freq-file " + error, USAGE);
-        if (s.length() == 0) return fail("--freq-file " + o.freq_file + ": no samples", USAGE);
+        if (!audio::read(o.freq_file, s, error)) fail(USAGE, "--freq-file " + error);
+        if (s.length() == 0) fail(USAGE, "--freq-file " + o.freq_file + ": no samples");
         for (std::int64_t k = 0; k < s.length(); ++k)
             p.freq_signal.push_back(s.frames[static_cast<std::size_t>(k * s.channels)]);
     }
-    if (!audio::interp_of(o.interp, p.interp))
-        return fail("--interp " + o.interp + ": none, linear or cubic", USAGE);
-    if (!o.seconds.empty() && !o.samples.empty())
-        return fail("--seconds and --samples exclude each other", USAGE);
-    if (!o.samples.empty()) {
-        if (!whole(o.samples, p.samples) || p.samples < 0)
-            return fail("--samples " + o.samples + ": not a count", USAGE);
-    } else {
-        double s = 10;
-        if (!o.seconds.empty() && (!number(o.seconds, s) || !(s >= 0) || s > 86400))
-            return fail("--seconds " + o.seconds + ": not a duration from 0 to 86400", USAGE);
-        p.samples = std::llround(s * p.samplerate);
-    }
-    if (o.normalize_given && !o.gain.empty()) return fail("--normalize and --gain exclude each other", USAGE);
-    p.normalize = o.normalize_given;
-    p.normalize_each = o.normalize == "each";
-    if (!o.normalize.empty() && o.normalize != "each" && o.normalize != "all")
-        return fail("--normalize " + o.normalize + ": all (one gain for every channel, the default) or each",
-                    USAGE);
+    p.interp = o.interp;
+    if (seconds_given && samples_given) fail(USAGE, "--seconds and --samples exclude each other");
+    p.samples = samples_given ? o.samples : std::llround(o.seconds * p.samplerate);
+    if (o.normalize && gain_given) fail(USAGE, "--normalize and --gain exclude each other");
+    p.normalize = o.normalize;
+    p.normalize_each = o.normalize_each;
+    p.gain = o.gain;
     p.finish.length = p.samples;
-    p.finish.dc_block = o.dc_given;
-    if (!o.dc_block.empty() &&
-        (!number(o.dc_block, p.finish.dc_hz) || !(p.finish.dc_hz >= 0) || p.finish.dc_hz > p.samplerate))
-        return fail("--dc-block " + o.dc_block + ": not a frequency from 0 to the sample rate", USAGE);
-    if (!o.fade.empty()) {
-        double ms;
-        if (!number(o.fade, ms) || !(ms >= 0) || ms > 86400000)
-            return fail("--fade " + o.fade + ": not a duration in milliseconds", USAGE);
-        p.finish.fade = std::llround(ms * p.samplerate / 1000);
-    }
-    if (!o.gain.empty() && (!number(o.gain, p.gain) || !std::isfinite(p.gain)))
-        return fail("--gain " + o.gain + ": not a finite number", USAGE);
-    if (!audio::format_of(o.out, p.format, error)) return fail(error, USAGE);
-
-    for (const std::string& text : o.messages) {
-        host::Message m;
-        if (!host::parse_line(text, m, error)) return fail("-m " + text + ": " + error, USAGE);
-        if (m.kind != host::Message::Kind::none) p.messages.push_back(text);
-    }
-    for (const std::string& text : o.at) {
-        const std::size_t space = text.find(' ');
-        audio::Timed t;
-        if (space == std::string::npos || !whole(text.substr(0, space), t.sample) || t.sample < 0)
-            return fail("--at " + text + ": give the sample, then the message: --at '4800 reset'", USAGE);
-        t.text = text.substr(space + 1);
-        host::Message m;
-        if (!host::parse_line(t.text, m, error)) return fail("--at " + text + ": " + error, USAGE);
-        if (m.kind != host::Message::Kind::none) p.timed.push_back(t);
-    }
+    p.finish.dc_block = o.dc_block;
+    p.finish.dc_hz = o.dc_hz;
+    if (o.dc_block && o.dc_hz > p.samplerate)
+        fail(USAGE,
+             "--dc-block " + explore::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
+    p.finish.fade = std::llround(o.fade_ms * p.samplerate / 1000);
+    if (!audio::format_of(o.out, p.format, error)) fail(USAGE, error);
+    p.timed = o.at;
     std::stable_sort(p.timed.begin(), p.timed.end(),
                      [](const audio::Timed& a, const audio::Timed& b) { return a.sample < b.sample; });
 
@@ -157,44 +103,20 @@ int plan_of(const Options& o, const host::SearchPath& path, Plan& p) {
             const audio::Timed& t = p.timed[static_cast<std::size_t>(failed)];
             error = "--at " + std::to_string(t.sample) + " " + t.text + ": " + error;
         }
-        return fail(error, USAGE);
+        fail(USAGE, error);
     }
-    if (outlets == 0) return fail(o.name + " has no outlets to render", USAGE);
-
+    if (outlets == 0) fail(USAGE, o.inst.name + " has no outlets to render");
     if (o.outlets.empty()) {
         for (int j = 0; j < outlets; ++j) p.outlets.push_back(j);
     } else {
-        std::istringstream in(o.outlets);
-        std::string item;
-        while (std::getline(in, item, ',')) {
-            long long j;
-            if (!whole(item, j) || j < 0 || j >= outlets)
-                return fail("--outlets " + o.outlets + ": " + o.name + " has outlets 0 to " +
-                                std::to_string(outlets - 1),
-                            USAGE);
-            p.outlets.push_back(static_cast<int>(j));
-        }
-        if (p.outlets.empty()) return fail("--outlets: name at least one outlet", USAGE);
+        Refusal r;
+        if (!OutletList{outlets, o.inst.name}.read(o.outlets, p.outlets, r))
+            refuse("--outlets", o.outlets, r);
     }
-    return OK;
+    return p;
 }
 
-// An option whose value may be left out takes the next word when more words
-// follow: a class name there is the class, not the value.
-Options with_class(Options o, const host::SearchPath& path) {
-    std::string error;
-    for (std::string* value : {&o.dc_block, &o.normalize}) {
-        if (value->empty() || !host::valid_class_name(*value) || !load_quietly(*value, path, error)) continue;
-        o.args.insert(o.args.begin(), o.name);
-        o.name = std::exchange(*value, "");
-    }
-    return o;
-}
-
-int run(const Options& given, const host::SearchPath& path) {
-    const Options o = with_class(given, path);
-    Plan p;
-    if (const int status = plan_of(o, path, p); status != OK) return status;
+int render_file(const Options& o, Plan& p) {
     std::string error;
     const int channels = static_cast<int>(p.outlets.size());
     if (p.normalize) {
@@ -208,12 +130,11 @@ int run(const Options& given, const host::SearchPath& path) {
                 return true;
             },
             error);
-        if (!ok) return fail(error, USAGE);
+        if (!ok) fail(USAGE, error);
         p.gains = audio::peak_gains(peaks.peak, std::pow(10.0, -1.0 / 20), p.normalize_each);
     }
     audio::Writer file;
-    if (!file.open(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, error))
-        return fail(error, USAGE);
+    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(USAGE, error);
     file.reserve(p.samples);
     interrupted_temp = file.temp_path().c_str();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
@@ -236,78 +157,123 @@ int run(const Options& given, const host::SearchPath& path) {
             return file.write(f, n, write_error);
         },
         error);
-    if (!ok && write_error.empty()) return fail(error, USAGE);
     if (!ok) {
         file.abort();
-        return fail("write error: " + write_error, IO);
+        interrupted_temp = nullptr;
+        if (write_error.empty()) fail(USAGE, error);
+        fail(IO, "write error: " + write_error);
     }
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
     interrupted_temp = nullptr;
-    if (!file.commit(error)) return fail("write error: " + error, IO);
+    if (!file.commit(error)) fail(IO, "write error: " + error);
     if (clipping && peak > 1)
-        std::fprintf(
-            stderr,
-            "vt render: %s: the samples reach %g and this format clips at 1: try --normalize or --gain\n",
-            o.out.c_str(), static_cast<double>(peak));
+        say(o.out + ": the samples reach " + explore::number_text(static_cast<double>(peak)) +
+            " and this format clips at 1: try --normalize or --gain");
     return OK;
 }
 
 }  // namespace
 
-Command add_render(CLI::App& app) {
-    auto* cmd = app.add_subcommand(
-        "render",
-        "run one instance of CLASS at audio rate and write its outlets to a sound file, one channel per "
-        "outlet, the samples the Pd object CLASS~ sends for the same settings");
-    auto o = std::make_shared<Options>();
-    cmd->add_option("CLASS", o->name, "the class, e.g. vt-lorenz")->required();
-    cmd->add_option("ARG", o->args, "creation arguments (numbers or symbols)");
-    cmd->add_option("-m", o->messages,
-                    "a message sent before rendering, as typed in vt run (repeatable); "
-                    "'freq HZ' and 'interp N' set the signal")
-        ->type_name("MSG")
-        ->allow_extra_args(false);
-    cmd->add_option("--at", o->at, "'SAMPLE MSG': a message sent before that sample (repeatable)")
-        ->type_name("'N MSG'")
-        ->allow_extra_args(false);
-    cmd->add_option("--freq", o->freq,
-                    "the iteration frequency in Hz (default: half the sample rate); "
-                    "0, negative or nan holds the output")
-        ->type_name("HZ");
-    cmd->add_option("--freq-file", o->freq_file,
-                    "the iteration frequency per sample from the first channel of a "
-                    "sound file; its last sample holds past its end")
-        ->type_name("FILE");
-    cmd->add_option("--interp", o->interp, "none (hold, default), linear or cubic")->type_name("MODE");
-    cmd->add_option("--samplerate", o->samplerate, "samples per second (default 48000)")->type_name("N");
-    cmd->add_option("--seconds", o->seconds, "the length (default 10)")->type_name("S");
-    cmd->add_option("--samples", o->samples, "the length in samples")->type_name("N");
-    cmd->add_option("--outlets", o->outlets, "the outlets to write, one channel each (default all)")
-        ->type_name("0,1,...");
-    CLI::Option* normalize =
-        cmd->add_option("--normalize", o->normalize,
-                        "scale the peak of the whole file to -1 dBFS (all, the default), or each channel's "
-                        "own peak (each)")
-            ->type_name("[each]")
-            ->expected(0, 1);
-    CLI::Option* dc_block =
-        cmd->add_option("--dc-block", o->dc_block,
-                        "remove DC with a one-pole high-pass at HZ (default 5), as [hip~ HZ] after the Pd "
-                        "object")
-            ->type_name("[HZ]")
-            ->expected(0, 1);
-    cmd->add_option("--fade", o->fade, "a raised-cosine fade in and out of MS milliseconds each")
-        ->type_name("MS");
-    cmd->add_option("--gain", o->gain, "multiply every sample by G")->type_name("G");
-    cmd->add_option("-o", o->out, ".wav (32-bit float), .flac (24-bit) or .ogg (Vorbis)")
-        ->type_name("FILE")
-        ->required();
-    cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath& path) {
-                o->normalize_given = normalize->count() > 0;
-                o->dc_given = dc_block->count() > 0;
-                return run(*o, path);
-            }};
+int render_command(Call& call) {
+    Parser p(call, "[OPTION]... -o FILE CLASS [ARG]...",
+             "Run one instance of CLASS at audio rate and write its outlets to a sound file, one channel "
+             "per outlet: the samples the Pd object CLASS~ sends for the same settings. The file is WAV "
+             "(32-bit float), FLAC (24-bit) or Ogg (Vorbis), by its extension.");
+    Options o;
+    add_instance_options(p, o.inst, "vt-lorenz");
+    p.group("Sound");
+    p.option(
+        "--at",
+        words("'N MSG'", 1,
+              [&](std::span<const std::string> w, Refusal& r) {
+                  const std::size_t space = w[0].find(' ');
+                  audio::Timed t;
+                  Refusal part;
+                  host::Message m;
+                  std::string error;
+                  if (space == std::string::npos ||
+                      !Count{0, limits::samples}.read(w[0].substr(0, space), t.sample, part)) {
+                      r = {"give the sample, then the message: --at '4800 reset'", ""};
+                      return false;
+                  }
+                  t.text = w[0].substr(space + 1);
+                  if (!host::parse_line(t.text, m, error)) {
+                      r = {error, ""};
+                      return false;
+                  }
+                  if (m.kind != host::Message::Kind::none) o.at.push_back(t);
+                  return true;
+              }),
+        "a message sent before sample N (repeatable); 'freq HZ' and 'interp N' set the signal, as -m does");
+    p.option("--freq", real(o.freq, Real{false}, "HZ"),
+             "the iteration frequency (default: half the sample rate), rounded to a float as in Pd; 0, "
+             "negative or nan holds the output");
+    p.option("--freq-file", text(o.freq_file, "FILE"),
+             "the iteration frequency per sample from the first channel of a sound file; its last sample "
+             "holds past its end");
+    p.option("--interp",
+             words("none|linear|cubic", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (audio::interp_of(w[0], o.interp)) return true;
+                       r = {"not an interpolation", "none, linear or cubic"};
+                       return false;
+                   }),
+             "the interpolation between steps (default none: hold)");
+    p.option("--samplerate", count(o.samplerate, 1, limits::samplerate, "HZ"),
+             "samples per second (default 48000)");
+    p.option("--seconds",
+             words("X", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (Real{}.read(w[0], o.seconds, r) && o.seconds >= 0 && o.seconds <= limits::seconds)
+                           return true;
+                       r = {r.wrong.empty() ? "out of range" : r.wrong, "a duration from 0 to 86400"};
+                       return false;
+                   }),
+             "the length in seconds (default 10)");
+    p.option("--samples", count(o.samples, 0, limits::samples), "the length in samples");
+    p.option("--outlets", text(o.outlets, "I,J"),
+             "the outlets to write, one channel each, in that order (default all)");
+    p.option("--normalize",
+             optional("all|each",
+                      [&](std::span<const std::string> w, Refusal& r) {
+                          if (!w.empty() && w[0] != "all" && w[0] != "each") {
+                              r = {"all (one gain for every channel, the default) or each", ""};
+                              return false;
+                          }
+                          o.normalize = true;
+                          o.normalize_each = !w.empty() && w[0] == "each";
+                          return true;
+                      }),
+             "scale the peak of the whole file to -1 dBFS (all, the default), or each channel's own peak "
+             "(each); two passes");
+    p.option("--dc-block",
+             optional("HZ",
+                      [&](std::span<const std::string> w, Refusal& r) {
+                          if (!w.empty() && (!Real{}.read(w[0], o.dc_hz, r) || !(o.dc_hz >= 0))) {
+                              r = {"not a frequency from 0 to the sample rate", ""};
+                              return false;
+                          }
+                          o.dc_block = true;
+                          return true;
+                      }),
+             "remove DC with a one-pole high-pass at HZ (default 5), as [hip~ HZ] after the Pd object");
+    p.option("--fade",
+             words("MS", 1,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (!Real{}.read(w[0], o.fade_ms, r) || !(o.fade_ms >= 0) || o.fade_ms > 86400000) {
+                           r = {"not a duration in milliseconds", ""};
+                           return false;
+                       }
+                       return true;
+                   }),
+             "a raised-cosine fade in and out of MS milliseconds each");
+    p.option("--gain", real(o.gain, Real{}, "X"), "multiply every sample by X");
+    p.group("Output");
+    p.option("-o,--output", text(o.out, "FILE"), "the sound file: FILE.wav, FILE.flac or FILE.ogg", true);
+    p.parse();
+    Plan plan = plan_of(o, p.path(), p.given("--freq"), p.given("--seconds"), p.given("--samples"),
+                        p.given("--gain"));
+    return render_file(o, plan);
 }
 
 }  // namespace vt::cli

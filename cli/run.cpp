@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command.h"
+#include "classdata/classdata.h"
+#include "commands.h"
 #include "editline.h"
+#include "explore/lyapunov.h"
 #include "input.h"
 #include "output.h"
 
@@ -47,30 +49,61 @@ void console(void*, const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
 
-int run(const std::string& name, const std::vector<std::string>& args, const host::SearchPath& path) {
-    host::ClassDef* cls = load_or_report(name, path);
-    if (!cls) return USAGE;
+// The instance the options name, made and sent its messages, printing what they send.
+Object* make(const InstanceOptions& o, const host::SearchPath& path, host::ClassDef& cls) {
+    std::vector<std::string> messages;
+    if (!o.preset.empty()) {
+        classdata::Facts facts;
+        std::string error;
+        if (!classdata::read_facts(o.name, path, facts, error)) fail(USAGE, error);
+        messages = preset_messages(facts, o.preset);
+    }
+    messages.insert(messages.end(), o.messages.begin(), o.messages.end());
     std::string joined, error;
-    for (const std::string& arg : args) joined += arg + ' ';
+    for (const std::string& arg : o.args) joined += arg + ' ';
     std::vector<Atom> atoms;
-    if (!host::parse_atoms(joined, atoms, error)) {
-        out::error_line("vt: " + name + ": creation argument " + error);
-        return USAGE;
-    }
+    if (!host::parse_atoms(joined, atoms, error)) fail(USAGE, o.name + ": creation argument " + error);
     host::set_console_sink(console, nullptr);
-    Object* instance = host::create(*cls, atoms, {nullptr, print_float, print_int}, error);
-    if (!instance) {
-        out::error_line("vt: " + error);
-        return USAGE;
-    }
+    Object* instance = host::create(cls, atoms, {nullptr, print_float, print_int}, error);
+    if (!instance) fail(USAGE, error);
+    host::Message m;
+    for (const std::string& text : messages)
+        if (!host::parse_line(text, m, error) || !host::deliver(instance, m, error)) {
+            host::destroy(instance);
+            fail(USAGE, "-m " + text + ": " + error);
+        }
+    for (const explore::Drive& d : o.exact)
+        if (!explore::takes_float(cls, d.selector, error) ||
+            !host::send_value(instance, host::intern(d.selector), d.value, error)) {
+            host::destroy(instance);
+            fail(USAGE, "--exact '" + d.selector + " " + explore::number_text(d.value) + "': " + error);
+        }
+    return instance;
+}
+
+}  // namespace
+
+int run_command(Call& call) {
+    Parser p(call, "[OPTION]... CLASS [ARG]...",
+             "Create one instance of CLASS with ARG ... as creation arguments, send it the messages of the "
+             "options, then one message per line of standard input, as typed in a message box (bang, "
+             "set 0.5 0.2, om 1, a lone number). Each value an outlet sends prints as '<outlet> <value>', "
+             "outlet 0 the leftmost. At a terminal the lines are edited, with a history and Tab completing "
+             "the messages the class takes.");
+    InstanceOptions o;
+    add_instance_options(p, o, "vt-lorenz");
+    p.parse();
+    const host::SearchPath path = p.path();
+    host::ClassDef& cls = load(o.name, path, false);
+    Object* instance = make(o, path, cls);
     const bool interactive = isatty(STDIN_FILENO);
     const bool to_terminal = isatty(STDOUT_FILENO);
-    if (interactive) edit_begin(*cls);
-    const std::string prompt = name + "> ";
+    if (interactive) edit_begin(cls);
+    const std::string prompt = o.name + "> ";
     int status = OK;
     LineReader input(STDIN_FILENO);
     host::Message message;
-    std::string edited;
+    std::string edited, error;
     std::string_view line;
     for (long number = 1;; ++number) {
         LineReader::Result r;
@@ -86,17 +119,16 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         }
         if (r == LineReader::end) break;
         if (r == LineReader::error) {
-            out::error_line(std::string("vt: read error: ") + std::strerror(input.error_number()));
+            say(std::string("read error: ") + std::strerror(input.error_number()));
             status = IO;
             break;
         }
         if (r == LineReader::too_long) {
-            out::error_line("vt: line " + std::to_string(number) + ": longer than " +
-                            std::to_string(LineReader::max_line) + " bytes, not read: \"" +
-                            std::string(line) + "...\"");
+            say("line " + std::to_string(number) + ": longer than " + std::to_string(LineReader::max_line) +
+                " bytes, not read: \"" + std::string(line) + "...\"");
             status = REFUSED;
         } else if (!host::parse_line(line, message, error) || !host::deliver(instance, message, error)) {
-            out::error_line("vt: line " + std::to_string(number) + ": " + error);
+            say("line " + std::to_string(number) + ": " + error);
             status = REFUSED;
         }
         if (to_terminal) out::flush();
@@ -107,23 +139,7 @@ int run(const std::string& name, const std::vector<std::string>& args, const hos
         edit_end();
     }
     host::destroy(instance);
-    return out::finish(status);
-}
-
-}  // namespace
-
-Command add_run(CLI::App& app) {
-    auto* cmd = app.add_subcommand(
-        "run",
-        "create one instance of CLASS with ARG ... as creation arguments, then send it one message per line "
-        "of standard input; each value sent out prints as '<outlet> <value>'");
-    auto name = std::make_shared<std::string>();
-    auto args = std::make_shared<std::vector<std::string>>();
-    cmd->add_option("CLASS", *name, "the class, e.g. vt-lorenz")->required();
-    cmd->add_option("ARG", *args, "creation arguments (numbers or symbols)");
-    cmd->positionals_at_end();
-    cmd->fallthrough();
-    return {cmd, [=](const host::SearchPath& path) { return run(*name, *args, path); }};
+    return status;
 }
 
 }  // namespace vt::cli

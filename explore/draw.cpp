@@ -1,5 +1,7 @@
 #include "draw.h"
 
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -47,7 +50,7 @@ int open_beside(const std::string& path, std::string& tmp, std::string& error) {
         error = path + ": is a directory";
         return -1;
     }
-    tmp = dir_of(path) + "/.vt-png-XXXXXX";
+    tmp = dir_of(path) + "/.vt-picture-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back(0);
     const int fd = mkstemp(name.data());
@@ -81,9 +84,37 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
     return out;
 }
 
-Figure::Figure(int width, int height, Style style, bool bare)
-    : width_(width), height_(height), style_(style), bare_(bare) {
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+bool picture_format(const std::string& path, Format& out, std::string& error) {
+    const std::size_t dot = path.rfind('.');
+    std::string ext =
+        dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png")
+        out = Format::png;
+    else if (ext == ".svg")
+        out = Format::svg;
+    else if (ext == ".pdf")
+        out = Format::pdf;
+    else {
+        error = path + ": " + (ext.empty() ? "no extension" : "unknown extension " + ext) +
+                ": a picture is .png, .svg or .pdf";
+        return false;
+    }
+    return true;
+}
+
+Figure::Figure(int width, int height, Style style, bool bare, Format format)
+    : width_(width), height_(height), style_(style), bare_(bare), format_(format) {
+    if (format == Format::png) {
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    } else if (format == Format::svg) {
+        surface_ = cairo_svg_surface_create_for_stream(append, &vector_, width, height);
+    } else {
+        surface_ = cairo_pdf_surface_create_for_stream(append, &vector_, width, height);
+        // No date of its own, so that the same command writes the same bytes.
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vt");
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, "2000-01-01T00:00:00Z");
+    }
     cr_ = cairo_create(surface_);
     font_ = std::clamp(std::min(width, height) / 64.0, 9.0, 15.0);
     cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -103,6 +134,7 @@ Figure::Figure(int width, int height, Style style, bool bare)
 Figure::~Figure() {
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
+    for (cairo_surface_t* i : images_) cairo_surface_destroy(i);
 }
 
 Colour Figure::background() const { return background_of(style_); }
@@ -125,18 +157,20 @@ void Figure::set_view(const Axis& x, const Axis& y) {
         plot_h_ = height_;
         return;
     }
-    // The left margin holds the widest y tick label and the rotated y label.
+    // The left margin holds the widest y tick label and the rotated y label:
+    // the labels of as many ticks as finish() draws.
+    top_ = static_cast<int>(std::ceil(font_ * 2.4));
+    const int right = static_cast<int>(std::ceil(font_ * 1.6));
+    const int bottom = static_cast<int>(std::ceil(font_ * (x.label.empty() ? 2.2 : 3.6)));
+    const int rows = std::max(1, height_ - top_ - bottom);
     int decimals;
     double widest = 0;
-    for (double v : ticks(y.lo, y.hi, 6, decimals)) {
+    for (double v : ticks(y.lo, y.hi, std::max(2, rows / static_cast<int>(font_ * 4)), decimals)) {
         cairo_text_extents_t e;
         cairo_text_extents(cr_, format_tick(v, decimals, scientific(y)).c_str(), &e);
         widest = std::max(widest, e.x_advance);
     }
     left_ = static_cast<int>(std::ceil(widest + font_ * (y.label.empty() ? 1.2 : 2.8)));
-    top_ = static_cast<int>(std::ceil(font_ * 2.4));
-    const int right = static_cast<int>(std::ceil(font_ * 1.6));
-    const int bottom = static_cast<int>(std::ceil(font_ * (x.label.empty() ? 2.2 : 3.6)));
     plot_w_ = std::max(1, width_ - left_ - right);
     plot_h_ = std::max(1, height_ - top_ - bottom);
 }
@@ -151,6 +185,26 @@ void Figure::clip_to_plot() {
 
 void Figure::image(const std::vector<std::uint32_t>& pixels) {
     if (pixels.size() != static_cast<std::size_t>(plot_w_) * static_cast<std::size_t>(plot_h_)) return;
+    if (format_ != Format::png) {
+        // An image of its own, painted pixel for pixel into the vector surface.
+        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, plot_w_, plot_h_);
+        cairo_surface_flush(img);
+        unsigned char* data = cairo_image_surface_get_data(img);
+        const int stride = cairo_image_surface_get_stride(img);
+        for (int r = 0; r < plot_h_ && data; ++r)
+            std::memcpy(data + static_cast<std::size_t>(r) * stride,
+                        pixels.data() + static_cast<std::size_t>(r) * plot_w_,
+                        static_cast<std::size_t>(plot_w_) * 4);
+        cairo_surface_mark_dirty(img);
+        images_.push_back(img);
+        cairo_save(cr_);
+        cairo_set_source_surface(cr_, img, left_, top_);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr_, left_, top_, plot_w_, plot_h_);
+        cairo_fill(cr_);
+        cairo_restore(cr_);
+        return;
+    }
     cairo_surface_flush(surface_);
     unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
@@ -303,15 +357,25 @@ void Figure::finish(const std::string& title) {
     cairo_restore(cr_);
 }
 
-std::string Figure::png() const {
+std::string Figure::bytes() const {
     std::string bytes;
     cairo_surface_flush(surface_);
-    cairo_surface_write_to_png_stream(surface_, append, &bytes);
-    return bytes;
+    if (format_ == Format::png) {
+        if (cairo_surface_write_to_png_stream(surface_, append, &bytes) != CAIRO_STATUS_SUCCESS)
+            bytes.clear();
+        return bytes;
+    }
+    // A vector file is complete when its surface is finished; nothing can be drawn after.
+    if (!finished_) {
+        cairo_surface_finish(surface_);
+        finished_ = true;
+        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) vector_.clear();
+    }
+    return vector_;
 }
 
-bool Figure::write_png(const std::string& path, std::string& error) const {
-    const std::string bytes = png();
+bool Figure::write(const std::string& path, std::string& error) const {
+    const std::string bytes = this->bytes();
     if (bytes.empty()) {
         error = path + ": cannot encode the picture";
         return false;
@@ -327,7 +391,7 @@ bool Figure::write_png(const std::string& path, std::string& error) const {
         }());
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);

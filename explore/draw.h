@@ -1,12 +1,16 @@
 // Pictures: a figure with a plot area, axes with ticks and labels, a title,
-// density images, curves and lines, written as PNG. Drawn with cairo.
+// density images, curves and lines, written as PNG, SVG or PDF. Drawn with
+// cairo: a PNG on an image surface, SVG and PDF straight onto cairo's vector
+// surfaces, so that lines and text stay lines and text.
 //
-//   Figure fig(1024, 768, Style::dark, false);
+//   Format format;
+//   if (!picture_format("out.pdf", format, error)) ...
+//   Figure fig(1024, 768, Style::dark, false, format);
 //   fig.set_view({0, 1, "lambda"}, {-1, 1, "exponent"});
 //   fig.curve(xs, ys, fig.palette(0));
 //   fig.hline(0, fig.ink(), true);
 //   fig.finish("vt-logistic: exponent against lambda");
-//   if (!fig.write_png("out.png", error)) ...
+//   if (!fig.write("out.pdf", error)) ...
 //
 // Data coordinates map onto the plot area linearly, y upwards. Images fill
 // the plot area pixel for pixel (plot_width() x plot_height()).
@@ -24,6 +28,13 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vt::explore {
 
+// The kinds of picture file. A vector file's page is the figure's size in
+// points; its images (a density, a plane) keep one pixel per bin, unsmoothed.
+enum class Format { png, svg, pdf };
+// The format a file name's extension names: .png, .svg or .pdf (in any
+// case). False with the reason for any other.
+bool picture_format(const std::string& path, Format& out, std::string& error);
+
 struct Axis {
     double lo = 0, hi = 1;
     std::string label;
@@ -36,7 +47,7 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals);
 class Figure {
 public:
     // bare: the plot fills the picture, with no axes, labels or title.
-    Figure(int width, int height, Style style, bool bare);
+    Figure(int width, int height, Style style, bool bare, Format format = Format::png);
     ~Figure();
     Figure(const Figure&) = delete;
     Figure& operator=(const Figure&) = delete;
@@ -73,10 +84,13 @@ public:
     // left out when bare). Call after drawing the data.
     void finish(const std::string& title);
 
-    // Writes the PNG: to a temporary file beside the path, then renamed.
-    bool write_png(const std::string& path, std::string& error) const;
-    // The PNG bytes.
-    std::string png() const;
+    // Writes the file in the figure's format: to a temporary file beside
+    // the path, then renamed.
+    bool write(const std::string& path, std::string& error) const;
+    // The file's bytes in the figure's format ("" when cairo cannot make
+    // them). A vector file is finished by it: draw nothing after.
+    std::string bytes() const;
+    Format format() const { return format_; }
 
     cairo_t* cairo() const { return cr_; }  // for drawing of one's own
 
@@ -88,18 +102,22 @@ private:
     int width_, height_;
     Style style_;
     bool bare_;
+    Format format_;
     int left_ = 0, top_ = 0, plot_w_ = 0, plot_h_ = 0;
     double font_ = 13;
     Axis x_, y_;
-    cairo_surface_t* surface_;
+    cairo_surface_t* surface_;  // an image (PNG), or an SVG or PDF surface writing into vector_
     cairo_t* cr_;
+    std::vector<cairo_surface_t*> images_;  // images painted onto a vector surface, kept to its end
+    mutable std::string vector_;
+    mutable bool finished_ = false;
 };
 
 // Frees the font caches of cairo and fontconfig, which otherwise live to the
 // end of the program, so that leak checkers see none. No figure may be alive.
 void release_drawing();
 
-// Checks that a PNG can be written at path before the work starts: the
+// Checks that a picture can be written at path before the work starts: the
 // directory takes a new file. False with the reason.
 bool writable(const std::string& path, std::string& error);
 

@@ -61,6 +61,13 @@ std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const std::vector<
     return i;
 }
 
+std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const Setup& setup, std::string& error) {
+    std::unique_ptr<Instance> i = make(cls, setup.args, setup.messages, error);
+    for (const Drive& d : setup.exact)
+        if (i && !i->send_value(host::intern(d.selector), d.value, error)) return nullptr;
+    return i;
+}
+
 bool Instance::send(std::string_view line, std::string& error) {
     clear();
     host::Message m;
@@ -89,7 +96,7 @@ host::ClassDef* prepare(const std::string& name, const std::vector<std::string>&
     if (!classdata::read_facts(name, path, facts, error)) return nullptr;
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) return nullptr;
-    setup = {name, args, {}};
+    setup = {name, args, {}, {}};
     if (!preset.empty()) {
         const classdata::Preset* p = classdata::find_preset(facts, preset);
         if (!p) {

@@ -11,12 +11,21 @@
 
 namespace vt::explore {
 
-// What a command names: the class, its creation arguments and the messages
-// sent after creation, each as typed in `vt run`.
+// A number for a float message, sent as the full double (no single-precision
+// atom in between).
+struct Drive {
+    std::string selector;
+    double value = 0;
+};
+
+// What a command names: the class, its creation arguments, the messages
+// sent after creation, each as typed in `vt run`, and the value messages
+// sent after those as full doubles.
 struct Setup {
     std::string cls;
     std::vector<std::string> args;
     std::vector<std::string> messages;
+    std::vector<Drive> exact = {};
 };
 
 class Instance {
@@ -24,6 +33,8 @@ public:
     // nullptr with the reason when the arguments or a message cannot be had.
     static std::unique_ptr<Instance> make(host::ClassDef& cls, const std::vector<std::string>& args,
                                           const std::vector<std::string>& messages, std::string& error);
+    // The instance a setup names: its arguments, messages, then its exact values.
+    static std::unique_ptr<Instance> make(host::ClassDef& cls, const Setup& setup, std::string& error);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;

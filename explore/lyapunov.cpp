@@ -150,7 +150,10 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
     if (host::find_message(cls, host::intern("om")))
         for (Instance* i : {e->ref_.get(), e->shadow_.get()})
             if (!i->send("om 0", error)) return nullptr;
-    for (const Drive& d : options.fixed) {
+    // The setup's exact values, then the fixed ones of the task, as full doubles.
+    std::vector<Drive> drives = setup.exact;
+    drives.insert(drives.end(), options.fixed.begin(), options.fixed.end());
+    for (const Drive& d : drives) {
         for (Instance* i : {e->ref_.get(), e->shadow_.get()})
             if (!i->send_value(host::intern(d.selector), d.value, error)) return nullptr;
         tracker.value(d.selector, d.value);

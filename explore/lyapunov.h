@@ -14,12 +14,6 @@
 
 namespace vt::explore {
 
-// A number for a float message, sent as the full double.
-struct Drive {
-    std::string selector;
-    double value = 0;
-};
-
 // The values of the positions of `set` the class data names, followed
 // through creation arguments and messages as the set rule writes them.
 class Tracker {

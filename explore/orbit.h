@@ -15,6 +15,9 @@ namespace vt::explore {
 // such); an int outlet's value as a decimal integer. Returns the end.
 char* value_text(double v, bool is_int, char* buf);
 
+// The outlet's name from the class data, else out<k>.
+std::string outlet_name(const classdata::Facts& facts, int outlet);
+
 struct TableTask {
     long long bangs = 1000;   // after the transient
     long long transient = 0;  // bangs sent first, not written

@@ -89,14 +89,15 @@ bool nudge(Instance& inst, const classdata::Facts& facts, int k, std::string& er
         any = true;
     }
     if (!any)
-        error = facts.name + ": --orbits needs a state that value messages set, which the class data lacks";
+        error =
+            facts.name + ": several orbits need a state that value messages set, which its class data lacks";
     return any;
 }
 
 bool make_all(host::ClassDef& cls, const PlotTask& task, int count, Instances& out, std::string& error) {
     out.clear();
     for (int k = 0; k < count; ++k) {
-        out.push_back(Instance::make(cls, task.setup.args, task.setup.messages, error));
+        out.push_back(Instance::make(cls, task.setup, error));
         if (!out.back()) return false;
     }
     return true;
@@ -107,7 +108,7 @@ bool check_range(const PlotTask& task, std::string& error) {
     const bool x_ok =
         task.mode == Mode::sweep || (std::isfinite(task.x0) && std::isfinite(task.x1) && task.x0 < task.x1);
     if (!x_ok || !(std::isfinite(task.y0) && std::isfinite(task.y1) && task.y0 < task.y1)) {
-        error = "--range X0 X1 Y0 Y1 needs finite bounds with X0 < X1 and Y0 < Y1";
+        error = "the window needs finite bounds with x0 < x1 and y0 < y1";
         return false;
     }
     return true;
@@ -164,7 +165,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     }
     if (!keep && !setup(insts)) return nullptr;
     const bool pairs = ax == ay;
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
     const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
     fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
                   {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
@@ -259,7 +260,7 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
                 (steps[k] >= extent.x0 && steps[k] <= extent.x1 && vs[k] >= extent.y0 && vs[k] <= extent.y1
                      ? report.drawn
                      : report.outside)++;
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
     fig->set_view({extent.x0, extent.x1, "step"},
                   {extent.y0, extent.y1, outlets.size() == 1 ? outlet_name(facts, outlets[0]) : "value"});
     std::vector<std::pair<std::string, Colour>> legend;
@@ -280,15 +281,15 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     const long long points = task.points < 0 ? 200 : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     if (task.columns < 0 || task.columns > max_side) {
-        error = "--columns needs 1 to " + std::to_string(max_side) + " columns";
+        error = "a sweep has 1 to " + std::to_string(max_side) + " columns";
         return nullptr;
     }
     if (!std::isfinite(task.from) || !std::isfinite(task.to) || !(task.from < task.to)) {
-        error = "--sweep MSG FROM TO needs finite values with FROM < TO";
+        error = "a sweep needs finite values from < to";
         return nullptr;
     }
     Symbol* selector = host::intern(task.sweep);
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
     const std::string xname = task.sweep, yname = outlet_name(facts, outlet);
     fig->set_view({task.from, task.to, xname},
                   {task.range_given ? task.y0 : 0, task.range_given ? task.y1 : 1, yname});
@@ -304,7 +305,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     auto instance = [&](int c) -> Instance* {
         const std::size_t k = static_cast<std::size_t>(c);
         if (!insts[k]) {
-            insts[k] = Instance::make(cls, task.setup.args, task.setup.messages, errors[k]);
+            insts[k] = Instance::make(cls, task.setup, errors[k]);
             if (insts[k] && !insts[k]->send_value(selector, value(c), errors[k])) insts[k].reset();
         }
         return insts[k].get();
@@ -411,32 +412,24 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
 
 }  // namespace
 
-std::string outlet_name(const classdata::Facts& facts, int outlet) {
-    if (outlet >= 0 && outlet < static_cast<int>(facts.outlets.size())) {
-        const std::string& label = facts.outlets[static_cast<std::size_t>(outlet)].label;
-        if (!label.empty() && label[0] != '(') return label;
-    }
-    return "out" + std::to_string(outlet);
-}
-
 std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                              PlotReport& report, std::string& error) {
     report = {};
     if (task.width < 1 || task.height < 1 || task.width > max_side || task.height > max_side) {
-        error = "--size needs a width and a height from 1 to " + std::to_string(max_side);
+        error = "a picture is 1 to " + std::to_string(max_side) + " pixels a side";
         return nullptr;
     }
     if (task.points == 0 || task.points < -1 || task.transient < -1 || task.points > 4000000000LL) {
-        error = "--points needs 1 to 4000000000 points and --transient a count of 0 or more";
+        error = "a picture has 1 to 4000000000 points after a transient of 0 or more";
         return nullptr;
     }
     if (task.orbits < 1 || task.orbits > 4096 || task.threads < 1) {
-        error = "--orbits needs 1 to 4096 orbits and --threads 1 or more";
+        error = "a density picture has 1 to 4096 orbits, drawn by 1 thread or more";
         return nullptr;
     }
     if (!check_range(task, error)) return nullptr;
     // A probe instance: the arguments, the messages, the outlets and a bang.
-    auto probe = Instance::make(cls, task.setup.args, task.setup.messages, error);
+    auto probe = Instance::make(cls, task.setup, error);
     if (!probe) return nullptr;
     const int outlets = probe->outlets();
     for (int a : task.axes)
@@ -447,8 +440,8 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
         }
     const std::size_t most_axes = task.mode == Mode::density ? 2 : task.mode == Mode::sweep ? 1 : outlets;
     if (task.axes.size() > most_axes) {
-        error = task.mode == Mode::density ? "--axes takes two outlets, I,J, for a density picture"
-                                           : "--axes takes one outlet for a sweep";
+        error = task.mode == Mode::density ? "a density picture has two axes, an outlet each"
+                                           : "a sweep draws one outlet";
         return nullptr;
     }
     if (outlets == 0 || !probe->bang()) {

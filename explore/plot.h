@@ -11,6 +11,7 @@
 #include "classdata/classdata.h"
 #include "draw.h"
 #include "instance.h"
+#include "orbit.h"
 
 namespace vt::explore {
 
@@ -30,7 +31,8 @@ struct PlotTask {
     int orbits = 1;  // density: independent orbits, one piece each
     bool bare = false;
     Style style = Style::dark;
-    std::string sweep;  // the message swept
+    Format format = Format::png;  // of the figure drawn
+    std::string sweep;            // the message swept
     double from = 0, to = 0;
     int columns = 0;           // 0: one per pixel of the plot's width
     bool keep_counts = false;  // density: the histogram's counts into the report too
@@ -53,8 +55,5 @@ constexpr int max_side = 16384;
 // Draws the picture. nullptr with one line for input that cannot be had.
 std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                              PlotReport& report, std::string& error);
-
-// The outlet's name from the class data, else out<k>.
-std::string outlet_name(const classdata::Facts& facts, int outlet);
 
 }  // namespace vt::explore

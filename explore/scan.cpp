@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "explore/density.h"
 #include "explore/draw.h"
 #include "explore/work.h"
 
@@ -63,12 +64,14 @@ bool write_sweep(const std::string& file, const std::string& title, const SweepT
     const double pad = hi > lo ? (hi - lo) * 0.05 : 0.5;
     double x0 = std::min(task.from, task.to), x1 = std::max(task.from, task.to);
     if (!(x1 > x0)) x1 = x0 + 1;
-    Figure fig(900, 560, Style::white, false);
+    Format format;
+    if (!picture_format(file, format, error)) return false;
+    Figure fig(900, 560, Style::white, false, format);
     fig.set_view({x0, x1, task.selector}, {lo - pad, hi + pad, "exponent per step"});
     fig.hline(0, fig.ink(), true);
     fig.curve(xs, ys, fig.palette(0));
     fig.finish(title);
-    return fig.write_png(file, error);
+    return fig.write(file, error);
 }
 
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
@@ -138,12 +141,106 @@ std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents) {
 
 bool write_plane(const std::string& file, int width, int height, const std::vector<double>& exponents,
                  std::string& error) {
-    Figure fig(width, height, Style::dark, true);
+    Format format;
+    if (!picture_format(file, format, error)) return false;
+    Figure fig(width, height, Style::dark, true, format);
     fig.image(plane_colours(exponents));
-    return fig.write_png(file, error);
+    return fig.write(file, error);
+}
+
+bool write_plane(const std::string& file, const PlaneTask& task, const std::string& cls,
+                 const std::vector<double>& exponents, std::string& error) {
+    const bool sequence = !task.sequence.empty();
+    const Axis x{task.x0, task.x1, task.x_selector + (sequence ? " (A)" : "")};
+    const Axis y{task.y0, task.y1, task.y_selector + (sequence ? " (B)" : "")};
+    // The margins depend on the picture's size through its font: grow the
+    // picture until the plot inside it has one pixel per exponent.
+    Format format;
+    if (!picture_format(file, format, error)) return false;
+    int width = task.width + 80, height = task.height + 60;
+    for (int k = 0; k < 8; ++k) {
+        Figure probe(width, height, Style::dark, false, format);
+        probe.set_view(x, y);
+        const int dw = task.width - probe.plot_width(), dh = task.height - probe.plot_height();
+        if (dw == 0 && dh == 0) break;
+        width += dw;
+        height += dh;
+    }
+    Figure fig(width, height, Style::dark, false, format);
+    fig.set_view(x, y);
+    std::vector<std::uint32_t> colours = plane_colours(exponents);
+    if (fig.plot_width() != task.width || fig.plot_height() != task.height)
+        colours = scale_nearest(colours, task.width, task.height, fig.plot_width(), fig.plot_height());
+    fig.image(colours);
+    fig.finish(cls + (sequence ? ", " + task.sequence : "") + ": Lyapunov exponent, gold < 0 < blue");
+    return fig.write(file, error);
+}
+
+bool plane_of_command(const std::string& command, PlaneTask& task, std::string& cls) {
+    // The words as the command wrote them: a quoted message is one word.
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k < command.size();) {
+        if (command[k] == ' ') {
+            ++k;
+            continue;
+        }
+        std::size_t end = command[k] == '\'' ? command.find("' ", k + 1) : command.find(' ', k);
+        if (end == std::string::npos) end = command.size();
+        words.push_back(command.substr(k, end - k + (command[k] == '\'' && end < command.size())));
+        k = end + 1;
+    }
+    const auto number = [](const std::string& w, double& v) {
+        const auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        return ec == std::errc() && p == w.data() + w.size();
+    };
+    bool plane = false;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        const std::size_t left = words.size() - k - 1;
+        if (w == "--plane" && left >= 6) {
+            task.x_selector = words[k + 1];
+            task.y_selector = words[k + 4];
+            plane = number(words[k + 2], task.x0) && number(words[k + 3], task.x1) &&
+                    number(words[k + 5], task.y0) && number(words[k + 6], task.y1);
+            k += 6;
+        } else if (w == "--size" && left >= 1) {
+            if (std::sscanf(words[k + 1].c_str(), "%dx%d", &task.width, &task.height) != 2) return false;
+            ++k;
+        } else if (w == "--sequence" && left >= 1) {
+            task.sequence = words[++k];
+        } else if (w.size() > 1 && w[0] == '-' && left >= 1) {
+            ++k;  // -m, --exact, --steps, --transient and their values
+        } else {
+            cls = w;
+            return plane;
+        }
+    }
+    return false;
 }
 
 static const char* const kMagic = "vt lyapunov shard 1";
+
+namespace {
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+}  // namespace
+
+std::string shard_command(const Setup& setup, const Options& options, const PlaneTask& task) {
+    // Options, then the class and its arguments, as the command is typed.
+    std::string c;
+    for (const std::string& m : setup.messages) c += "-m " + quoted(m) + " ";
+    for (const Drive& d : setup.exact)
+        c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+    for (const Drive& d : options.fixed)
+        c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+    c += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(options.transient) +
+         " --plane " + task.x_selector + " " + number_text(task.x0) + " " + number_text(task.x1) + " " +
+         task.y_selector + " " + number_text(task.y0) + " " + number_text(task.y1) + " --size " +
+         std::to_string(task.width) + "x" + std::to_string(task.height);
+    if (!task.sequence.empty()) c += " --sequence " + task.sequence;
+    c += " " + setup.cls;
+    for (const std::string& arg : setup.args) c += " " + arg;
+    return c;
+}
 
 bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io) {
     io = false;

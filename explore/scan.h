@@ -27,7 +27,7 @@ struct SweepPoint {
 };
 bool sweep(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const Options& options,
            const SweepTask& task, int threads, std::vector<SweepPoint>& out, std::string& error);
-// The curve of a sweep with the zero line, as a PNG.
+// The curve of a sweep with the zero line: PNG, SVG or PDF by the file's extension.
 bool write_sweep(const std::string& file, const std::string& title, const SweepTask& task,
                  const std::vector<SweepPoint>& points, std::string& error);
 // "value,exponent,error" and a line per point; a blow-up has the exponent
@@ -62,9 +62,16 @@ bool plane(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, c
 // gold (-2 and below), positive from black to light blue (1 and above),
 // blow-ups grey.
 std::vector<std::uint32_t> plane_colours(const std::vector<double>& exponents);
-// A plane as a PNG of one pixel per exponent.
+// A plane as a picture of one pixel per exponent: PNG, SVG or PDF by the
+// file's extension.
 bool write_plane(const std::string& file, int width, int height, const std::vector<double>& exponents,
                  std::string& error);
+// The same inside axes of the two messages and their ranges, one pixel per
+// exponent still, under a title line that names the class and the colours.
+bool write_plane(const std::string& file, const PlaneTask& task, const std::string& cls,
+                 const std::vector<double>& exponents, std::string& error);
+// The plane and the class a shard's command line names.
+bool plane_of_command(const std::string& command, PlaneTask& task, std::string& cls);
 
 // A shard file: a text header naming the command (everything that decides
 // the pixels), the shard, the picture's size and the rows it holds, then
@@ -74,6 +81,11 @@ struct Shard {
     int index = 0, count = 1, width = 0, height = 0, first = 0, last = 0;
     std::vector<double> values;
 };
+// The command line a shard names: everything that decides its pixels (the
+// setup's messages and exact values, the options' fixed values, steps,
+// transient, the plane, its size and sequence, the class and its
+// arguments), as `vt lyapunov` takes it. Shards merge only when it is the same.
+std::string shard_command(const Setup& setup, const Options& options, const PlaneTask& task);
 // Both return false with the reason; io is set for a read or write error.
 bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io);
 bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io);

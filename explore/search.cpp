@@ -85,7 +85,7 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         s.messages.insert(s.messages.end(), find.messages.begin(), find.messages.end());
 
         // The orbit itself: bounds, then a fixed point or a period.
-        std::unique_ptr<Instance> orbit = Instance::make(cls, s.args, s.messages, error);
+        std::unique_ptr<Instance> orbit = Instance::make(cls, s, error);
         if (!orbit) return false;
         std::vector<std::vector<double>> tail;
         bool bounded = true;
@@ -154,7 +154,7 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
 
 bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, long transient,
                   long points, const std::string& file, std::string& error) {
-    std::unique_ptr<Instance> orbit = Instance::make(cls, setup.args, setup.messages, error);
+    std::unique_ptr<Instance> orbit = Instance::make(cls, setup, error);
     if (!orbit) return false;
     const int ox = f.picture.given ? f.picture.x : f.state.front().outlet;
     const int oy = f.picture.given ? f.picture.y : (f.state.size() > 1 ? f.state[1].outlet : ox);
@@ -197,7 +197,7 @@ bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& s
     std::string title = setup.cls;
     for (const std::string& m : setup.messages) title += (title == setup.cls ? ": " : ", ") + m;
     fig.finish(title);
-    return fig.write_png(file, error);
+    return fig.write(file, error);
 }
 
 }  // namespace vt::explore

@@ -82,6 +82,11 @@ ClassDef* load_class(std::string_view name, const SearchPath& path, std::string&
 ClassDef* load_file(const std::string& file, std::string_view name, std::string& error);
 // The classes on the path: each `<class>.so` once, sorted.
 std::vector<std::string> list_classes(const SearchPath& path);
+// The classes on the path nearest to a name that is not there, best first
+// (load_class names them when it cannot find a class).
+std::vector<std::string> nearest_classes(std::string_view name, const SearchPath& path);
+// Edits from a to b: inserts, deletes, replacements and swaps of two neighbours.
+std::size_t edit_distance(std::string_view a, std::string_view b);
 // Checks a class name: no slash, not empty, not . or ..
 bool valid_class_name(std::string_view name);
 

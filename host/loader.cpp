@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 
@@ -108,6 +109,9 @@ ClassDef* load_class(std::string_view name, const SearchPath& path, std::string&
     }
     error = "no class " + std::string(name) + ": no " + std::string(name) + std::string(suffix) + " in " +
             (looked.empty() ? "an empty plug-in path" : looked);
+    std::string hint;
+    for (const std::string& c : nearest_classes(name, path)) hint += (hint.empty() ? "" : ", ") + c;
+    if (!hint.empty()) error += "; did you mean " + hint + "?";
     return nullptr;
 }
 
@@ -128,5 +132,33 @@ std::vector<std::string> list_classes(const SearchPath& path) {
 }
 
 #endif
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+std::vector<std::string> nearest_classes(std::string_view name, const SearchPath& path) {
+    // A name that another one contains (lorenz in vt-lorenz) counts as one edit.
+    std::vector<std::pair<std::size_t, std::string>> scored;
+    for (const std::string& c : list_classes(path)) {
+        const std::size_t d = c.find(name) != std::string::npos ? 1 : edit_distance(name, c);
+        scored.emplace_back(std::min(d, edit_distance("vt-" + std::string(name), c)), c);
+    }
+    std::sort(scored.begin(), scored.end());
+    std::vector<std::string> out;
+    const std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
+    for (const auto& [d, c] : scored)
+        if (d <= limit && out.size() < 3) out.push_back(c);
+    return out;
+}
 
 }  // namespace vt::host

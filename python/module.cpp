@@ -146,19 +146,17 @@ struct Made {
 };
 Made make(const std::string& name, const py::sequence& args, const py::object& messages,
           const std::optional<std::string>& preset) {
-    Made m{load(name), {}};
-    m.setup = {name, args_of(args), {}};
-    if (preset) {
-        const classdata::Preset* p = classdata::find_preset(m.loaded.facts, *preset);
-        if (!p) {
-            std::string error = name + " has no preset \"" + *preset + "\"", names;
-            for (const classdata::Preset& q : m.loaded.facts.presets)
-                names += (names.empty() ? "" : ", ") + q.name;
-            refuse(error + (names.empty() ? " (it has none)" : " (it has " + names + ")"));
-        }
-        m.setup.messages = p->messages;
+    Made m{{nullptr, {}}, {}};
+    const std::vector<std::string> atoms = args_of(args), lines = messages_of(messages);
+    std::string error;
+    {
+        std::unique_lock lock(host_lock);
+        host::set_console_sink(quiet, nullptr);
+        m.loaded.cls = explore::prepare(name, atoms, preset.value_or(""), lines, search_path(),
+                                        m.loaded.facts, m.setup, error);
+        host::set_console_sink(nullptr, nullptr);
     }
-    for (std::string& msg : messages_of(messages)) m.setup.messages.push_back(std::move(msg));
+    if (!m.loaded.cls) refuse(error);
     return m;
 }
 
@@ -313,25 +311,71 @@ struct Row {
     static void on_int(void* c, Object*, int outlet, std::int32_t v) { static_cast<Row*>(c)->at[outlet] = v; }
 };
 
-// Memory for an orbit's rows, written once: mapped in huge pages where the
-// system gives them, so that first touching it costs little beside the bangs.
+// Memory for an orbit's rows, every double of which the orbit writes:
+// mapped in huge pages where the system gives them, so that first touching
+// it costs little beside the bangs, and the mapping of the last array freed
+// kept for the next orbit of about its size, which then skips the kernel's
+// zeroing of new pages.
+struct Mapping {
+    double* data = nullptr;
+    std::size_t bytes = 0;
+};
+std::mutex spare_lock;
+Mapping spare;
+
 struct Rows {
     double* data = nullptr;
     std::size_t bytes = 0;
-    explicit Rows(std::size_t count) : bytes(std::max<std::size_t>(count * sizeof(double), 1)) {
+    explicit Rows(std::size_t count) {
         constexpr std::size_t huge = 2u << 20;
-        bytes = (bytes + huge - 1) / huge * huge;
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const std::size_t need = (std::max<std::size_t>(count * sizeof(double), 1) + huge - 1) / huge * huge;
+        {
+            std::lock_guard lock(spare_lock);
+            if (spare.data && spare.bytes >= need && spare.bytes <= 2 * need) {
+                data = spare.data;
+                bytes = spare.bytes;
+                spare = {};
+                return;
+            }
+        }
+        void* p = mmap(nullptr, need, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
+        madvise(p, need, MADV_HUGEPAGE);
         data = static_cast<double*>(p);
+        bytes = need;
     }
     static void release(void* rows) {
         Rows* r = static_cast<Rows*>(rows);
-        munmap(r->data, r->bytes);
+        Mapping old;
+        {
+            std::lock_guard lock(spare_lock);
+            old = spare;
+            spare = {r->data, r->bytes};
+        }
+        if (old.data) munmap(old.data, old.bytes);
         delete r;
     }
 };
+
+// Bangs n times and writes bang 0, every, 2 every, ... as rows from `next`
+// on; K outlets (0: `outlets`, known only at run time).
+template <std::size_t K>
+void kept_rows(Object* o, Row& row, double* next, std::size_t outlets, long long n, long long every,
+               double* scratch) {
+    const std::size_t width = K ? K : outlets;
+    std::string error;
+    for (long long k = 0; k < n; k += every) {
+        // An outlet that sends nothing on this bang leaves its NaN.
+        for (std::size_t j = 0; j < width; ++j) next[j] = std::numeric_limits<double>::quiet_NaN();
+        row.at = next;
+        embed::bang(o, error);
+        next += width;
+        if (every > 1) {
+            row.at = scratch;
+            for (long long s = 1; s < every && k + s < n; ++s) embed::bang(o, error);
+        }
+    }
+}
 
 py::array_t<double> orbit(const std::string& name, long long n, const py::sequence& args,
                           const py::object& messages, const std::optional<std::string>& preset,
@@ -359,20 +403,12 @@ py::array_t<double> orbit(const std::string& name, long long n, const py::sequen
         for (std::size_t k = 0; ok && k < m.setup.messages.size(); ++k)
             ok = embed::send(o, m.setup.messages[k], error);
         for (long long k = 0; ok && k < transient; ++k) embed::bang(o, error);
-        double* next = values->data;
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        for (long long k = 0, skip = 0; ok && k < n; ++k) {
-            if (skip == 0) {
-                // An outlet that sends nothing on this bang leaves its NaN.
-                for (std::size_t j = 0; j < outlets; ++j) next[j] = nan;
-                row.at = next;
-                embed::bang(o, error);
-                next += outlets;
-                skip = every - 1;
-            } else {
-                row.at = scratch.data();
-                embed::bang(o, error);
-                --skip;
+        if (ok) {
+            switch (outlets) {
+            case 1: kept_rows<1>(o, row, values->data, outlets, n, every, scratch.data()); break;
+            case 2: kept_rows<2>(o, row, values->data, outlets, n, every, scratch.data()); break;
+            case 3: kept_rows<3>(o, row, values->data, outlets, n, every, scratch.data()); break;
+            default: kept_rows<0>(o, row, values->data, outlets, n, every, scratch.data()); break;
             }
         }
         embed::destroy(o);
@@ -688,13 +724,21 @@ py::bytes png_of(Write&& write) {
     return py::bytes(bytes);
 }
 
-py::bytes plane_png(py::array_t<double, py::array::c_style | py::array::forcecast> values) {
+// With the plane's class and messages, the picture inside its axes that vt
+// lyapunov --plane draws; without them, the plane alone.
+py::bytes plane_png(py::array_t<double, py::array::c_style | py::array::forcecast> values,
+                    const std::string& name, const std::string& a_msg, std::pair<double, double> a,
+                    const std::string& b_msg, std::pair<double, double> b, const std::string& sequence) {
     if (values.ndim() != 2 || values.shape(0) < 1 || values.shape(1) < 1)
         refuse("plane_png needs H rows of W exponents");
     const std::vector<double> v(values.data(), values.data() + values.size());
     const int w = static_cast<int>(values.shape(1)), h = static_cast<int>(values.shape(0));
+    if (name.empty() != a_msg.empty() || name.empty() != b_msg.empty())
+        refuse("plane_png needs name, a_msg and b_msg together, or none of them");
+    const explore::PlaneTask task{a_msg, b_msg, a.first, a.second, b.first, b.second, w, h, sequence};
     return png_of([&](const std::string& file, std::string& error) {
-        return explore::write_plane(file, w, h, v, error);
+        return name.empty() ? explore::write_plane(file, w, h, v, error)
+                            : explore::write_plane(file, task, name, v, error);
     });
 }
 
@@ -856,8 +900,11 @@ PYBIND11_MODULE(_vt, m) {
         "top; shard=(I, N) computes the rows of shard I of N only.");
     m.def("shard_rows", &shard_rows, "height"_a, "index"_a, "count"_a,
           "The rows (first, last) of shard index of count.");
-    m.def("plane_png", &plane_png, "values"_a,
-          "The PNG bytes vt lyapunov --plane writes for these exponents.");
+    m.def("plane_png", &plane_png, "values"_a, "name"_a = "", "a_msg"_a = "",
+          "a"_a = std::pair<double, double>{0, 1}, "b_msg"_a = "", "b"_a = std::pair<double, double>{0, 1},
+          "sequence"_a = "",
+          "The PNG bytes vt lyapunov --plane writes for these exponents, given the plane's class, messages, "
+          "ranges and sequence as vt.plane takes them; without them, the plane alone, a pixel per exponent.");
     m.def("sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a,
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
     m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,

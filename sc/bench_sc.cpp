@@ -4,7 +4,9 @@
 //   one voice   `vt render` into a 32-bit float WAV (outlet 0) against one
 //               synth writing the UGen to a WAV of one channel;
 //   256 voices  256 Pd signal objects in Pd's batch mode against 256 synths
-//               of the UGen alone; Pd's own block overhead is on our side.
+//               of the UGen alone; Pd's own block overhead is on our side;
+//   our UGens   VtHenon and VtLorenz against HenonN and LorenzL, both in
+//               scsynth, one voice (its first output written) and 256.
 // Each figure is one side's long run less its own short run (the start, the
 // loading and the end of the process left out), per voice-sample. Every
 // round runs each pair in turn, and the ratios are taken within a round;
@@ -85,15 +87,23 @@ Side vt_render(const std::string& cls, const std::string& interp, const std::vec
             scratch + "/vt.wav"};
 }
 
-// A synth definition of one UGen with constant inputs, into Out.ar(0) or alone.
-sc::SynthDef one_ugen(const std::string& ugen, const std::vector<float>& inputs, bool out) {
+// A synth definition of one UGen with constant inputs, its first output
+// into Out.ar(0) or alone.
+sc::SynthDef one_ugen(const std::string& ugen, const std::vector<float>& inputs, bool out, int outputs = 1) {
     sc::SynthDef def("bench");
     std::vector<sc::Input> in;
     for (float v : inputs) in.push_back(def.constant(v));
-    const int u = def.ugen(ugen, sc::Rate::audio, in, 1);
+    const int u = def.ugen(ugen, sc::Rate::audio, in, outputs);
     if (out) def.out_ar(0, {sc::SynthDef::out(u)});
     return def;
 }
+
+// scsynth's own UGens, and ours where the plug-in is built.
+#ifdef VT_SC_PLUGIN_DIR
+const std::string plugins = std::string(VT_SC_PLUGIN_DIR) + ":" + VT_SC_UGEN_DIR;
+#else
+const std::string plugins = VT_SC_UGEN_DIR;
+#endif
 
 // scsynth on a score of `count` synths of the definition.
 Side scsynth(const std::string& label, const sc::SynthDef& def, int count) {
@@ -106,7 +116,7 @@ Side scsynth(const std::string& label, const sc::SynthDef& def, int count) {
                 const std::string osc = scratch + "/score.osc", wav = scratch + "/sc.wav";
                 std::string error;
                 if (!score.write(osc, error)) throw Failure{error};
-                return seconds({VT_SCSYNTH, "-D", "0", "-U", VT_SC_UGEN_DIR, "-o", "1", "-N", osc, "_", wav,
+                return seconds({VT_SCSYNTH, "-D", "0", "-U", plugins, "-o", "1", "-N", osc, "_", wav,
                                 std::to_string(rate), "WAV", "float"});
             },
             count == 1 ? scratch + "/sc.wav" : ""};
@@ -217,6 +227,36 @@ int main() {
     one("vt-lorenz linear / LorenzL", vt_render("vt-lorenz", "linear", lorenz),
         scsynth("LorenzL.ar(48000, 10, 28, 2.67, 0.01, 0.1, 0.1, 0.1)", one_ugen("LorenzL", lorenz_in, true),
                 1));
+#ifdef VT_SC_PLUGIN_DIR
+    // Our UGens against theirs, both in scsynth: freq interp reset, then the parameters.
+    const std::vector<float> vt_henon_in = {rate, 0, 0, 1.4f, 0.3f, 1, 1};  // a b x y
+    const std::vector<float> vt_lorenz_in = {rate, 1,     0,    0.01f, 10,
+                                             28,   2.67f, 0.1f, 0.1f,  0.1f};  // dt a r c x y z
+    one("VtHenon / HenonN", scsynth("VtHenon.ar(48000)", one_ugen("VtHenon", vt_henon_in, true, 2), 1),
+        scsynth("HenonN.ar(48000)", one_ugen("HenonN", henon_in, true), 1));
+    one("VtLorenz linear / LorenzL",
+        scsynth("VtLorenz.ar(48000, 1)", one_ugen("VtLorenz", vt_lorenz_in, true, 3), 1),
+        scsynth("LorenzL.ar(48000, ...)", one_ugen("LorenzL", lorenz_in, true), 1));
+    pairs.push_back({"256 VtHenon / 256 HenonN",
+                     scsynth("256 VtHenon.ar(48000)", one_ugen("VtHenon", vt_henon_in, false, 2), voices),
+                     scsynth("256 HenonN.ar(48000)", one_ugen("HenonN", henon_in, false), voices),
+                     voices,
+                     many_long,
+                     many_short,
+                     {},
+                     {},
+                     {}});
+    pairs.push_back(
+        {"256 VtLorenz / 256 LorenzL",
+         scsynth("256 VtLorenz.ar(48000, 1)", one_ugen("VtLorenz", vt_lorenz_in, false, 3), voices),
+         scsynth("256 LorenzL.ar(48000, ...)", one_ugen("LorenzL", lorenz_in, false), voices),
+         voices,
+         many_long,
+         many_short,
+         {},
+         {},
+         {}});
+#endif
 #ifdef VT_PD_PROGRAM
     const auto many = [&](const std::string& name, Side ours, Side theirs) {
         pairs.push_back(

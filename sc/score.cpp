@@ -270,30 +270,20 @@ int run_program(const std::vector<std::string>& args, const std::vector<std::str
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool render(const Nrt& nrt, const std::string& score, const std::string& wav, std::string& error) {
+bool render(const Nrt& nrt, const std::string& score, const std::string& wav, std::string& error,
+            std::string* said_out) {
     const std::string log = wav + ".log";
     // -D 0: no synth definitions from the user's directory.
-    const std::vector<std::string> args = {nrt.program,
-                                           "-D",
-                                           "0",
-                                           "-U",
-                                           nrt.plugins,
-                                           "-o",
-                                           std::to_string(nrt.channels),
-                                           "-z",
-                                           std::to_string(nrt.block),
-                                           "-N",
-                                           score,
-                                           "_",
-                                           wav,
-                                           std::to_string(nrt.samplerate),
-                                           "WAV",
-                                           "float"};
+    std::vector<std::string> args = {nrt.program, "-D", "0"};
+    if (!nrt.plugins.empty()) args.insert(args.end(), {"-U", nrt.plugins});
+    args.insert(args.end(), {"-o", std::to_string(nrt.channels), "-z", std::to_string(nrt.block), "-N", score,
+                             "_", wav, std::to_string(nrt.samplerate), "WAV", "float"});
     std::filesystem::remove(wav);
     const int status = run_program(args, nrt.env, log);
     std::ifstream in(log);
     const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::filesystem::remove(log);
+    if (said_out) *said_out = said;
     if (status != 0 || !std::filesystem::exists(wav)) {
         error = status < 0
                     ? "cannot run " + nrt.program

@@ -107,7 +107,7 @@ std::string u_cmd(std::int32_t node, std::int32_t ugen, const std::string& comma
 // scsynth in non-real-time mode.
 struct Nrt {
     std::string program;  // scsynth
-    std::string plugins;  // its -U: the directories of UGen plug-ins, ':' between them
+    std::string plugins;  // its -U: the directories of UGen plug-ins, ':' between them ("": its own search)
     int channels = 1, samplerate = 48000, block = 64;
     // Extra environment, NAME=VALUE.
     std::vector<std::string> env;
@@ -122,6 +122,8 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
 
 // Renders a score file into a 32-bit float WAV file. False with a message
 // (and what scsynth printed) when scsynth fails or writes no file.
-bool render(const Nrt& nrt, const std::string& score, const std::string& wav, std::string& error);
+// What scsynth printed goes to `said`, when given.
+bool render(const Nrt& nrt, const std::string& score, const std::string& wav, std::string& error,
+            std::string* said = nullptr);
 
 }  // namespace vt::sc

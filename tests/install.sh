@@ -36,6 +36,17 @@ moved)
   expect "the plug-ins used" "file      $prefix/lib/vt/plugins/vt-henon.so" "$("$vt" info vt-henon | grep '^file ')"
   expect "the host library used" "$prefix/lib/libvthost.so.${version%.*}" "$(realpath -s "$(ldd "$vt" | awk '/libvthost/ {print $3}')")"
   expect "the facts beside the plug-ins" "vt-henon the Henon map" "$("$vt" list -l | grep '^vt-henon ' | tr -s ' ')"
+  # The picture and sound commands are programs of their own in libexec/vt, found from the moved vt.
+  for c in plot lyapunov merge search render; do
+    [ -x "$prefix/libexec/vt/$c" ] || fail "libexec/vt/$c is not installed"
+  done
+  "$vt" plot --points 1000 --size 64x64 -o "$tmp/p.svg" vt-henon 2>/dev/null || fail "vt plot from the moved prefix"
+  grep -q '<svg' "$tmp/p.svg" 2>/dev/null || fail "vt plot wrote no SVG"
+  "$vt" render --samples 480 -o "$tmp/r.wav" vt-henon 2>/dev/null || fail "vt render from the moved prefix"
+  [ -s "$tmp/r.wav" ] || fail "vt render wrote no WAV"
+  expect "vt lyapunov from the moved prefix" "steps     100 after a transient of 1000" \
+    "$("$vt" lyapunov --steps 100 vt-logistic 2>/dev/null | tail -1)"
+  ldd "$vt" | grep -qE 'libcairo|libsndfile' && fail "the installed vt links cairo or libsndfile"
   grep -q "VERSION $version" "$prefix/lib/pd-externals/vt/vt-meta.pd" || fail "vt-meta.pd has no VERSION $version"
   for f in include/vt/plugin.h include/vt/host.h include/vt/frame.h include/vt/embed.h share/man/man1/vt.1 lib/pd-externals/vt/vt-henon.pd_linux \
            lib/pd-externals/vt/vt-henon-help.pd lib/pd-externals/vt/LICENSE.txt lib/pd-externals/vt/README.txt; do

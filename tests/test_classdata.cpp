@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "classdata/classdata.h"
 #include "explore/instance.h"
+#include "harness.h"
 
 namespace {
 
@@ -92,6 +94,53 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
 // from (scripts/ranges): 10^6 bangs from the defaults and from each preset,
 // leaving out orbits that blow up; a class whose bang does not step sends
 // what the inlet numbers of its demonstration give instead.
+// The defaults are the class's: a value message sent its default (as a full
+// double) and set sent every position's default (where each is a float or
+// an int, as atoms carry them) leave a fresh instance's orbit as it was.
+TEST(ClassData, DefaultsChangeNothing) {
+    constexpr int bangs = 20;
+    for (const std::string& name : vt::host::list_classes({VT_PLUGIN_DIR})) {
+        Facts f;
+        std::string error;
+        ASSERT_TRUE(vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+        if (f.positions.empty() && f.defaults.empty()) continue;
+        // Each value's outlet and bits, so that NaN equals NaN.
+        const auto orbit = [&](vt::test::Instance& o) {
+            std::vector<std::pair<int, std::uint64_t>> got;
+            for (int k = 0; k < bangs; ++k)
+                for (const vt::test::Out& out : o.bang())
+                    got.push_back({out.outlet, out.is_int ? static_cast<std::uint64_t>(out.i)
+                                                          : std::bit_cast<std::uint64_t>(out.f)});
+            return got;
+        };
+        vt::test::Instance fresh(name);
+        const auto want = orbit(fresh);
+        for (const auto* list : {&f.positions, &f.defaults})
+            for (const vt::classdata::SetPosition& p : *list) {
+                vt::Symbol* selector = vt::host::find_symbol(p.name);
+                if (!selector || !vt::host::find_message(*vt::host::class_of(fresh.object()), selector))
+                    continue;
+                vt::test::Instance o(name);
+                ASSERT_TRUE(vt::host::send_value(o.object(), selector, p.value, error))
+                    << name << ": " << error;
+                o.take();
+                EXPECT_EQ(orbit(o), want) << name << ": " << p.name << " " << p.value;
+            }
+        std::string set = "set";
+        bool as_atoms = !f.positions.empty();
+        for (const vt::classdata::SetPosition& p : f.positions) {
+            char text[32];
+            std::snprintf(text, sizeof text, p.value == std::trunc(p.value) ? "%.0f" : "%.9g", p.value);
+            set += std::string(" ") + text;
+            as_atoms &= p.value == std::trunc(p.value) || static_cast<float>(p.value) == p.value;
+        }
+        if (!as_atoms) continue;
+        vt::test::Instance o(name);
+        o.out(set);
+        EXPECT_EQ(orbit(o), want) << name << ": " << set;
+    }
+}
+
 TEST(ClassData, OrbitsStayInTheirOutletRanges) {
     constexpr long steps = 1000000;
     for (const std::string& name : vt::host::list_classes({VT_PLUGIN_DIR})) {

@@ -36,42 +36,42 @@ TEST(RunIO, WriteReadAndSizeFaultsStopOrRefuseWithOneLine) {
         const char* out;   // standard output, or nullptr
     } cases[] = {
         {"a full device", "exec \"$0\" run vt-henon >/dev/full", "bang\n", 3,
-         "vt: write error: No space left on device", nullptr},
+         "vt run: write error: No space left on device", nullptr},
         {"a closed output", "exec \"$0\" run vt-henon >&-", "bang\n", 3,
-         "vt: write error: Bad file descriptor", nullptr},
+         "vt run: write error: Bad file descriptor", nullptr},
         {"a reader gone, SIGPIPE ignored",
          "trap '' PIPE; yes bang 2>/dev/null | head -n 1000000 | \"$0\" run vt-henon | head -n 1; exit "
          "${PIPESTATUS[2]}",
-         "", 3, "vt: write error: Broken pipe", "1 1\n"},
-        {"a directory as input", "exec \"$0\" run vt-henon </", "", 3, "vt: read error: Is a directory", ""},
+         "", 3, "vt run: write error: Broken pipe", "1 1\n"},
+        {"a directory as input", "exec \"$0\" run vt-henon </", "", 3, "vt run: read error: Is a directory", ""},
         {"an over-long last line", limit + long_line + " | \"$0\" run vt-henon", "", 1,
-         "vt: line 1: longer than 1048576 bytes, not read: \"1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ...\"",
+         "vt run: line 1: longer than 1048576 bytes, not read: \"1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ...\"",
          ""},
         {"an over-long line, then a bang",
          limit + "{ " + long_line + "; printf '\\nbang\\n'; } | \"$0\" run vt-henon", "", 1,
-         "vt: line 1: longer than", "1 1\n0 1\n"},
+         "vt run: line 1: longer than", "1 1\n0 1\n"},
         {"10^6 distinct symbols",
          limit + "{ seq 1000000 | sed 's/^/set foo/'; echo bang; } | \"$0\" run vt-henon", "", 0, nullptr,
          "1 1\n0 1\n"},
         {"NUL and an escape sequence", "exec \"$0\" run vt-logistic",
          std::string("lambda 3\0\n\x1b[31mred\n", 19), 1,
-         "vt: line 1: vt-logistic: \"lambda 3\\x00\": argument 1 must be a number, not 3\\x00\n"
-         "vt: line 2: vt-logistic: \"\\x1b[31mred\": no method for \"\\x1b[31mred\"",
+         "vt run: line 1: vt-logistic: \"lambda 3\\x00\": argument 1 must be a number, not 3\\x00\n"
+         "vt run: line 2: vt-logistic: \"\\x1b[31mred\": no method for \"\\x1b[31mred\"",
          ""},
-        {"info to a full device", "exec \"$0\" info vt-henon >/dev/full", "", 3, "vt: write error", nullptr},
-        {"list to a full device", "exec \"$0\" list >/dev/full", "", 3, "vt: write error", nullptr},
-        {"check to a full device", "exec \"$0\" check vt-henon >/dev/full", "", 3, "vt: write error",
+        {"info to a full device", "exec \"$0\" info vt-henon >/dev/full", "", 3, "vt info: write error", nullptr},
+        {"list to a full device", "exec \"$0\" list >/dev/full", "", 3, "vt list: write error", nullptr},
+        {"check to a full device", "exec \"$0\" check vt-henon >/dev/full", "", 3, "vt check: write error",
          nullptr},
-        {"help to a full device", "exec \"$0\" run --help >/dev/full", "", 3, "vt: write error", nullptr},
+        {"help to a full device", "exec \"$0\" run --help >/dev/full", "", 3, "vt run: write error", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r = shell(c.script, c.input);
         EXPECT_EQ(r.status, c.status) << r.err.substr(0, 500);
-        // Said once, in lines of vt's own (besides the banner, yes and head may speak).
+        // Said once, in lines of vt's own, "vt COMMAND: " (besides the banner, yes and head may speak).
         std::size_t ours = 0;
         for (std::size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
-            ours += r.err.compare(at, 4, "vt: ") == 0;
+            ours += r.err.compare(at, 3, "vt ") == 0;
             if (r.err.find('\n', at) == std::string::npos) break;
         }
         if (c.says) {

@@ -314,7 +314,29 @@ TEST(Lyapunov, MergedShardsAreTheSingleRun) {
     r = run_vt({"merge", "-o", merged, shards[2], shards[0], shards[1]});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(merged), read_file(whole));
-    EXPECT_EQ(read_file(whole).substr(1, 3), "PNG");
+    const std::string png = read_file(whole);
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    // Axes around a plot of one pixel per exponent: the picture is larger.
+    const auto be32 = [&](std::size_t at) {
+        return static_cast<int>(
+            static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_GT(be32(16), 40);
+    EXPECT_GT(be32(20), 30);
+    // What merge reads back from a shard's command line.
+    vt::explore::PlaneTask task;
+    std::string cls;
+    ASSERT_TRUE(vt::explore::plane_of_command(
+        "-m 'lambda 3' --exact 'x 0.5' --steps 300 --transient 100 --plane lambda 2 4.5 r -1e-3 4 "
+        "--size 40x30 --sequence AAB vt-logistic 0.5",
+        task, cls));
+    EXPECT_EQ(cls, "vt-logistic");
+    EXPECT_EQ(task.x_selector + task.y_selector + task.sequence, "lambdarAAB");
+    EXPECT_EQ(std::vector<double>({task.x0, task.x1, task.y0, task.y1}),
+              std::vector<double>({2, 4.5, -1e-3, 4}));
+    EXPECT_EQ(task.width * 100 + task.height, 4030);
+    EXPECT_FALSE(vt::explore::plane_of_command("--steps 300 vt-logistic", task, cls));
 
     const std::string other = (dir / "other").string();
     r = run_vt({"lyapunov", "--plane", "lambda", "2", "4", "lambda", "2", "4", "--size", "40x30", "--steps",

@@ -105,7 +105,7 @@ TEST(Orbit, ClosedOutputEndsQuietlyWriteErrorsExitThree) {
     EXPECT_EQ(piped.err, "");
     RunResult full = run_program("bash", {"-c", "'" VT_PROGRAM "' orbit -n 100000 vt-logistic >/dev/full"});
     EXPECT_EQ(full.status, 3);
-    EXPECT_EQ(full.err, "vt: write error: No space left on device\n");
+    EXPECT_EQ(full.err, "vt orbit: write error: No space left on device\n");
 }
 
 // A small fixed set of points: the bins they fall in, edges included.

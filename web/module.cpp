@@ -4,6 +4,7 @@
 // Strings cross as NUL-terminated UTF-8 in the module's memory; an entry
 // point that fails returns 0 (or a negative count) and leaves one line in
 // vt_error().
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -154,6 +155,7 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
     j.text("stateless", f.stateless);
     j.flag("still", f.still);
     j.num("count", f.count);
+    j.text("gallery", f.gallery);
     j.texts("calls", f.calls);
     array(j, "outlets", f.outlets, [](Json& o, const OutletFact& x) {
         o.text("label", x.label);
@@ -219,6 +221,29 @@ vt::Class* find_class(const char* name) {
         if (std::string_view(embed::class_name(c)) == name) return c;
     last_error = std::string("no class ") + name;
     return nullptr;
+}
+
+// The histogram toned as vt plot tones it, with the colour map of the
+// style (0 dark, 1 white) over its background, into pixels as RGBA bytes;
+// report gets the points drawn, outside and NaN or infinite, and the pixels lit.
+void paint(const vt::explore::Histogram& hist, int style, std::uint32_t* pixels, double* report) {
+    namespace ex = vt::explore;
+    const ex::Style look = style ? ex::Style::white : ex::Style::dark;
+    const ex::ColourMap map(look == ex::Style::dark ? ex::ColourMap::light_on_dark
+                                                    : ex::ColourMap::dark_on_white);
+    const std::uint32_t background = ex::background_of(look).argb();
+    const std::vector<std::uint32_t> toned = hist.tone(map, ex::background_of(look));
+    // ARGB words to RGBA bytes, as a canvas takes them.
+    double lit = 0;
+    for (std::size_t k = 0; k < toned.size(); ++k) {
+        const std::uint32_t p = toned[k];
+        pixels[k] = 0xff000000u | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
+        lit += p != background;
+    }
+    report[0] = static_cast<double>(hist.drawn());
+    report[1] = static_cast<double>(hist.outside());
+    report[2] = static_cast<double>(hist.invalid());
+    report[3] = lit;
 }
 
 }  // namespace
@@ -291,11 +316,10 @@ int vt_run(int id, int n, double* out) {
 
 // The density picture of `vt plot` (one orbit): transient bangs, then points
 // points of outlet ax across and ay up (ax == ay: x(n + 1) against x(n)),
-// counted in a w x h histogram and toned with the colour map of the style (0
-// dark, 1 white) over its background, into pixels as RGBA bytes. view holds
-// x0 x1 y0 y1: with fit set the orbit's extent and a margin of 2 % go
-// there first, as vt plot finds them without --range. report gets the points
-// drawn, outside and NaN or infinite. Returns 1, or 0 with the reason.
+// counted in a w x h histogram and painted (paint above) into pixels. view
+// holds x0 x1 y0 y1: with fit set the orbit's extent and a margin of 2 % go
+// there first, as vt plot finds them without --range. Returns 1, or 0 with
+// the reason.
 int vt_density(int id, double transient, double points, int ax, int ay, int w, int h, double* view, int fit,
                int style, std::uint32_t* pixels, double* report) {
     namespace ex = vt::explore;
@@ -363,18 +387,75 @@ int vt_density(int id, double transient, double points, int ax, int ay, int w, i
         ok = walk([&hist](double px, double py) { hist.add(px, py); });
     }
     if (!ok) return 0;
-    const ex::Style look = style ? ex::Style::white : ex::Style::dark;
-    const ex::ColourMap map(look == ex::Style::dark ? ex::ColourMap::light_on_dark
-                                                    : ex::ColourMap::dark_on_white);
-    const std::vector<std::uint32_t> toned = hist.tone(map, ex::background_of(look));
-    // ARGB words to RGBA bytes, as a canvas takes them.
-    for (std::size_t k = 0; k < toned.size(); ++k) {
-        const std::uint32_t p = toned[k];
-        pixels[k] = 0xff000000u | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
+    paint(hist, style, pixels, report);
+    return 1;
+}
+
+// The bifurcation diagram of `vt plot --sweep`: for each of the columns, a
+// new instance with the messages (one a line), then the value message
+// selector at from + (to - from) c / (columns - 1) as a full double,
+// transient bangs and points values of the outlet; each column's values
+// counted in its column of a picture h high, over the extent of all of
+// them and a margin of 2 %, which goes to view[2] and view[3]. Pixels and
+// report as vt_density's. Returns 1, or 0 with the reason.
+int vt_sweep(const char* name, const char* messages, const char* selector, double from, double to,
+             int columns, double transient, double points, int outlet, int h, int style,
+             std::uint32_t* pixels, double* view, double* report) {
+    namespace ex = vt::explore;
+    vt::Class* cls = find_class(name);
+    if (!cls) return 0;
+    if (columns < 1 || h < 1 || !(from < to)) {
+        last_error = "vt_sweep: no columns, no height or an empty range";
+        return 0;
     }
-    report[0] = static_cast<double>(hist.drawn());
-    report[1] = static_cast<double>(hist.outside());
-    report[2] = static_cast<double>(hist.invalid());
+    const vt::Symbol* swept = embed::symbol(selector);
+    std::vector<std::string> lines;
+    for (std::string_view rest = messages; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0) lines.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    const long long skip = static_cast<long long>(transient), count = static_cast<long long>(points);
+    std::vector<std::vector<double>> kept(static_cast<std::size_t>(columns));
+    ex::Extent extent;
+    for (int c = 0; c < columns; ++c) {
+        const double value = columns == 1 ? from : from + (to - from) * c / (columns - 1);
+        Slot s;
+        s.object = embed::create(cls, "", {&s, on_float, on_int}, last_error);
+        if (!s.object) return 0;
+        s.values.assign(static_cast<std::size_t>(embed::outlet_count(s.object)), NAN);
+        bool ok = static_cast<std::size_t>(outlet) < s.values.size() && outlet >= 0;
+        if (!ok) last_error = std::string(name) + " has no outlet " + std::to_string(outlet);
+        for (std::size_t k = 0; ok && k < lines.size(); ++k) ok = embed::send(s.object, lines[k], last_error);
+        ok = ok && embed::send_value(s.object, swept, value, last_error);
+        std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
+        ys.reserve(static_cast<std::size_t>(count));
+        for (long long k = 0; ok && k < skip + count; ++k) {
+            clear(s);
+            ok = embed::bang(s.object, last_error);
+            if (ok && k >= skip) {
+                const double v = s.values[static_cast<std::size_t>(outlet)];
+                extent.add(0, v);
+                ys.push_back(v);
+            }
+        }
+        embed::destroy(s.object);
+        if (!ok) return 0;
+    }
+    if (!extent.finite) {
+        last_error = std::string(name) + ": every orbit is all NaN or infinite: nothing to draw";
+        return 0;
+    }
+    extent.pad(0.02);
+    view[0] = from;
+    view[1] = to;
+    view[2] = extent.y0;
+    view[3] = extent.y1;
+    // A column's bin is the one its values fall in, column by column.
+    ex::Histogram hist(columns, h, 0, columns, extent.y0, extent.y1);
+    for (int c = 0; c < columns; ++c)
+        for (double v : kept[static_cast<std::size_t>(c)]) hist.add(c + 0.5, v);
+    paint(hist, style, pixels, report);
     return 1;
 }
 

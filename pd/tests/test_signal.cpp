@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -134,12 +135,12 @@ std::string patch(const std::vector<Instance>& instances, const std::string& ste
     return boxes.str() + wires.str();
 }
 
-Output run_pd(const std::string& file) {
+Output run_pd(const std::string& file, const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> args{
         "60",      VT_PD_PROGRAM, "-nrt",     "-nogui", "-noaudio",           "-nomidi",
         "-batch",  "-stderr",     "-noprefs", "-r",     std::to_string(rate), "-path",
         VT_PD_DIR, "-open",       file};
-    std::vector<std::string> env;
+    std::vector<std::string> env = extra_env;
     if (*VT_PD_PRELOAD) env = {std::string("LD_PRELOAD=") + VT_PD_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
     Output r = vt::test::run_program("timeout", args, "", env);
     EXPECT_EQ(r.status, 0) << "pd did not finish (124: timed out)\n" << r.err;
@@ -148,10 +149,10 @@ Output run_pd(const std::string& file) {
 
 // Runs the patch; each instance's recording.
 std::vector<vt::audio::Sound> record(const std::vector<Instance>& instances, const std::string& stem,
-                                     Output* shown = nullptr) {
+                                     Output* shown = nullptr, const std::vector<std::string>& env = {}) {
     const std::string file = scratch(stem + ".pd");
     std::ofstream(file) << patch(instances, stem);
-    const Output r = run_pd(file);
+    const Output r = run_pd(file, env);
     if (shown) *shown = r;
     std::vector<vt::audio::Sound> out(instances.size());
     for (std::size_t k = 0; k < instances.size(); ++k) {
@@ -379,6 +380,56 @@ TEST(Signal, BlownUpOrbitSendsZerosAndPostsOnce) {
     const vt::audio::Sound want = render(in, "", scratch("blowup_render.wav"));
     EXPECT_TRUE(same_bits(pd[0].frames, want.frames)) << first_difference(pd[0], want);
 }
+
+#ifdef VT_ALLOC_COUNT
+// What the preloaded counter saw over the processes of a run: the count of
+// allocations and frees in perform routines, and the externals that made them.
+std::string allocations_in_perform(const std::string& stem,
+                                   const std::function<void(const std::vector<std::string>&)>& run) {
+    const std::string report = scratch(stem + "_allocations.txt");
+    std::remove(report.c_str());
+    run({std::string("LD_PRELOAD=") + VT_ALLOC_COUNT, "VT_ALLOC_REPORT=" + report});
+    std::ifstream in(report);
+    long count = 0;
+    std::string where;
+    for (std::string line; std::getline(in, line);) {
+        count += std::atol(line.c_str());
+        if (line.find(" -") == std::string::npos) where += line.substr(line.find(' ')) + ";";
+    }
+    return std::to_string(count) + where;
+}
+
+// The perform routines allocate and free nothing, whatever reaches the
+// objects between blocks and when orbits blow up; an external that
+// allocates in its perform routine is seen.
+TEST(Signal, PerformRoutinesAllocateNothing) {
+    std::vector<Instance> rows = comparison_rows();
+    rows.push_back({"vt-lyapunov", "", 2, false, {{0, {"freq 48000"}}, {30, {"x 1e+30"}}, {60, {"reset"}}}});
+    Output shown;
+    const std::string ours = allocations_in_perform(
+        "alloc", [&](const std::vector<std::string>& env) { record(rows, "alloc", &shown, env); });
+    EXPECT_EQ(ours, "0");
+    EXPECT_NE(shown.err.find("the orbit blew up"), std::string::npos) << shown.err;
+
+    const std::string fixture = scratch("allocating.pd");
+    std::ofstream(fixture) << "#N canvas 0 50 450 300 10;\n#X obj 10 10 loadbang;\n"
+                              "#X msg 10 30 \\; pd dsp 1;\n#X obj 10 60 allocating~;\n#X obj 100 10 bang~;\n"
+                              "#X obj 100 30 f;\n#X obj 140 30 + 1;\n#X obj 100 50 sel 10;\n"
+                              "#X msg 100 70 \\; pd quit;\n#X connect 0 0 1 0;\n#X connect 3 0 4 0;\n"
+                              "#X connect 4 0 5 0;\n#X connect 5 0 4 1;\n#X connect 4 0 6 0;\n"
+                              "#X connect 6 0 7 0;\n";
+    Output r;
+    const std::string seen = allocations_in_perform("fixture", [&](const std::vector<std::string>& env) {
+        r = vt::test::run_program("timeout",
+                                  {"60", VT_PD_PROGRAM, "-nrt", "-nogui", "-noaudio", "-nomidi", "-batch",
+                                   "-stderr", "-noprefs", "-path", VT_PD_FIXTURE_DIR, "-open", fixture},
+                                  "", env);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(std::atol(seen.c_str()), 10) << seen;
+    EXPECT_NE(seen.find("allocating~.pd_linux"), std::string::npos) << seen;
+}
+#endif
 
 // Every help patch opens and runs with DSP on without a word on the console
 // but the banner. What it plays is recorded from inside it: each outlet

@@ -3,7 +3,10 @@ in the same run (medians of interleaved repetitions):
 
   orbit/<class>   ns per row of vt.orbit(class, 10**6) against ns per bang
                   of one instance through the host into a sink that only
-                  counts (the host benchmark's bang)
+                  counts (the host benchmark's bang); each array is freed
+                  before the next orbit, whose rows take its memory
+  fresh/<class>   the same with every array kept until the next is made,
+                  so that each orbit's rows are new memory
   plane/workers   vt.distributed.plane on a LocalCluster of 4 one-thread
                   workers against 1, for a plane of at least 10 s of work,
                   with the cores and the load beside it
@@ -25,16 +28,18 @@ ROWS = 10**6
 def orbit_figures(repetitions):
     out = {}
     for cls in ("vt-henon", "vt-lorenz"):
-        rows, bangs = [], []
-        vt.orbit(cls, ROWS)  # the plug-in loaded, the pages touched
-        for _ in range(repetitions):
-            t = time.perf_counter()
-            vt.orbit(cls, ROWS)
-            rows.append(time.perf_counter() - t)
-            bangs.append(vt._vt._bang_seconds(cls, ROWS))
-        row_s, bang_s = statistics.median(rows), statistics.median(bangs)
-        out[f"orbit/{cls}"] = dict(row_ns=row_s / ROWS * 1e9, bang_ns=bang_s / ROWS * 1e9, ratio=row_s / bang_s,
-                                   goal="<= 1.1")
+        for kind in ("orbit", "fresh"):
+            rows, bangs, kept = [], [], [vt.orbit(cls, ROWS)]  # the plug-in loaded
+            for _ in range(repetitions):
+                if kind == "orbit":
+                    kept.clear()
+                t = time.perf_counter()
+                kept.append(vt.orbit(cls, ROWS))
+                rows.append(time.perf_counter() - t)
+                bangs.append(vt._vt._bang_seconds(cls, ROWS))
+            row_s, bang_s = statistics.median(rows), statistics.median(bangs)
+            out[f"{kind}/{cls}"] = dict(row_ns=row_s / ROWS * 1e9, bang_ns=bang_s / ROWS * 1e9,
+                                        ratio=row_s / bang_s, goal="<= 1.1" if kind == "orbit" else "")
     return out
 
 

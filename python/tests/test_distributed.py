@@ -31,7 +31,8 @@ def test_plane_sweep_and_search_are_those_of_one_run(client, tmp_path):
     run_vt("lyapunov", *PLANE_ARGV, "-o", tmp_path / "plane.png", "vt-logistic")
     values = vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), client=client, shards=7,
                                   **PLANE)
-    assert vt.plane_png(values) == (tmp_path / "plane.png").read_bytes()
+    assert vt.plane_png(values, "vt-logistic", "lambda", (2, 4), "lambda", (2, 4), "AB") == \
+        (tmp_path / "plane.png").read_bytes()
 
     rows = vt.distributed.sweep("vt-henon", "a", 1, 1.4, points=23, steps=2000, client=client, shards=5)
     whole = vt.sweep("vt-henon", "a", 1, 1.4, points=23, steps=2000)

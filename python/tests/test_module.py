@@ -324,7 +324,8 @@ def test_plane_is_vt_lyapunov_plane(tmp_path):
     kwargs = dict(sequence="AB", size=(48, 40), steps=300, transient=100)
     values = vt.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), **kwargs)
     assert values.shape == (40, 48)
-    assert vt.plane_png(values) == (tmp_path / "whole.png").read_bytes()
+    assert vt.plane_png(values, "vt-logistic", "lambda", (2, 4), "lambda", (2, 4), "AB") == \
+        (tmp_path / "whole.png").read_bytes()
     shards = [vt.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), shard=(k, 3), threads=1, **kwargs)
               for k in range(3)]
     same_bits(shards[1], read_shard(tmp_path / "1.shard"))

@@ -17,6 +17,7 @@ const state = {
   values: {}, // slider name -> the value as sent
   view: 'density',
   points: 300000,
+  sweep: null, // {name, from, to, points}: the sweep view's parameter and range
   extent: null, // the density picture's view, for the sound's scale
   audio: null, // {context, node}
   freq: 0,
@@ -39,7 +40,7 @@ function decimals(step) {
   return Math.max(0, Math.ceil(-Math.log10(step) - 1e-9));
 }
 
-function pickClass(name, preset) {
+function pickClass(name, preset, view) {
   const cls = state.classes.find((c) => c.name === name) || state.classes[0];
   state.cls = cls;
   $('class').value = cls.name;
@@ -49,9 +50,31 @@ function pickClass(name, preset) {
   $('title').textContent = `${cls.name}: ${cls.title}`;
   $('about').textContent = cls.about;
   $('equations').textContent = cls.equations.join('\n');
-  // An integer sequence reads best as a series: its density is a few points.
-  if (cls.count || cls.outlets.every((o) => o.int)) state.view = $('view').value = 'series';
-  pickPreset(preset ?? (cls.presets[0] ? cls.presets[0].name : ''));
+  // The class's gallery picture says how it looks best: its preset, and a
+  // series where it draws one. An integer sequence reads best as a series.
+  const gallery = cls.gallery.split(/\s+/);
+  const galleryPreset = gallery.includes('--preset') ? gallery[gallery.indexOf('--preset') + 1] : null;
+  const sweepable = cls.sliders.filter((s) => s.message && !s.int);
+  const g = gallery.indexOf('--sweep');
+  const gallerySweep = g >= 0 ? sweepable.find((s) => s.name === gallery[g + 1]) : null;
+  const galleryPoints = gallery.includes('--points') ? Number(gallery[gallery.indexOf('--points') + 1]) : 200;
+  state.sweep = gallerySweep
+    ? { name: gallerySweep.name, from: Number(gallery[g + 2]), to: Number(gallery[g + 3]), points: galleryPoints }
+    : sweepable[0]
+    ? { name: sweepable[0].name, from: sweepable[0].lo, to: sweepable[0].hi, points: 200 }
+    : null;
+  const box = $('sweep');
+  box.replaceChildren(...sweepable.map((s) => new Option(s.name, s.name)));
+  if (state.sweep) box.value = state.sweep.name;
+  $('view').querySelector('[value=sweep]').disabled = !state.sweep;
+  if (cls.count || cls.outlets.every((o) => o.int) || gallery.includes('--series')) state.view = 'series';
+  else if (gallerySweep) state.view = 'sweep';
+  else if (state.view === 'sweep' && !state.sweep) state.view = 'density';
+  if (view && (view !== 'sweep' || state.sweep)) state.view = view;
+  $('view').value = state.view;
+  showViewControls();
+  const first = cls.presets.find((p) => p.name === galleryPreset) || cls.presets[0];
+  pickPreset(preset ?? (first ? first.name : ''));
 }
 
 function pickPreset(name) {
@@ -120,6 +143,13 @@ function changed(rebuild, slider) {
   });
 }
 
+// The setting's messages without the swept parameter's own, which the sweep sets.
+function sweepMessages() {
+  const values = { ...state.values };
+  delete values[state.sweep.name];
+  return settingMessages(state.cls, state.preset, { ...values, [state.sweep.name]: presetValues(state.cls, state.preset).values[state.sweep.name] });
+}
+
 function withInstance(f) {
   const vt = state.vt;
   const id = vt.create(state.cls.name, '');
@@ -148,10 +178,23 @@ function draw() {
       const ms = performance.now() - t0;
       const names = state.cls.outlets.map((o) => o.label);
       const across = ax === ay ? `${names[ax]}(n) across, ${names[ax]}(n+1) up` : `${names[ax]} across, ${names[ay]} up`;
+      const lit = r.lit;
       $('status').textContent =
         `${state.points.toLocaleString('en')} points in ${ms.toFixed(0)} ms: ${across}, ` +
         `x from ${fmt(r.view[0])} to ${fmt(r.view[1])}, y from ${fmt(r.view[2])} to ${fmt(r.view[3])}` +
-        (r.outside || r.invalid ? `; ${r.outside} outside, ${r.invalid} NaN or infinite` : '');
+        (r.outside || r.invalid ? `; ${r.outside} outside, ${r.invalid} NaN or infinite` : '') +
+        (lit < 100 ? `. The orbit has settled on ${lit === 1 ? 'one pixel' : `${lit} pixels`}: try the series view or another setting.` : '');
+    } else if (state.view === 'sweep') {
+      const w = state.sweep;
+      const [ax] = axes(state.cls);
+      const r = state.vt.sweep(state.cls.name, sweepMessages(), {
+        selector: w.name, from: w.from, to: w.to, columns: SIZE, height: SIZE, points: w.points, outlet: ax,
+      });
+      g.putImageData(new ImageData(r.pixels, SIZE, SIZE), 0, 0);
+      const ms = performance.now() - t0;
+      $('status').textContent =
+        `${SIZE} columns of ${w.points} points in ${ms.toFixed(0)} ms: ${w.name} from ${fmt(w.from)} to ${fmt(w.to)} across, ` +
+        `${state.cls.outlets[ax].label} from ${fmt(r.view[2])} to ${fmt(r.view[3])} up`;
     } else {
       const count = state.cls.count;
       const rows = withInstance((id) => (count ? counted(id, count) : state.vt.run(id, SERIES)));
@@ -228,12 +271,16 @@ function series(g, rows, m) {
 
 function commands() {
   const cls = state.cls;
-  const extra = messages().slice(presetLength());
+  const extra = (state.view === 'sweep' ? sweepMessages() : messages()).slice(presetLength());
   const m = extra.flatMap((x) => ['-m', x]);
   const preset = state.preset ? ['--preset', state.preset] : [];
+  const w = state.sweep;
   const plot =
     state.view === 'series' && cls.count
       ? null
+      : state.view === 'sweep'
+      ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--sweep', w.name, String(w.from), String(w.to),
+          ...(w.points !== 200 ? ['--points', String(w.points)] : []), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : state.view === 'density'
       ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--points', String(state.points), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--series', '--points', String(SERIES), cls.name];
@@ -316,6 +363,12 @@ async function play() {
   showChannels();
 }
 
+// The points belong to the density view, the parameter to the sweep.
+function showViewControls() {
+  $('sweep-box').hidden = state.view !== 'sweep';
+  $('points-box').hidden = state.view !== 'density';
+}
+
 function showChannels() {
   const names = state.cls.outlets.map((o) => o.label);
   const [left, right] = soundSettings().outlets;
@@ -371,8 +424,10 @@ function keys() {
       const names = ['', ...state.cls.presets.map((p) => p.name)];
       pickPreset(names[(names.indexOf(state.preset) + 1) % names.length]);
     } else if (e.key === 's') {
-      state.view = state.view === 'density' ? 'series' : 'density';
+      const views = ['density', 'series', ...(state.sweep ? ['sweep'] : [])];
+      state.view = views[(views.indexOf(state.view) + 1) % views.length];
       $('view').value = state.view;
+      showViewControls();
       changed(false);
     }
   });
@@ -397,6 +452,12 @@ async function start() {
   });
   $('view').addEventListener('change', () => {
     state.view = $('view').value;
+    showViewControls();
+    changed(false);
+  });
+  $('sweep').addEventListener('change', () => {
+    const s = state.cls.sliders.find((x) => x.name === $('sweep').value);
+    state.sweep = { name: s.name, from: s.lo, to: s.hi, points: 200 };
     changed(false);
   });
   soundControls();
@@ -412,8 +473,7 @@ async function start() {
     );
   }
   const wanted = new URLSearchParams(location.search);
-  if (wanted.get('view') === 'series') state.view = $('view').value = 'series';
-  pickClass(wanted.get('class') || 'vt-lorenz', wanted.get('preset') ?? undefined);
+  pickClass(wanted.get('class') || 'vt-lorenz', wanted.get('preset') ?? undefined, wanted.get('view'));
   document.body.dataset.ready = 'yes';
 }
 

@@ -176,22 +176,47 @@ export class Vt {
   }
 
   // The density picture as `vt plot` draws it: {pixels (RGBA bytes), view
-  // [x0, x1, y0, y1], drawn, outside, invalid}. view: null fits it to the orbit.
+  // [x0, x1, y0, y1], drawn, outside, invalid, lit (pixels)}. view: null
+  // fits it to the orbit.
   density(id, { transient = 1000, points = 1000000, ax, ay, width, height, view = null, style = 0 }) {
     const pix = this.buffer('pixels', width * height * 4);
     const v = this.buffer('view', 4 * 8);
-    const report = this.buffer('report', 3 * 8);
+    const report = this.buffer('report', 4 * 8);
     const views = new Float64Array(this.x.memory.buffer, v, 4);
     if (view) views.set(view);
     const ok = this.x.vt_density(id, transient, points, ax, ay, width, height, v, view ? 0 : 1, style, pix, report);
     if (!ok) throw new Error(this.error());
-    const r = new Float64Array(this.x.memory.buffer, report, 3);
+    const r = new Float64Array(this.x.memory.buffer, report, 4);
     return {
       pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, width * height * 4).slice(),
       view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
       drawn: r[0],
       outside: r[1],
       invalid: r[2],
+      lit: r[3],
+    };
+  }
+
+  // The bifurcation diagram of `vt plot --sweep`: a new instance of the
+  // class per column, made with the messages, then `selector` at the
+  // column's value, from `from` to `to`; {pixels, view, drawn, outside,
+  // invalid, lit} as density's.
+  sweep(name, messages, { selector, from, to, columns, height, transient = 1000, points = 200, outlet = 0, style = 0 }) {
+    const pix = this.buffer('pixels', columns * height * 4);
+    const v = this.buffer('view', 4 * 8);
+    const report = this.buffer('report', 4 * 8);
+    const ok = this.withTexts([name, messages.join('\n'), selector], (n, m, sel) =>
+      this.x.vt_sweep(n, m, sel, from, to, columns, transient, points, outlet, height, style, pix, v, report),
+    );
+    if (!ok) throw new Error(this.error());
+    const r = new Float64Array(this.x.memory.buffer, report, 4);
+    return {
+      pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, columns * height * 4).slice(),
+      view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
+      drawn: r[0],
+      outside: r[1],
+      invalid: r[2],
+      lit: r[3],
     };
   }
 

@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, findChromium, launch, vt, orbit, readWav, Report } from './harness.mjs';
+import { presetValues, settingMessages } from '../site/vt.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const opts = { site: 'build/web', vt: 'build/bin/vt', plugins: 'build/plugins', out: 'build/web-test' };
@@ -51,6 +52,12 @@ async function open(query = '') {
 }
 
 const b64 = (s) => new Float64Array(new Uint8Array(Buffer.from(s, 'base64')).buffer);
+// How many doubles lie between a and b, for two of the same sign.
+const ulps = (a, b) => {
+  const [x, y] = new BigInt64Array(new Float64Array([a, b]).buffer);
+  const d = x - y;
+  return Math.sign(a) === Math.sign(b) ? Number(d < 0n ? -d : d) : Infinity;
+};
 const bitsEqual = (a, b) => (Number.isNaN(a) && Number.isNaN(b)) || Object.is(a, b);
 
 const { page: main, errors: mainErrors } = await open();
@@ -75,10 +82,45 @@ await report.group('calls', async () => {
   }
 });
 
+// ---- sliders ---------------------------------------------------------------------
+// Every preset puts each slider within its range, and the slider's messages
+// reach the class (a value message, or set at the slider's position).
+await report.group('sliders', async () => {
+  for (const c of classes) {
+    const outside = [];
+    for (const p of ['', ...c.presets.map((x) => x.name)]) {
+      const { values } = presetValues(c, p);
+      for (const s of c.sliders) {
+        const v = Number(values[s.name]);
+        if (!(v >= s.lo && v <= s.hi)) outside.push(`${p || '(defaults)'}: ${s.name} ${values[s.name]}`);
+      }
+    }
+    const moved = Object.fromEntries(c.sliders.map((s) => [s.name, String(s.hi)]));
+    const refused = await main.evaluate(
+      (name, messages) => {
+        const vt = window.vtPage.vt;
+        const id = vt.create(name, '');
+        try {
+          for (const m of messages) vt.send(id, m);
+          return '';
+        } catch (err) {
+          return String(err.message);
+        } finally {
+          vt.destroy(id);
+        }
+      },
+      c.name,
+      settingMessages(c, presetOf(c), moved),
+    );
+    report.check(`sliders ${c.name}`, !outside.length && !refused, [...outside, refused].filter(Boolean).join('; '));
+  }
+});
+
 // ---- orbits ------------------------------------------------------------------
 // Classes that call no sin, cos or exp: the page's orbit is vt orbit's to the
-// bit. The others: equal until the first difference, which is one of the
-// last bits (relative 1e-9 at most), not a wrong formula.
+// bit. The others: equal until the first difference, which lies in the last
+// bits (16 units in the last place at most; 1 to 8 are seen), not a wrong
+// formula.
 await report.group('orbits', async () => {
   const n = 4000;
   for (const c of classes) {
@@ -112,12 +154,8 @@ await report.group('orbits', async () => {
     if (!c.calls.length) {
       report.check(`orbit ${c.name}`, first < 0, `${where} (${n} bangs)`);
     } else {
-      let small = true;
-      if (first >= 0) {
-        const v = native[Math.floor(first / m)][first % m];
-        small = Math.abs(v - mine[first]) <= 1e-9 * Math.max(1, Math.abs(v));
-      }
-      report.check(`orbit ${c.name} (calls ${c.calls.join(', ')})`, small, `${where}${small ? '' : ', by more than the last bits'}`);
+      const apart = first < 0 ? 0 : ulps(native[Math.floor(first / m)][first % m], mine[first]);
+      report.check(`orbit ${c.name} (calls ${c.calls.join(', ')})`, apart <= 16, `${where}${first < 0 ? '' : ` by ${apart} ulp`}`);
     }
   }
 });
@@ -308,7 +346,11 @@ await report.group('page', async () => {
   const command = await main.$eval('#plot-command', (e) => e.textContent);
   report.check("a slider's message is in the command line", command.includes("-m 'r 28.5'"), command);
   await samePictureAsCommand(main, 'vt-lorenz, r moved');
-  for (const [query, slider] of [['?class=vt-lyapunov&preset=arch', '#slider-a1'], ['?class=vt-henon', '#slider-b']]) {
+  for (const [query, slider] of [
+    ['?class=vt-lyapunov&preset=arch', '#slider-a1'],
+    ['?class=vt-henon', '#slider-b'],
+    ['?class=vt-logistic1&view=sweep', '#slider-gamma'],
+  ]) {
     const { page, errors } = await open(query);
     await nudge(page, slider, 3);
     await samePictureAsCommand(page, `${query.slice(7)}, ${slider.slice(8)} moved`);
@@ -339,11 +381,25 @@ await report.group('page', async () => {
     for (let c = 0; c < 2; ++c) for (let k = 0; k < 48000; ++k) differ += !Object.is(Math.fround(played[c][k]), native[c][k]);
     report.check("the worklet plays its vt render command's samples", differ === 0 && native.length === 2, `${differ} samples differ; ${line}`);
   }
+  // A sweep, as the class data's gallery line opens it.
+  {
+    const { page, errors } = await open('?class=vt-logistic');
+    report.check('vt-logistic opens in the sweep view', (await page.$eval('#view', (v) => v.value)) === 'sweep');
+    await samePictureAsCommand(page, 'vt-logistic, its gallery sweep');
+    report.check('vt-logistic: no console errors', errors.length === 0, errors.join(' | '));
+    await page.close();
+  }
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
   await main.keyboard.press('j');
   const next = await main.evaluate(() => document.getElementById('class').value);
   report.check('j picks the next class', next === 'vt-lorenz.e', next);
+  const drawn = await main.$eval('#picture', (c) => c.dataset.drawn);
+  await main.keyboard.press('s');
+  await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
+  const view = await main.$eval('#view', (v) => v.value);
+  const seriesCommand = await main.$eval('#plot-command', (e) => e.textContent);
+  report.check('s turns to the series view', view === 'series' && seriesCommand.includes('--series'), `${view}; ${seriesCommand}`);
   // Play and stop with the mouse: an audio context starts and stops without an error.
   await main.click('#play');
   await main.waitForFunction(() => document.getElementById('play').classList.contains('on'), { timeout: 10000 });
@@ -373,6 +429,7 @@ await report.group('screenshots', async () => {
     ['?class=vt-clifford&preset=wings', 'vt-clifford.png'],
     ['?class=vt-lyapunov&preset=arch', 'vt-lyapunov.png'],
     ['?class=vt-rossler&view=series', 'vt-rossler-series.png'],
+    ['?class=vt-stein', 'vt-stein-sweep.png'],
   ]) {
     const { page, errors } = await open(query);
     await page.screenshot({ path: path.join(opts.out, file) });

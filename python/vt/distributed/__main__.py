@@ -79,11 +79,11 @@ def main(argv=None):
                       client=client, workers=a.workers)
         if a.command == "plane":
             m1, f1, t1, m2, f2, t2 = a.plane
-            values = vt.distributed.plane(
-                a.cls, m1, (number(p, f1, "--plane"), number(p, t1, "--plane")), m2,
-                (number(p, f2, "--plane"), number(p, t2, "--plane")), sequence=a.sequence, size=a.size,
-                steps=a.steps or 2000, **common)
-            png = vt.plane_png(values)
+            x = (number(p, f1, "--plane"), number(p, t1, "--plane"))
+            y = (number(p, f2, "--plane"), number(p, t2, "--plane"))
+            values = vt.distributed.plane(a.cls, m1, x, m2, y, sequence=a.sequence, size=a.size,
+                                          steps=a.steps or 2000, **common)
+            png = vt.plane_png(values, a.cls, m1, x, m2, y, a.sequence or "")
             with open(a.output, "wb") as f:
                 f.write(png)
         else:
