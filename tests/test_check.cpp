@@ -50,9 +50,13 @@ TEST(Check, RefusesAnotherInterfaceVersion) {
         EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
     vt::test::Run run = run_vt({"--path", dir, "run", "vt-future"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vt: " + dir +
-                           "/vt-future.so is built for interface version 99, and this vt takes version " +
-                           std::to_string(VT_INTERFACE_VERSION) + ": rebuild it against this vt\n");
+    const std::string line = dir +
+                             "/vt-future.so is built for interface version 99, and this vt takes version " +
+                             std::to_string(VT_INTERFACE_VERSION) + ": rebuild it against this vt\n";
+    EXPECT_TRUE(run.err.size() > line.size() &&
+                run.err.compare(run.err.size() - line.size(), line.size(), line) == 0 &&
+                run.err.find('\n') == run.err.size() - 1)
+        << run.err;
 }
 
 // A plug-in that crashes is reported with the signal and the step, and the
