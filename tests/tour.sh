@@ -45,7 +45,11 @@ run() {  # run COMMAND WANT_FILE
   (
     cd "$tmp" && export PATH=$build/bin:$PATH
     pd_program=$(type -P pd)
-    pd() { timeout 60 "$pd_program" -nogui -noaudio -nomidi -noprefs -stderr -send "pd quit" "$@"; }
+    pd() {
+      # Externals built with the sanitizers (make sanitize) need their runtimes first.
+      if [ -n "${VT_PD_PRELOAD-}" ]; then local -x LD_PRELOAD=$VT_PD_PRELOAD ASAN_OPTIONS=detect_leaks=0; fi
+      timeout 60 "$pd_program" -nogui -noaudio -nomidi -noprefs -stderr -send "pd quit" "$@"
+    }
     set -o pipefail
     eval "$1"
   ) >"$tmp/out" 2>"$tmp/err"
