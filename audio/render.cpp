@@ -81,6 +81,7 @@ bool start(Run& r, std::string& error) {
     r.voice =
         std::make_unique<Voice>(host::outlet_count(r.instance), Driver{&r, bang, post}, r.script.cls->name);
     host::set_sink(r.instance, {r.voice.get(), to_voice_float, to_voice_int});
+    r.voice->set_block(r.instance, r.script.cls->block);
     r.freq = r.script.freq;
     r.interp = r.script.interp;
     r.voice->set_interp(r.interp);

@@ -52,6 +52,76 @@ R* new_record(Class* cls) {
     return reinterpret_cast<R*>(newobject(cls));
 }
 
+// ---- the bang, once for messages and for audio ---------------------------------
+// An object writes its bang once, as a generic lambda over its record and
+// `out`, which takes each value with its outlet:
+//
+//     constexpr auto my_bang = [](My* x, auto& out) {
+//         out(x->y_outlet, x->y);
+//         out(x->x_outlet, x->x);
+//         my_step(x);
+//     };
+//
+// bang<my_bang> is the bang handler: out sends to the outlets. block<my_bang>
+// is the block path (plugin.h): n bangs on a copy of the record, which the
+// compiler keeps in registers, their values into buffers, and the state
+// written back once. add_bang<my_bang>() binds both. A bang takes the block
+// path when it sends every outlet once and does nothing else the host sees
+// (no post, nothing sent but its values); any other binds its bang alone,
+// with addbang(), and audio hosts bang it once a step.
+
+// Where a bang's values go: the outlets.
+struct Outlets {
+    void operator()(Outlet* o, double v) const { outlet_float(o, v); }
+    void operator()(Outlet* o, std::int32_t v) const { outlet_int(o, v); }
+};
+
+// Where they go on the block path: bang `at` of the block, outlet j's value
+// into out[j][at].
+struct Buffers {
+    double* const* out;
+    int at;
+    void operator()(const Outlet* o, double v) const { out[o->index][at] = v; }
+    void operator()(const Outlet* o, std::int32_t v) const { out[o->index][at] = v; }
+};
+
+template <class M>
+struct BangRecord;
+template <class L, class R, class E>
+struct BangRecord<void (L::*)(R*, E&) const> {
+    using type = R;
+};
+// The record type a bang written over `out` is for.
+template <const auto& B>
+using RecordOfBang =
+    typename BangRecord<decltype(&std::remove_cvref_t<decltype(B)>::template operator()<Outlets>)>::type;
+
+template <const auto& B>
+void bang(RecordOfBang<B>* x) {
+    Outlets out;
+    B(x, out);
+}
+
+template <const auto& B>
+void block(Object* instance, int n, double* const* out) {
+    using R = RecordOfBang<B>;
+    static_assert(std::is_trivially_copyable_v<R>, "the block path steps a copy of the record");
+    R* record = reinterpret_cast<R*>(instance);
+    R x = *record;
+    for (int at = 0; at < n; ++at) {
+        Buffers to{out, at};
+        B(&x, to);
+    }
+    *record = x;
+}
+
+// Binds the bang and its block path.
+template <const auto& B>
+void add_bang() {
+    addbang(method<bang<B>>());
+    if (&addblock) addblock(&block<B>);
+}
+
 // ---- banner ----------------------------------------------------------------
 
 inline constexpr const char* banner_credit = "vt: dynamical systems for patching hosts";

@@ -117,6 +117,16 @@ void addint(Method handler);    // (Object*, int32_t)
 void addfloat(Method handler);  // (Object*, double)
 void addmess(Method handler, const char* selector, Code code);
 
+// The block path, optional (frame.h's add_bang() binds it beside the bang):
+// n bangs in one call, each sending its values into buffers instead of the
+// outlets, outlet j's value of bang i into out[j][i]. Audio hosts step an
+// instance through it a block at a time; without it they bang n times.
+// Weak, so that a plug-in that binds one still loads in a host of this
+// version that does not know it (addblock is then null, and not called);
+// plug-ins that bind none load in every host of this version.
+using Block = void (*)(Object* instance, int n, double* const* out);
+[[gnu::weak]] void addblock(Block handler);
+
 // Instances and outlets. newobject() returns a zeroed record of the class's
 // size with its header filled in. Each new outlet goes to the left of those
 // made before it: the outlet made last is outlet 0.

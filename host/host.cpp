@@ -30,7 +30,6 @@ struct InstanceData {
     bool notified = false;
 };
 
-
 InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
 
 // Heterogeneous lookup: a string_view finds a key without making a string.
@@ -305,12 +304,20 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     }
     def->handlers.clear();
     def->bang = def->int_ = def->float_ = nullptr;
+    def->block = nullptr;
     if (slot) *slot = host::handle(*def);
 }
 
 void addbang(Method fn) { host::bind(host::Binding::bang, fn, nullptr, END); }
 void addint(Method fn) { host::bind(host::Binding::int_, fn, nullptr, END); }
 void addfloat(Method fn) { host::bind(host::Binding::float_, fn, nullptr, END); }
+void addblock(Block fn) {
+    if (!host::loading || host::loading->setup_calls == 0) {
+        host::console_line("vt: a block path was bound before setup; it is ignored");
+        return;
+    }
+    host::loading->block = fn;
+}
 void addmess(Method fn, const char* selector, Code code) {
     host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);
 }
@@ -330,8 +337,8 @@ Object* newobject(Class* cls) {
 static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
     for (auto& each : outs) ++each->outlet.index;
-    outs.push_back(std::make_unique<host::HostOutlet>(
-        host::HostOutlet{{nullptr, nullptr, nullptr, owner, 0}, is_int}));
+    outs.push_back(
+        std::make_unique<host::HostOutlet>(host::HostOutlet{{nullptr, nullptr, nullptr, owner, 0}, is_int}));
     return &outs.back()->outlet;
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }

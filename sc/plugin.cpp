@@ -147,6 +147,7 @@ void construct(VtUnit* unit, const Kind& kind) {
     for (int k = first_arg; k < static_cast<int>(unit->mNumInputs); ++k) args.push_back(atom_of(IN0(k)));
     std::string error;
     if (s) s->instance = embed::create(kind.cls, args, {&s->voice, to_voice, int_to_voice}, error);
+    if (s && s->instance) s->voice.set_block(s->instance, embed::block_of(kind.cls));
     if (!s || !s->instance) {
         Print("%s: %s\n", kind.ugen->name, s ? error.c_str() : "out of memory");
         delete s;
