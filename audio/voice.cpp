@@ -18,6 +18,13 @@ bool all_usable(const double* v, int n) {
     return bad == 0;
 }
 
+// Whether n values are all the same (false for NaN).
+bool all_equal(const float* v, int n) {
+    unsigned other = 0;
+    for (int i = 0; i < n; ++i) other |= v[i] == v[0] ? 0u : 1u;
+    return other == 0;
+}
+
 // The sample formulas; t in [0, 1) is how far the phase is through the
 // current step period, h[0] the latest value, h[-3] the oldest:
 //   none    h[0]
@@ -164,13 +171,16 @@ void Voice::samples_with_blow_ups(int from, int n, int steps, float* const* out,
 template <Interp I>
 void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out,
                 std::size_t stride) {
-    const double constant = static_cast<double>(freq_value) / samplerate;
     double phase = phase_;
     for (int from = 0; from < n;) {
         const int most = std::min(n - from, capacity);
+        // A signal that holds one value through the chunk (a Pd inlet
+        // without a signal) is that constant: the same increments.
+        const float* f = freq && !all_equal(freq + from, most) ? freq + from : nullptr;
+        const double constant = static_cast<double>(f || !freq ? freq_value : freq[from]) / samplerate;
         int k = 0, steps = 0;
         bool fast;
-        if (!freq && constant == 1 && phase == 1) {
+        if (!f && constant == 1 && phase == 1) {
             // The phase goes to 0 and back to 1 at each sample.
             steps = k = most;
             make_steps(steps);
@@ -183,7 +193,7 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         } else {
             for (; k < most; ++k) {
                 // Read before any output overwrites it.
-                const double increment = freq ? static_cast<double>(freq[from + k]) / samplerate : constant;
+                const double increment = f ? static_cast<double>(f[k]) / samplerate : constant;
                 int c = 0;
                 double p = phase;
                 while (p >= 1) {
