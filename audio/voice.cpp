@@ -1,20 +1,18 @@
 #include "voice.h"
 
 #include <algorithm>
-#include <cfloat>
 
 namespace vt::audio {
 
 namespace {
 
 // Finite and rounds to a finite float (false for NaN too).
-inline bool usable(double v) { return std::fabs(v) < 0x1.ffffffp127; }
+inline bool usable(double v) { return rounds_to_finite(static_cast<float>(v)); }
 
-// Whether n values are all usable, in a loop the compiler vectorizes: a
-// double is usable exactly when it rounds to a finite float.
+// Whether n values are all usable, in a loop the compiler vectorizes.
 bool all_usable(const double* v, int n) {
     unsigned bad = 0;
-    for (int i = 0; i < n; ++i) bad |= std::fabs(static_cast<float>(v[i])) <= FLT_MAX ? 0u : 1u;
+    for (int i = 0; i < n; ++i) bad |= usable(v[i]) ? 0u : 1u;
     return bad == 0;
 }
 
@@ -63,6 +61,7 @@ Voice::Voice(int outlets, Driver driver, std::string name)
       count_(static_cast<std::size_t>(outlets > 0 ? outlets : 0)),
       rows_(count_ * (history + capacity), 0.0),
       steps_(count_),
+      cursor_(count_),
       sent_(count_, 0.0),
       latest_(capacity),
       t_(capacity) {
@@ -74,55 +73,49 @@ void Voice::blew_up() const {
 }
 
 // The values of so many steps into the rows, after the history: through
-// the block path, or a bang each. An outlet that sends nothing in a bang
-// repeats its latest value (sent_ holds it).
-void Voice::make_steps(int steps) {
-    if (block_) {
-        block_(instance_, steps, steps_.data());
-        return;
-    }
+// the block path, or a bang each; with samples, the block path also makes
+// each value's sample there. Returns whether every value is usable. An
+// outlet that sends nothing in a bang repeats its latest value (sent_ holds
+// it).
+bool Voice::make_steps(int steps, float* const* samples) {
+    if (block_) return block_(instance_, steps, steps_.data(), samples);
     for (int i = 0; i < steps; ++i) {
         stepping_ = true;
         driver_.bang(driver_.context);
         stepping_ = false;
         for (std::size_t j = 0; j < count_; ++j) steps_[j][i] = sent_[j];
     }
+    bool every = true;
+    for (std::size_t j = 0; j < count_; ++j) every &= all_usable(steps_[j], steps);
+    return every;
 }
 
-// Samples from..from+n of a chunk of so many steps, the formula over each
-// row as it stands, where every value of the chunk and of the history is
-// usable. False, with nothing decided, when one of the chunk's is not.
+// Samples from..from+n of a chunk, the formula over each row as it stands,
+// where every value of the chunk and of the history is usable.
 template <Interp I>
-bool Voice::samples(int from, int n, int steps, float* const* out, std::size_t stride) {
-    for (std::size_t j = 0; j < count_; ++j)
-        if (!all_usable(steps_[j], steps)) return false;
+void Voice::samples(int from, int n, float* const* out, std::size_t stride) {
     for (std::size_t j = 0; j < count_; ++j) {
         const double* r = row(j);
         float* o = out[j] + static_cast<std::size_t>(from) * stride;
         for (int k = 0; k < n; ++k)
             o[static_cast<std::size_t>(k) * stride] = sample_of(value_at<I>(r + latest_[k], t_[k]));
     }
-    return true;
 }
 
 // The same where each sample is one step made at its start (phase 1, an
 // increment of 1): t is 0 throughout, and sample k is the value I steps
 // before step k's.
 template <Interp I>
-bool Voice::one_step_each(int from, int n, float* const* out, std::size_t stride) {
+void Voice::one_step_each(int from, int n, float* const* out, std::size_t stride) {
     constexpr int lag = static_cast<int>(I);
-    bool every = true;
     for (std::size_t j = 0; j < count_; ++j) {
-        const double* v = steps_[j];
-        every &= all_usable(v, n);
-        const double* s = v - lag;
+        const double* s = steps_[j] - lag;
         float* o = out[j] + static_cast<std::size_t>(from) * stride;
         if (stride == 1)
             for (int k = 0; k < n; ++k) o[k] = sample_of(s[k]);
         else
             for (int k = 0; k < n; ++k) o[static_cast<std::size_t>(k) * stride] = sample_of(s[k]);
     }
-    return every;
 }
 
 // The general case: a step whose values are not all usable posts one line
@@ -183,8 +176,14 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         if (!f && constant == 1 && phase == 1) {
             // The phase goes to 0 and back to 1 at each sample.
             steps = k = most;
-            make_steps(steps);
-            fast = started_ && !blown_ && one_step_each<I>(from, k, out, stride);
+            if (I == Interp::none && stride == 1 && block_) {
+                // Sample k is step k's value: the block path makes it.
+                for (std::size_t j = 0; j < count_; ++j) cursor_[j] = out[j] + from;
+                fast = make_steps(steps, cursor_.data()) && started_ && !blown_;
+            } else {
+                fast = make_steps(steps) && started_ && !blown_;
+                if (fast) one_step_each<I>(from, k, out, stride);
+            }
             if (!fast)
                 for (int s = 0; s < k; ++s) {
                     latest_[static_cast<std::size_t>(s)] = history + s;
@@ -207,8 +206,8 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
                 phase = p;
                 if (increment > 0) phase += increment < max_steps ? increment : max_steps;
             }
-            make_steps(steps);
-            fast = started_ && !blown_ && samples<I>(from, k, steps, out, stride);
+            fast = make_steps(steps) && started_ && !blown_;
+            if (fast) samples<I>(from, k, out, stride);
         }
         if (fast) {
             // The last four values of each row are the next chunk's history.

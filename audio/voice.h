@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin.h"
+#include "frame/frame.h"
 
 namespace vt::audio {
 
@@ -30,16 +30,11 @@ struct Driver {
     void (*post)(void* context, const char* line) = nullptr;
 };
 
-// The sample of a value: rounded once to single precision; 0 for NaN,
-// infinities and any float of magnitude 2^65 or more or below 2^-63
-// (denormals included), which Pd's own signal objects treat as garbage.
-inline float sample_of(double v) {
-    // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
-    // rounds to one too (past the float range, to an infinity); NaN stays NaN.
-    const float f = static_cast<float>(v);
-    const float a = std::fabs(f);
-    return a >= 0x1p-63f && a < 0x1p65f ? f : 0.0f;
-}
+// The sample of a value (frame.h): rounded once to single precision; 0 for
+// NaN, infinities and any float of magnitude 2^65 or more or below 2^-63
+// (denormals included), which Pd's own signal objects treat as garbage. The
+// block path makes the same samples inside the object's loop.
+using vt::sample_of;
 
 class Voice {
 public:
@@ -80,11 +75,11 @@ private:
     // the next chunk is the last four of the row.
     static constexpr int capacity = 256, history = 4;
     double* row(std::size_t j) { return rows_.data() + j * (history + capacity); }
-    void make_steps(int steps);
+    bool make_steps(int steps, float* const* samples = nullptr);
     template <Interp I>
-    bool samples(int from, int n, int steps, float* const* out, std::size_t stride);
+    void samples(int from, int n, float* const* out, std::size_t stride);
     template <Interp I>
-    bool one_step_each(int from, int n, float* const* out, std::size_t stride);
+    void one_step_each(int from, int n, float* const* out, std::size_t stride);
     template <Interp I>
     void samples_with_blow_ups(int from, int n, int steps, float* const* out, std::size_t stride);
     template <Interp I>
@@ -102,6 +97,7 @@ private:
     bool stepping_ = false, started_ = false, blown_ = false;
     std::vector<double> rows_;
     std::vector<double*> steps_;  // where each row's steps go
+    std::vector<float*> cursor_;  // where a block path's samples go
     std::vector<double> sent_;    // this bang's values
     // Per sample of a chunk: the row index of the latest value, the phase.
     std::vector<int> latest_;

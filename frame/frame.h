@@ -3,6 +3,7 @@
 // help texts from a table.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -64,8 +65,8 @@ R* new_record(Class* cls) {
 //
 // bang<my_bang> is the bang handler: out sends to the outlets. block<my_bang>
 // is the block path (plugin.h): n bangs on a copy of the record, which the
-// compiler keeps in registers, their values into buffers, and the state
-// written back once. add_bang<my_bang>() binds both. A bang takes the block
+// compiler keeps in registers, their values (and samples) into buffers, and
+// the state written back once. add_bang<my_bang>() binds both. A bang takes the block
 // path when it sends every outlet once and does nothing else the host sees
 // (no post, nothing sent but its values); any other binds its bang alone,
 // with addbang(), and audio hosts bang it once a step.
@@ -76,13 +77,57 @@ struct Outlets {
     void operator()(Outlet* o, std::int32_t v) const { outlet_int(o, v); }
 };
 
+// Without branches, on the bits of a float's magnitude, which order as the
+// magnitudes do, NaN above infinity.
+inline std::uint32_t magnitude_bits(float f) { return std::bit_cast<std::uint32_t>(f) & 0x7fffffffu; }
+
+// Whether a value rounds to a finite float (false for NaN): at most FLT_MAX.
+inline bool rounds_to_finite(float f) { return magnitude_bits(f) <= 0x7f7fffffu; }
+// The same as bits to OR together over many values: the top bit is set
+// exactly for an infinity or NaN (a magnitude of 0x7f800000 or more).
+inline std::uint32_t infinite_bit(float f) { return magnitude_bits(f) + 0x00800000u; }
+
+// The sample of a value at audio rate: rounded once to single precision;
+// 0 for NaN, infinities and any float of magnitude 2^65 or more or below
+// 2^-63 (denormals included), which Pd's own signal objects treat as garbage.
+inline float sample_of(double v) {
+    // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
+    // rounds to one too (past the float range, to an infinity); NaN stays NaN.
+    const float f = static_cast<float>(v);
+    // 2^-63 <= |f| < 2^65; below 2^-63 the difference wraps past the range.
+    const bool kept = magnitude_bits(f) - 0x20000000u < 0x60000000u - 0x20000000u;
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) & (0u - static_cast<std::uint32_t>(kept)));
+}
+
 // Where they go on the block path: bang `at` of the block, outlet j's value
-// into out[j][at].
+// into values[j][at]; the top bit of `bad` notes a value that does not
+// round to a finite float (infinite_bit()).
 struct Buffers {
-    double* const* out;
+    double* const* values;
     int at;
-    void operator()(const Outlet* o, double v) const { out[o->index][at] = v; }
-    void operator()(const Outlet* o, std::int32_t v) const { out[o->index][at] = v; }
+    unsigned& bad;
+    void operator()(const Outlet* o, double v) const {
+        values[o->index][at] = v;
+        bad |= infinite_bit(static_cast<float>(v));
+    }
+    void operator()(const Outlet* o, std::int32_t v) const { values[o->index][at] = v; }
+};
+
+// The same, and each value's sample into samples[j][at].
+struct BuffersAndSamples {
+    double* const* values;
+    float* const* samples;
+    int at;
+    unsigned& bad;
+    void operator()(const Outlet* o, double v) const {
+        values[o->index][at] = v;
+        samples[o->index][at] = sample_of(v);
+        bad |= infinite_bit(static_cast<float>(v));
+    }
+    void operator()(const Outlet* o, std::int32_t v) const {
+        values[o->index][at] = v;
+        samples[o->index][at] = sample_of(v);
+    }
 };
 
 template <class M>
@@ -103,16 +148,25 @@ void bang(RecordOfBang<B>* x) {
 }
 
 template <const auto& B>
-void block(Object* instance, int n, double* const* out) {
+bool block(Object* instance, int n, double* const* values, float* const* samples) {
     using R = RecordOfBang<B>;
     static_assert(std::is_trivially_copyable_v<R>, "the block path steps a copy of the record");
     R* record = reinterpret_cast<R*>(instance);
     R x = *record;
-    for (int at = 0; at < n; ++at) {
-        Buffers to{out, at};
-        B(&x, to);
+    unsigned bad = 0;
+    if (samples) {
+        for (int at = 0; at < n; ++at) {
+            BuffersAndSamples to{values, samples, at, bad};
+            B(&x, to);
+        }
+    } else {
+        for (int at = 0; at < n; ++at) {
+            Buffers to{values, at, bad};
+            B(&x, to);
+        }
     }
     *record = x;
+    return (bad & 0x80000000u) == 0;
 }
 
 // Binds the bang and its block path.

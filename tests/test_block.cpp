@@ -87,29 +87,46 @@ TEST(BlockPath, EveryStepperSendsWhatItsBangsSend) {
         if (!cls.block) continue;
 
         // 300 bangs at once, from the defaults and after each message,
-        // against 300 bangs.
+        // against 300 bangs: the values, their samples (every other time)
+        // and whether all are usable.
         const std::vector<std::string> messages = classdata::test_sequence(facts);
         Side at_once(cls, true), one_by_one(cls, false);
         const std::size_t m = static_cast<std::size_t>(host::outlet_count(at_once.object));
         Record bangs{std::vector<std::vector<double>>(m)};
         host::set_sink(one_by_one.object, {&bangs, Record::on_float, Record::on_int});
         std::vector<std::vector<double>> buffers(m, std::vector<double>(300));
+        std::vector<std::vector<float>> samples(m, std::vector<float>(300));
         std::vector<double*> rows(m);
-        for (std::size_t j = 0; j < m; ++j) rows[j] = buffers[j].data();
+        std::vector<float*> sample_rows(m);
+        for (std::size_t j = 0; j < m; ++j) {
+            rows[j] = buffers[j].data();
+            sample_rows[j] = samples[j].data();
+        }
         for (std::size_t s = 0; s <= messages.size(); ++s) {
             if (s > 0) {
                 at_once.send(messages[s - 1]);
                 one_by_one.send(messages[s - 1]);
             }
             for (auto& v : bangs.values) v.clear();
-            cls.block(at_once.object, 300, rows.data());
+            const bool with_samples = s % 2 == 1;
+            const bool usable =
+                cls.block(at_once.object, 300, rows.data(), with_samples ? sample_rows.data() : nullptr);
             for (int k = 0; k < 300; ++k) host::send_bang(one_by_one.object, error);
+            bool all_usable = true;
             for (std::size_t j = 0; j < m; ++j) {
                 ASSERT_EQ(bangs.values[j].size(), 300u);
-                for (std::size_t k = 0; k < 300; ++k)
-                    ASSERT_TRUE(same_bits(buffers[j][k], bangs.values[j][k]))
+                for (std::size_t k = 0; k < 300; ++k) {
+                    const double v = bangs.values[j][k];
+                    ASSERT_TRUE(same_bits(buffers[j][k], v))
                         << "outlet " << j << ", bang " << k << (s > 0 ? " after " + messages[s - 1] : "");
+                    const float want = audio::sample_of(v);
+                    if (with_samples) {
+                        ASSERT_EQ(std::memcmp(&samples[j][k], &want, sizeof want), 0);
+                    }
+                    all_usable &= std::fabs(v) < 0x1.ffffffp127;
+                }
             }
+            EXPECT_EQ(usable, all_usable);
         }
 
         // The voice's samples: each interpolation (switched midway), below,
