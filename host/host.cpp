@@ -30,7 +30,6 @@ struct InstanceData {
     bool notified = false;
 };
 
-
 InstanceData* data(const Object* o) { return static_cast<InstanceData*>(o->host); }
 
 // Heterogeneous lookup: a string_view finds a key without making a string.
@@ -226,6 +225,18 @@ void set_console_sink(ConsoleSink sink, void* context) {
     console_context = sink ? context : nullptr;
 }
 
+ConsoleSink current_console(void** context) {
+    if (context) *context = console_context;
+    return console_sink == stderr_console ? nullptr : console_sink;
+}
+
+namespace {
+void no_console(void*, const char*) {}
+}  // namespace
+
+QuietConsole::QuietConsole() : sink_(current_console(&context_)) { set_console_sink(no_console, nullptr); }
+QuietConsole::~QuietConsole() { set_console_sink(sink_, context_); }
+
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
     const Handler* h = nullptr;
     for (const Handler& each : data(o)->cls->handlers)
@@ -330,8 +341,8 @@ Object* newobject(Class* cls) {
 static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
     for (auto& each : outs) ++each->outlet.index;
-    outs.push_back(std::make_unique<host::HostOutlet>(
-        host::HostOutlet{{nullptr, nullptr, nullptr, owner, 0}, is_int}));
+    outs.push_back(
+        std::make_unique<host::HostOutlet>(host::HostOutlet{{nullptr, nullptr, nullptr, owner, 0}, is_int}));
     return &outs.back()->outlet;
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
