@@ -35,6 +35,8 @@ function(vt_add_object name)
   target_compile_features(${name} PRIVATE cxx_std_20)
   target_compile_options(${name} PRIVATE ${VT_OBJECT_OPTIONS})
   target_link_libraries(${name} PRIVATE vt::host)
+  # An object calls the host and the C library only: no C++ runtime to load.
+  target_link_options(${name} PRIVATE -Wl,--as-needed)
   if(arg_FACTS)
     configure_file(${arg_FACTS} ${arg_OUTPUT_DIRECTORY}/${name}.facts COPYONLY)
   endif()

@@ -225,6 +225,18 @@ void set_console_sink(ConsoleSink sink, void* context) {
     console_context = sink ? context : nullptr;
 }
 
+ConsoleSink current_console(void** context) {
+    if (context) *context = console_context;
+    return console_sink == stderr_console ? nullptr : console_sink;
+}
+
+namespace {
+void no_console(void*, const char*) {}
+}  // namespace
+
+QuietConsole::QuietConsole() : sink_(current_console(&context_)) { set_console_sink(no_console, nullptr); }
+QuietConsole::~QuietConsole() { set_console_sink(sink_, context_); }
+
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
     const Handler* h = nullptr;
     for (const Handler& each : data(o)->cls->handlers)
