@@ -147,8 +147,11 @@ void bang(RecordOfBang<B>* x) {
     B(x, out);
 }
 
+// Flattened: the step is inlined into the loop, whatever the compiler
+// would do with a function the bang handler calls too, so that the copy of
+// the record stays in registers.
 template <const auto& B>
-bool block(Object* instance, int n, double* const* values, float* const* samples) {
+[[gnu::flatten]] bool block(Object* instance, int n, double* const* values, float* const* samples) {
     using R = RecordOfBang<B>;
     static_assert(std::is_trivially_copyable_v<R>, "the block path steps a copy of the record");
     R* record = reinterpret_cast<R*>(instance);
