@@ -3,9 +3,9 @@
 // help texts from a table.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -78,8 +78,14 @@ struct Outlets {
 };
 
 // Without branches, on the bits of a float's magnitude, which order as the
-// magnitudes do, NaN above infinity.
-inline std::uint32_t magnitude_bits(float f) { return std::bit_cast<std::uint32_t>(f) & 0x7fffffffu; }
+// magnitudes do, NaN above infinity. (memcpy: not every C++ library we
+// build with has std::bit_cast.)
+inline std::uint32_t bits_of(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline std::uint32_t magnitude_bits(float f) { return bits_of(f) & 0x7fffffffu; }
 
 // Whether a value rounds to a finite float (false for NaN): at most FLT_MAX.
 inline bool rounds_to_finite(float f) { return magnitude_bits(f) <= 0x7f7fffffu; }
@@ -96,7 +102,10 @@ inline float sample_of(double v) {
     const float f = static_cast<float>(v);
     // 2^-63 <= |f| < 2^65; below 2^-63 the difference wraps past the range.
     const bool kept = magnitude_bits(f) - 0x20000000u < 0x60000000u - 0x20000000u;
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) & (0u - static_cast<std::uint32_t>(kept)));
+    const std::uint32_t b = bits_of(f) & (0u - static_cast<std::uint32_t>(kept));
+    float sample;
+    std::memcpy(&sample, &b, sizeof sample);
+    return sample;
 }
 
 // Where they go on the block path: bang `at` of the block, outlet j's value
