@@ -158,7 +158,7 @@ TEST(BlockPath, EveryStepperSendsWhatItsBangsSend) {
                         sides[s]->voice->process(n, constant > 0 ? nullptr : freq.data(), constant, rate,
                                                  out.data());
                     }
-                    for (std::size_t j = 0; j < m; ++j)
+                    for (std::size_t j = 0; j < m && n > 0; ++j)
                         ASSERT_EQ(std::memcmp(outs[0][j].data(), outs[1][j].data(),
                                               static_cast<std::size_t>(n) * sizeof(float)),
                                   0)
