@@ -77,9 +77,9 @@ struct Outlets {
     void operator()(Outlet* o, std::int32_t v) const { outlet_int(o, v); }
 };
 
-// Without branches, on the bits of a float's magnitude, which order as the
-// magnitudes do, NaN above infinity. (memcpy: not every C++ library we
-// build with has std::bit_cast.)
+// The tests below go without branches, on the bits of a float's magnitude,
+// which order as the magnitudes do, NaN above infinity. (memcpy: not every
+// C++ library we build with has std::bit_cast.)
 inline std::uint32_t bits_of(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, sizeof b);
