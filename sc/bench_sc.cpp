@@ -35,10 +35,12 @@ using namespace vt;
 using Clock = std::chrono::steady_clock;
 
 constexpr int rate = 48000, rounds = 7;
-// Samples of one voice's long and short runs, and of the 256 voices'.
-constexpr long long one_long = 9600000, one_short = 48000;
+// Samples of one voice's long and short runs, and of the 256 voices': long
+// enough that a few ms of a process's start on a loaded machine stay small
+// against the work (`vt render vt-henon` makes a sample in 2 to 5 ns).
+constexpr long long one_long = 28800000, one_short = 48000;
 constexpr int voices = 256;
-constexpr long long many_long = 96000, many_short = 9600;
+constexpr long long many_long = 480000, many_short = 9600;
 
 std::string scratch;  // a directory of this run
 
@@ -186,10 +188,20 @@ void check_alive(const std::string& file, const std::string& label) {
                       std::to_string(*hi) + ")"};
 }
 
+// The sounds of a run, removed before the next: a run that writes over a
+// long run's file would pay for freeing it.
+void remove_sounds() {
+    std::filesystem::remove(scratch + "/vt.wav");
+    std::filesystem::remove(scratch + "/sc.wav");
+}
+
 // ns per voice-sample: the long run less the short one.
 double per_voice_sample(const Side& side, const Pair& p, bool check) {
-    const double s = side.run(p.short_samples), l = side.run(p.long_samples);
+    const double s = side.run(p.short_samples);
+    remove_sounds();
+    const double l = side.run(p.long_samples);
     if (check && !side.file.empty()) check_alive(side.file, side.label);
+    remove_sounds();
     return (l - s) / static_cast<double>((p.long_samples - p.short_samples) * p.voices) * 1e9;
 }
 
