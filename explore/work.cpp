@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,14 +37,37 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     std::mutex m;
     std::condition_variable cv;
     int running = workers;
+    // The first exception of the pieces, by piece, stops the others and is
+    // thrown again here once they are done.
+    std::exception_ptr failure;
+    int failed_piece = pieces;
+    auto work = [&](int w) {
+        for (int from, to; take(from, to);)
+            for (int k = from; k < to; ++k) try {
+                    piece(k, w, tally);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(m);
+                    if (k < failed_piece) failed_piece = k, failure = std::current_exception();
+                    next.store(pieces, std::memory_order_relaxed);
+                    break;
+                }
+        std::lock_guard<std::mutex> lock(m);
+        if (--running == 0) cv.notify_all();
+    };
     std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w)
-        pool.emplace_back([&, w] {
-            for (int from, to; take(from, to);)
-                for (int k = from; k < to; ++k) piece(k, w, tally);
+    // A thread the system will not give is work for the others: the results
+    // do not depend on how many there are.
+    for (int w = 0; w < workers; ++w) try {
+            pool.emplace_back(work, w);
+        } catch (const std::system_error&) {
             std::lock_guard<std::mutex> lock(m);
-            if (--running == 0) cv.notify_all();
-        });
+            running -= workers - w;
+            break;
+        }
+    if (pool.empty()) {
+        running = 1;
+        work(0);
+    }
     const bool terminal = isatty(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
     bool shown = false;
@@ -60,6 +85,7 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     }
     for (std::thread& t : pool) t.join();
     if (shown) std::fprintf(stderr, "\r%s\r", std::string(label.size() + 48, ' ').c_str());
+    if (failure) std::rethrow_exception(failure);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
