@@ -9,8 +9,11 @@
 #             Pd's own search list, binaries stripped; installed for a user
 #             (make install-pd), Pd with no -path creates [vt/vt-lorenz], and
 #             [vt-lorenz] under [declare -stdpath vt]; PD_EXTRA moves it
+# Under the sanitizers Pd gets their runtimes first ($VT_SANITIZER_PRELOAD).
 set -u
 src=$1 build=$2 version=$3 classes=$4 case=$5
+preload=()
+[ -n "${VT_SANITIZER_PRELOAD:-}" ] && preload=("LD_PRELOAD=$VT_SANITIZER_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
 tmp=$(mktemp -d /tmp/vt-install-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -116,7 +119,7 @@ pd)
   # Pd's search list: the folders it tries for an object it cannot find.
   mkdir -p "$tmp/patches"
   printf '#N canvas 0 0 300 200 10;\n#X obj 10 10 vt-no-such-object;\n' >"$tmp/patches/search.pd"
-  searched=$(timeout 60 pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
+  searched=$(timeout 60 env ${preload[@]+"${preload[@]}"} pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
     -send "pd quit" 2>&1 | sed -n 's|^verbose([0-9]*): tried \(.*\)/vt-no-such-object\.pd_linux and failed$|\1|p')
   grep -qx /usr/local/lib/pd-externals <<<"$searched" || fail "Pd does not search /usr/local/lib/pd-externals: [$searched]"
 
@@ -146,7 +149,7 @@ pd)
   }
   for test in "|vt/vt-lorenz" "-stdpath vt|vt-lorenz" "-stdpath vt|vt-henon 0 0"; do
     patch "$tmp/patches/p.pd" "${test%%|*}" "${test#*|}"
-    said=$(cd "$tmp" && HOME=$tmp/home timeout 60 pd -nogui -noaudio -nomidi -noprefs -stderr \
+    said=$(cd "$tmp" && HOME=$tmp/home timeout 60 env ${preload[@]+"${preload[@]}"} pd -nogui -noaudio -nomidi -noprefs -stderr \
       -open "$tmp/patches/p.pd" -send "pd quit" 2>&1 | grep -v '^Vantrel Lib :: ')
     want=$([ "${test#*|}" = "vt-henon 0 0" ] && echo "out: 0" || echo "out: 0.1")
     expect "Pd, [${test%%|*}] [${test#*|}]" "$want" "$said"
