@@ -201,7 +201,9 @@ bool Range::read(std::string_view from, std::string_view to, double& lo, double&
     Refusal part;
     for (auto [text, v] : {std::pair{from, &a}, std::pair{to, &b}})
         if (!finite.read(text, *v, part) || std::fabs(*v) > most) {
-            r = {std::string(text) + " is " + (part.wrong.empty() ? "too large" : part.wrong), needs()};
+            r = {std::string(text) + " is " +
+                     (part.wrong.empty() ? "past ±" + explore::number_text(most) : part.wrong),
+                 needs()};
             return false;
         }
     if (!(a < b)) {

@@ -148,6 +148,9 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
 int render_file(const Options& o, Plan& p) {
     std::string error;
     const int channels = static_cast<int>(p.outlets.size());
+    // The output first: a target that cannot take the file is known before the work.
+    audio::Writer file;
+    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(IO, "write error: " + error);
     if (p.normalize) {
         audio::Finish finish(p.finish, channels, p.samplerate);
         audio::Peaks peaks(channels);
@@ -162,8 +165,6 @@ int render_file(const Options& o, Plan& p) {
         if (!ok) fail(USAGE, error);
         p.gains = audio::peak_gains(peaks.peak, std::pow(10.0, -1.0 / 20), p.normalize_each);
     }
-    audio::Writer file;
-    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(IO, "write error: " + error);
     float peak = 0;
     const bool clipping = audio::clips(p.format);
     audio::Finish finish(p.finish, channels, p.samplerate);

@@ -301,8 +301,8 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
         return true;
     };
     auto step = [&](long long k) { return static_cast<double>(transient + k); };
-    // The values are kept when few enough; else the orbit runs again to draw.
-    const bool keep = static_cast<std::uint64_t>(points) * lines <= kept_points;
+    // The values are kept when few enough (8 MB); else the orbit runs again to draw.
+    const bool keep = static_cast<std::uint64_t>(points) * lines <= (1u << 20);
     std::vector<std::vector<double>> kept(keep ? lines : 0);
     Extent extent;
     bool counted = false;  // report.invalid

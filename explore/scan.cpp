@@ -192,6 +192,14 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
+// A word as it is where a shell takes it so, else quoted.
+std::string word(const std::string& s) {
+    const bool plain = !s.empty() && s.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789_.,+-=/:@%^") == std::string::npos;
+    return plain ? s : quoted(s);
+}
+
 // The words of a command line as a shell splits them: spaces apart, '...'
 // taken as it is, a backslash taking the next byte.
 std::vector<std::string> shell_words(const std::string& line) {
@@ -416,12 +424,12 @@ std::string shard_command(const Setup& setup, const Options& options, const Plan
     for (const Drive& d : options.fixed)
         c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
     c += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(options.transient) +
-         " --plane " + quoted(task.x_selector) + " " + number_text(task.x0) + " " + number_text(task.x1) +
-         " " + quoted(task.y_selector) + " " + number_text(task.y0) + " " + number_text(task.y1) +
-         " --size " + std::to_string(task.width) + "x" + std::to_string(task.height);
+         " --plane " + word(task.x_selector) + " " + number_text(task.x0) + " " + number_text(task.x1) + " " +
+         word(task.y_selector) + " " + number_text(task.y0) + " " + number_text(task.y1) + " --size " +
+         std::to_string(task.width) + "x" + std::to_string(task.height);
     if (!task.sequence.empty()) c += " --sequence " + task.sequence;
-    c += " " + quoted(setup.cls);
-    for (const std::string& arg : setup.args) c += " " + quoted(arg);
+    c += " " + word(setup.cls);
+    for (const std::string& arg : setup.args) c += " " + word(arg);
     return c;
 }
 
