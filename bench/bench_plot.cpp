@@ -7,6 +7,8 @@
 //                          workers, each also divided by T; serial_ms: the rest
 //   orbit1e8/vt-clifford   a Clifford density picture of 10^8 points in one orbit
 //                          against 10^8 bangs through the host
+//   series/vt-logistic     ns per point of a series picture of 10^6 points against one of
+//                          10^5 (1 for a cost linear in the points), and against a bang
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -107,6 +109,37 @@ void orbit1e8(benchmark::State& state) {
     state.counters["ratio"] = tp / tb;
 }
 
+explore::PlotTask series_of(long long points) {
+    explore::PlotTask task;
+    task.setup = {"vt-logistic", {}, {}};
+    task.mode = explore::PlotTask::Mode::series;
+    task.points = points;
+    task.width = 1024;
+    task.height = 512;
+    return task;
+}
+
+void series(benchmark::State& state) {
+    const Loaded l = load("vt-logistic");
+    if (!l.cls) return state.SkipWithError("vt-logistic is not on the plug-in path");
+    const long long few = 100000, many = 1000000;
+    double t_few = 0, t_many = 0, tb = 0;
+    for (auto _ : state) {
+        const double a = picture(state, l, series_of(few));
+        const double b = picture(state, l, series_of(many));
+        const double c = host_bangs(*l.cls, many);
+        t_few += a;
+        t_many += b;
+        tb += c;
+        state.SetIterationTime(a + b + c);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["few_point_ns"] = t_few / runs / static_cast<double>(few) * 1e9;
+    state.counters["many_point_ns"] = t_many / runs / static_cast<double>(many) * 1e9;
+    state.counters["ratio"] = (t_many / static_cast<double>(many)) / (t_few / static_cast<double>(few));
+    state.counters["ratio_bang"] = t_many / tb;
+}
+
 void sweep(benchmark::State& state, int threads) {
     const Loaded l = load("vt-logistic");
     if (!l.cls) return state.SkipWithError("vt-logistic is not on the plug-in path");
@@ -161,6 +194,10 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("series/vt-logistic", series)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit1e8/vt-clifford", orbit1e8)
         ->UseManualTime()
         ->Iterations(1)

@@ -264,7 +264,7 @@ void Figure::curve(const std::vector<double>& xs, const std::vector<double>& ys,
     // segments back: one stroke of a long zigzag costs cairo time that grows
     // with the square of its crossings, and the segments near a seam are in
     // both pieces, so that the pixels there are covered as by one stroke.
-    constexpr std::size_t piece = 256, overlap = 16;
+    constexpr std::size_t piece = 64, overlap = 16;
     std::vector<std::pair<double, double>> run;  // the open polyline's last vertices
     std::size_t segments = 0;
     for (std::size_t k = 0; k < std::min(xs.size(), ys.size()); ++k) {

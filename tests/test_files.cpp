@@ -130,16 +130,17 @@ TEST(Files, EachTargetByTheRulesForEveryWriter) {
     }
 }
 
+// The reader is a process of its own: a thread here would be in the way of fork.
 TEST(Files, AFifoIsWrittenInPlace) {
     Scratch s;
-    const std::string fifo = s.file("pipe.flac");
+    const std::string fifo = s.file("pipe.flac"), got = s.file("got");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string got;
-    std::thread reader([&] { got = slurp(fifo); });
-    const RunResult r = run_vt({"render", "--samples", "100", "-o", fifo, "vt-lorenz"});
-    reader.join();
+    const RunResult r = run_program(
+        "bash",
+        {"-c", "cat \"$1\" >\"$2\" & \"$0\" render --samples 100 -o \"$1\" vt-lorenz; s=$?; wait; exit $s",
+         VT_PROGRAM, fifo, got});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(got.rfind("fLaC", 0), 0u);
+    EXPECT_EQ(slurp(got).rfind("fLaC", 0), 0u);
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
