@@ -2,7 +2,6 @@
 // hostile input, one table a command. Each case ends within a minute of
 // processor time and a gigabyte of memory, with its status and one line
 // (or its result), and leaves no temporary file.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -18,6 +17,7 @@
 #include "explore/draw.h"
 #include "explore/instance.h"
 #include "harness.h"
+#include "png.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -61,33 +61,9 @@ void run_cases(const Scratch& s, const std::vector<Case>& cases) {
     }
 }
 
-struct Image {
-    int width = 0, height = 0, stride = 0;
-    std::vector<unsigned char> data;
-    std::uint32_t at(int x, int y) const {
-        std::uint32_t p;
-        std::memcpy(&p, data.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4,
-                    4);
-        return p & 0xFFFFFF;
-    }
-};
-Image png(const std::string& file) {
-    Image im;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        im.width = cairo_image_surface_get_width(s);
-        im.height = cairo_image_surface_get_height(s);
-        im.stride = cairo_image_surface_get_stride(s);
-        const unsigned char* d = cairo_image_surface_get_data(s);
-        im.data.assign(d, d + static_cast<std::size_t>(im.stride) * im.height);
-    }
-    cairo_surface_destroy(s);
-    return im;
-}
-
 std::function<void(const RunResult&)> picture_of(const Scratch& s, const std::string& name, int w, int h) {
     return [&s, name, w, h](const RunResult&) {
-        const Image im = png(s.file(name));
+        const Png im = read_png(s.file(name));
         EXPECT_EQ(im.width, w);
         EXPECT_EQ(im.height, h);
     };
@@ -99,75 +75,70 @@ TEST(Bounds, Plot) {
     // The title and axis labels of a picture whose title is no valid UTF-8:
     // ink in the band of the title.
     auto titled = [&s](const RunResult&) {
-        const Image im = png(s.file("t.png"));
+        const Png im = read_png(s.file("t.png"));
         ASSERT_EQ(im.width, 300);
         int ink = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < im.width; ++x) ink += im.at(x, y) != im.at(0, 0);
         EXPECT_GT(ink, 50) << "no title";
     };
-    const std::vector<Case> cases = {
-        // Pictures too small for their axes are drawn bare, at their size.
-        {{"plot", "--size", "10x10", "--points", "100", "-o", "F(a.png)", "vt-clifford"},
-         0,
-         "",
-         picture_of(s, "a.png", 10, 10)},
-        {{"plot", "--size", "2x2", "--points", "100", "-o", "F(b.png)", "vt-clifford"},
-         0,
-         "",
-         picture_of(s, "b.png", 2, 2)},
-        {{"plot", "--size", "1x100", "--points", "100", "-o", "F(c.png)", "vt-clifford"},
-         0,
-         "",
-         picture_of(s, "c.png", 1, 100)},
-        {{"plot", "--size", "16384x1", "--points", "100", "-o", "F(d.png)", "vt-clifford"},
-         0,
-         "",
-         picture_of(s, "d.png", 16384, 1)},
-        {{"plot", "--size", "10x10", "--sweep", "lambda", "3", "4", "--points", "20", "-o", "F(e.png)",
-          "vt-logistic"},
-         0,
-         "",
-         picture_of(s, "e.png", 10, 10)},
-        {{"plot", "--size", "20x20", "--series", "-o", "F(f.svg)", "vt-lorenz"}, 0, ""},
-        // An orbit one unit in the last place wide: a picture, and no point outside it.
-        {{"plot", "-m", "lambda 2.5", "--size", "200x150", "-o", "F(g.png)", "vt-logistic"}, 0, ""},
-        {{"plot", "--series", "-m", "lambda 2.5", "--size", "200x150", "-o", "F(h.png)", "vt-logistic"},
-         0,
-         ""},
-        {{"plot", "-m", "lambda 2.5", "--sweep", "seed", "0.3", "0.4", "--size", "200x150", "-o", "F(i.png)",
-          "vt-logistic"},
-         0,
-         ""},
-        {{"plot", "--range", "1", "1.0000000000000002", "0", "1", "--size", "200x150", "-o", "F(j.png)",
-          "vt-logistic"},
-         0,
-         "1000000 points outside the range"},
-        {{"plot", "--range", "-1e308", "1e308", "0", "1", "-o", "F(k.png)", "vt-logistic"},
-         2,
-         "beyond the range of a double"},
-        // A series of many points in less memory than they would take (64 MB).
-        {{"plot", "--series", "--points", "4000000", "--size", "200x100", "-o", "F(l.png)", "vt-logistic"},
-         0,
-         "",
-         {},
-         64 << 10},
-        {{"plot", "--series", "--points", "4000000001", "-o", "F(l.png)", "vt-logistic"},
-         2,
-         "--points 4000000001: too large"},
-        {{"plot", "--threads", "40000", "-o", "F(m.png)", "vt-henon"}, 2, "--threads 40000: too large"},
-        // Invalid UTF-8 in the title: the title is drawn.
-        {{"plot", "--series", "--points", "50", "-m", "a 1.4 \xff\xfe", "--size", "300x200", "-o", "F(t.png)",
-          "vt-henon"},
-         0,
-         "",
-         titled},
-        // Outputs refused before the work, status 2; a line break in a message.
-        {{"plot", "-o", "/nonexistent/x.png", "vt-henon"}, 2, "cannot write there"},
-        {{"plot", "-o", "F(dir.png)", "vt-henon"}, 2, "Is a directory"},
-        {{"plot", "-o", "/dev/null", "vt-henon"}, 2, "no extension"},
-        {{"plot", "-m", "a 1.4\nb 0.3", "-o", "F(n.png)", "vt-henon"}, 2, "holds a line break"},
-    };
+    std::vector<Case> cases;
+    // Pictures too small for their axes are drawn bare, at their size.
+    for (const auto& [w, h] : {std::pair{10, 10}, {2, 2}, {1, 100}, {16384, 1}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h), file = size + ".png";
+        cases.push_back({{"plot", "--size", size, "--points", "100", "-o", "F(" + file + ")", "vt-clifford"},
+                         0,
+                         "",
+                         picture_of(s, file, w, h)});
+    }
+    cases.insert(
+        cases.end(),
+        {
+            {{"plot", "--size", "10x10", "--sweep", "lambda", "3", "4", "--points", "20", "-o", "F(e.png)",
+              "vt-logistic"},
+             0,
+             "",
+             picture_of(s, "e.png", 10, 10)},
+            {{"plot", "--size", "20x20", "--series", "-o", "F(f.svg)", "vt-lorenz"}, 0, ""},
+            // An orbit one unit in the last place wide: a picture, and no point outside it.
+            {{"plot", "-m", "lambda 2.5", "--size", "200x150", "-o", "F(g.png)", "vt-logistic"}, 0, ""},
+            {{"plot", "--series", "-m", "lambda 2.5", "--size", "200x150", "-o", "F(h.png)", "vt-logistic"},
+             0,
+             ""},
+            {{"plot", "-m", "lambda 2.5", "--sweep", "seed", "0.3", "0.4", "--size", "200x150", "-o",
+              "F(i.png)", "vt-logistic"},
+             0,
+             ""},
+            {{"plot", "--range", "1", "1.0000000000000002", "0", "1", "--size", "200x150", "-o", "F(j.png)",
+              "vt-logistic"},
+             0,
+             "1000000 points outside the range"},
+            {{"plot", "--range", "-1e308", "1e308", "0", "1", "-o", "F(k.png)", "vt-logistic"},
+             2,
+             "beyond the range of a double"},
+            // A series of many points in less memory than they would take (64 MB).
+            {{"plot", "--series", "--points", "4000000", "--size", "200x100", "-o", "F(l.png)",
+              "vt-logistic"},
+             0,
+             "",
+             {},
+             64 << 10},
+            {{"plot", "--series", "--points", "4000000001", "-o", "F(l.png)", "vt-logistic"},
+             2,
+             "--points 4000000001: too large"},
+            {{"plot", "--threads", "40000", "-o", "F(m.png)", "vt-henon"}, 2, "--threads 40000: too large"},
+            // Invalid UTF-8 in the title: the title is drawn.
+            {{"plot", "--series", "--points", "50", "-m", "a 1.4 \xff\xfe", "--size", "300x200", "-o",
+              "F(t.png)", "vt-henon"},
+             0,
+             "",
+             titled},
+            // Outputs refused before the work, status 2; a line break in a message.
+            {{"plot", "-o", "/nonexistent/x.png", "vt-henon"}, 2, "cannot write there"},
+            {{"plot", "-o", "F(dir.png)", "vt-henon"}, 2, "Is a directory"},
+            {{"plot", "-o", "/dev/null", "vt-henon"}, 2, "no extension"},
+            {{"plot", "-m", "a 1.4\nb 0.3", "-o", "F(n.png)", "vt-henon"}, 2, "holds a line break"},
+        });
     run_cases(s, cases);
 }
 
@@ -197,7 +168,7 @@ TEST(Bounds, ASeriesThroughThePixelColumnsLooksAsTheWholeLine) {
     fig.set_view({0, points - 1.0, ""}, {e.y0, e.y1, ""});
     fig.curve(xs, ys, fig.palette(0), 1);
     ASSERT_TRUE(fig.write(s.file("whole.png"), error)) << error;
-    const Image a = png(s.file("reduced.png")), b = png(s.file("whole.png"));
+    const Png a = read_png(s.file("reduced.png")), b = read_png(s.file("whole.png"));
     ASSERT_EQ(a.width, b.width);
     double diff = 0;
     for (int y = 0; y < h; ++y)

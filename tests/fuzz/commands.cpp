@@ -167,15 +167,7 @@ void quiet_run(cli::Main main, const cli::Call& call, int& status) {
 }  // namespace
 
 void init() {
-    char dir[] = "/tmp/vt-fuzz-commands-XXXXXX";
-    if (!mkdtemp(dir)) fault("no scratch directory");
-    scratch = dir;
-    std::atexit([] {
-        std::error_code e;
-        for (const auto& entry : fs::recursive_directory_iterator(scratch, e))
-            chmod(entry.path().c_str(), 0755);
-        fs::remove_all(scratch, e);
-    });
+    scratch = scratch_directory("vt-fuzz-commands");
     // Two shards of one plane, one whose header claims far more than it
     // holds, one cut short, a directory; a short sound file and a text file.
     int status = 0;

@@ -23,15 +23,7 @@ std::string scratch;
 
 }  // namespace
 
-void init() {
-    char dir[] = "/tmp/vt-fuzz-shards-XXXXXX";
-    if (!mkdtemp(dir)) fault("no scratch directory");
-    scratch = dir;
-    std::atexit([] {
-        std::error_code e;
-        std::filesystem::remove_all(scratch, e);
-    });
-}
+void init() { scratch = scratch_directory("vt-fuzz-shards"); }
 
 void run(const std::uint8_t* data, std::size_t size) {
     const std::string file = scratch + "/in.shard", again = scratch + "/again.shard";

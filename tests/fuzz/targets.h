@@ -19,10 +19,33 @@
 //   commands use them: the help's forms, a test sequence, a short exponent.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vt::fuzz {
+
+// A scratch directory /tmp/PREFIX-XXXXXX, removed with what it holds at exit.
+inline std::string scratch_directory(const char* prefix) {
+    static std::vector<std::string> made;
+    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (!mkdtemp(name.data())) {
+        std::fprintf(stderr, "vt fuzz: no scratch directory\n");
+        std::abort();
+    }
+    if (made.empty())
+        std::atexit([] {
+            std::error_code e;
+            for (const std::string& dir : made) std::filesystem::remove_all(dir, e);
+        });
+    made.push_back(name);
+    return name;
+}
 
 namespace commands {
 void init();
