@@ -91,8 +91,6 @@ bool start(Run& r, std::string& error) {
     return true;
 }
 
-void quiet(void*, const char*) {}
-
 }  // namespace
 
 bool interp_of(const std::string& s, Interp& out) {
@@ -106,7 +104,7 @@ bool interp_of(const std::string& s, Interp& out) {
 }
 
 bool rehearse(const Script& s, int& outlets, int& failed, std::string& error) {
-    host::set_console_sink(quiet, nullptr);
+    host::QuietConsole quiet;
     Run scratch(s);
     failed = -1;
     bool ok = start(scratch, error);
@@ -114,7 +112,6 @@ bool rehearse(const Script& s, int& outlets, int& failed, std::string& error) {
         ok = deliver(scratch, s.timed[k].text, error);
         if (!ok) failed = static_cast<int>(k);
     }
-    host::set_console_sink(nullptr, nullptr);
     outlets = scratch.instance ? host::outlet_count(scratch.instance) : 0;
     return ok;
 }

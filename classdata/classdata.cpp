@@ -25,14 +25,14 @@ void split(const std::string& rest, std::string& example, std::string& about) {
 
 std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
 
-void quiet(void*, const char*) {}
-
 // The class's bindings, outlets and creation codes, with generic examples.
 host::ClassDef* read_class(const std::string& name, const host::SearchPath& path, Facts& f,
                            std::string& error) {
-    host::set_console_sink(quiet, nullptr);
-    host::ClassDef* cls = host::load_class(name, path, error);
-    host::set_console_sink(nullptr, nullptr);
+    host::ClassDef* cls;
+    {
+        host::QuietConsole quiet;
+        cls = host::load_class(name, path, error);
+    }
     if (!cls) return nullptr;
     Object* o = host::create(*cls, {}, {}, error);
     if (!o) return nullptr;
@@ -97,14 +97,13 @@ std::vector<std::string> messages_of(const std::string& text) {
 
 // Every message must reach a fresh instance; the first refusal is the error.
 bool deliverable(host::ClassDef& cls, const std::vector<std::string>& messages, std::string& error) {
-    host::set_console_sink(quiet, nullptr);
+    host::QuietConsole quiet;
     Object* o = host::create(cls, {}, {}, error);
     bool ok = o != nullptr;
     host::Message m;
     for (std::size_t k = 0; ok && k < messages.size(); ++k)
         ok = host::parse_line(messages[k], m, error) && host::deliver(o, m, error);
     if (o) host::destroy(o);
-    host::set_console_sink(nullptr, nullptr);
     return ok;
 }
 
@@ -360,9 +359,11 @@ std::string facts_file_of(const host::ClassDef& cls) {
 }
 
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f, std::string& error) {
-    host::set_console_sink(quiet, nullptr);
-    host::ClassDef* cls = host::load_class(name, path, error);
-    host::set_console_sink(nullptr, nullptr);
+    host::ClassDef* cls;
+    {
+        host::QuietConsole quiet;
+        cls = host::load_class(name, path, error);
+    }
     if (!cls) return false;
     // A class linked into the program carries its facts.
     if (const char* text = host::linked_facts(*cls))

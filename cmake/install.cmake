@@ -28,6 +28,11 @@ install(FILES ${CMAKE_BINARY_DIR}/cmake/vtConfig.cmake ${CMAKE_BINARY_DIR}/cmake
 # pkg-config: the prefix is found from the .pc file's own place.
 file(RELATIVE_PATH VT_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" VT_PC_TO_PREFIX "${VT_PC_TO_PREFIX}")
+# A host library built with the sanitizers wants programs built with them.
+set(VT_PC_SANITIZE "")
+if(VT_SANITIZE)
+  set(VT_PC_SANITIZE " -fsanitize=address,undefined")
+endif()
 configure_file(cmake/vt.pc.in ${CMAKE_BINARY_DIR}/vt.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/vt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

@@ -1,10 +1,20 @@
 # vt_add_object(NAME SOURCE ... [FACTS FILE] [OUTPUT_DIRECTORY DIR])
 #
 # Builds one object as a vt plug-in, NAME.so, with the flags every object
-# needs: C++20, no fused multiply-add or fast math (results are exact to the
-# bit), only `main` exported. FACTS (default: NAME.facts in the current source
+# needs: C++20, VT_OBJECT_OPTIONS (below), only `main` and the interface
+# version exported. FACTS (default: NAME.facts in the current source
 # directory, when there is one) is copied beside the plug-in, where vt looks
 # for it. OUTPUT_DIRECTORY defaults to the current binary directory.
+# No fused multiply-add and no fast math: results are exact to the bit. The
+# rest changes no result, only speed. No straight-line vectorization: it
+# pairs the stores of two state variables into one, and the next step's
+# loads of them wait for it on some processors (AMD's among them). With gcc,
+# jump targets on 32-byte boundaries: a bang's test and call for each outlet
+# then sit in a fetch block of their own, where several in one block slowed
+# vt-lorenz's bang by a sixth on those processors.
+set(VT_OBJECT_OPTIONS -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize
+  $<$<CXX_COMPILER_ID:GNU>:-falign-labels=32>)
+
 function(vt_add_object name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FACTS;OUTPUT_DIRECTORY" "")
   set(sources ${arg_UNPARSED_ARGUMENTS})
@@ -23,8 +33,10 @@ function(vt_add_object name)
     LIBRARY_OUTPUT_DIRECTORY ${arg_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_compile_features(${name} PRIVATE cxx_std_20)
-  target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
+  target_compile_options(${name} PRIVATE ${VT_OBJECT_OPTIONS})
   target_link_libraries(${name} PRIVATE vt::host)
+  # An object calls the host and the C library only: no C++ runtime to load.
+  target_link_options(${name} PRIVATE -Wl,--as-needed)
   if(arg_FACTS)
     configure_file(${arg_FACTS} ${arg_OUTPUT_DIRECTORY}/${name}.facts COPYONLY)
   endif()

@@ -15,9 +15,9 @@
 // The version of this interface. It changes whenever a plug-in built against
 // one version would not work in a host of another; a host loads only
 // plug-ins of its own version. (A test defines it to build a plug-in of
-// another version.)
+// another version.) 2: the outlet's function is called from the object.
 #ifndef VT_INTERFACE_VERSION
-#define VT_INTERFACE_VERSION 1
+#define VT_INTERFACE_VERSION 2
 #endif
 
 // Every plug-in exports the version it was built against: each source that
@@ -31,13 +31,24 @@ extern "C" {
 namespace vt {
 
 struct Class;   // owned by the host
-struct Outlet;  // owned by the host
 struct Symbol;  // an interned selector, owned by the host
 
 // The host header at the start of every instance record. Objects never touch it.
 struct Object {
     Class* cls;
     void* host;
+};
+
+// An outlet, made and filled in by the host; objects only hand it to
+// outlet_float() and outlet_int(). Those call the host's function for the
+// outlet directly, so that a value sent costs one call from the object to
+// wherever the host sends it, and none where it goes nowhere (a null function).
+struct Outlet {
+    void (*send_float)(void* context, Object* owner, int index, double value);
+    void (*send_int)(void* context, Object* owner, int index, std::int32_t value);
+    void* context;
+    Object* owner;
+    int index;  // 0 for the leftmost
 };
 
 // Any handler, stored type-erased; the host calls it back with the signature
@@ -112,8 +123,12 @@ void addmess(Method handler, const char* selector, Code code);
 Object* newobject(Class* cls);
 Outlet* floatout(Object* owner);
 Outlet* intout(Object* owner);
-void outlet_float(Outlet* outlet, double value);
-void outlet_int(Outlet* outlet, std::int32_t value);
+inline void outlet_float(Outlet* o, double value) {
+    if (o->send_float) o->send_float(o->context, o->owner, o->index, value);
+}
+inline void outlet_int(Outlet* o, std::int32_t value) {
+    if (o->send_int) o->send_int(o->context, o->owner, o->index, value);
+}
 
 // One line on the host console, printf-style.
 void post(const char* format, ...) __attribute__((format(printf, 1, 2)));

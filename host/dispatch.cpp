@@ -1,54 +1,16 @@
-// Message dispatch by argument code, and creation from creation atoms.
+// Message dispatch by argument code, through the call layer, and creation
+// from creation atoms; the refusals in our host's words.
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
+#include "call.h"
 #include "internal.h"
 
 namespace vt::host {
 namespace {
 
-using BangFn = void (*)(Object*);
-using IntFn = void (*)(Object*, std::int32_t);
-using FloatFn = void (*)(Object*, double);
-using ListFn = void (*)(Object*, Symbol*, short, Atom*);
-
-// A float where an int is wanted: truncated toward zero, saturating at the
-// ends of the 32-bit range; NaN gives 0.
-std::int32_t truncate(double f) {
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (f <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(f);
-}
-
-bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
-bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
-bool is_optional(Code c) { return c == OPT_INT || c == OPT_FLOAT; }
-
-// One converted argument.
-struct Arg {
-    std::int32_t i = 0;
-    double f = 0;
-};
-
-// Reads the argument at `index` for a numeric code; false when it is
-// missing (and required) or not a number. why_not() says which.
-bool read_arg(Code code, const Atom* atoms, short count, int index, Arg& out) {
-    if (index >= count) return is_optional(code);
-    const Atom& a = atoms[index];
-    switch (atom_type(&a)) {
-    case ATOM_INT:
-        out.i = atom_int(&a);
-        out.f = out.i;
-        return true;
-    case ATOM_FLOAT:
-        out.f = atom_float(&a);
-        out.i = truncate(out.f);
-        return true;
-    default: return false;
-    }
-}
+using call::FloatFn;
+using call::IntFn;
+using call::Refusal;
 
 std::string why_not(const Atom* atoms, short count, int index) {
     if (index >= count) return "needs a number as argument " + std::to_string(index + 1);
@@ -140,7 +102,7 @@ bool send_float(Object* o, double f, std::string& error) {
     if (cls->float_)
         reinterpret_cast<FloatFn>(cls->float_)(o, f);
     else if (cls->int_)
-        reinterpret_cast<IntFn>(cls->int_)(o, truncate(f));
+        reinterpret_cast<IntFn>(cls->int_)(o, call::truncate(f));
     else [[unlikely]]
         return no_float(cls, f, error);
     return true;
@@ -151,34 +113,18 @@ bool send_message(Object* o, Symbol* selector, const Atom* atoms, short count, s
     const Handler* h = lookup(*cls, selector);
     if (!h) [[unlikely]]
         return no_method(cls, selector, atoms, count, error);
-    const Code code = h->code;
-    Arg arg;
-    if (is_float_code(code) || is_int_code(code)) {
-        if (!read_arg(code, atoms, count, 0, arg)) [[unlikely]]
-            return bad_argument(cls, selector, atoms, count, error);
-        if (is_float_code(code))
-            reinterpret_cast<FloatFn>(h->fn)(o, arg.f);
-        else
-            reinterpret_cast<IntFn>(h->fn)(o, arg.i);
-    } else if (code == LIST) {
-        reinterpret_cast<ListFn>(h->fn)(o, selector, count, const_cast<Atom*>(atoms));
-    } else if (code == END) {
-        reinterpret_cast<BangFn>(h->fn)(o);
-    } else [[unlikely]] {
-        return not_sendable(cls, h, error);
-    }
-    return true;
+    const Refusal r = call::message(h->fn, h->code, o, selector, atoms, count);
+    if (r == Refusal::none) [[likely]]
+        return true;
+    if (r == Refusal::not_sendable) return not_sendable(cls, h, error);
+    return bad_argument(cls, selector, atoms, count, error);
 }
 
 bool send_value(Object* o, Symbol* selector, double value, std::string& error) {
     const ClassRecord* cls = def(o);
     const Handler* h = lookup(*cls, selector);
     if (!h) return no_method(cls, selector, nullptr, 0, error);
-    if (is_float_code(h->code))
-        reinterpret_cast<FloatFn>(h->fn)(o, value);
-    else if (is_int_code(h->code))
-        reinterpret_cast<IntFn>(h->fn)(o, truncate(value));
-    else
+    if (!call::value(h->fn, h->code, o, value))
         return refuse(error, cls->name + ": \"" + selector->name + "\" takes no single number");
     return true;
 }
@@ -207,44 +153,15 @@ Object* create(ClassDef& public_cls, const std::vector<Atom>& atoms, const Outpu
     // The codes read what they read; the atoms past them are ignored, however
     // many, and a list takes what a 16-bit count holds.
     const short count = static_cast<short>(std::min<std::size_t>(atoms.size(), 32767));
-    const std::vector<Code>& codes = cls.creation_codes;
     Object* o = nullptr;
-    if (codes.size() == 1 && codes[0] == LIST) {
-        o = reinterpret_cast<Object* (*)(Symbol*, short, Atom*)>(cls.create)(intern(cls.name), count,
-                                                                             const_cast<Atom*>(atoms.data()));
-    } else if (codes.empty()) {
-        o = reinterpret_cast<Object* (*)()>(cls.create)();
-    } else if (codes.size() <= 2) {
-        Arg args[2];
-        for (std::size_t k = 0; k < codes.size(); ++k) {
-            if (!is_int_code(codes[k]) && !is_float_code(codes[k])) {
-                error = cls.name + ": unsupported creation code " + std::to_string(codes[k]);
-                return nullptr;
-            }
-            if (!read_arg(codes[k], atoms.data(), count, static_cast<int>(k), args[k])) {
-                error = cls.name + ": creation " + why_not(atoms.data(), count, static_cast<int>(k));
-                return nullptr;
-            }
-        }
-        const bool i0 = is_int_code(codes[0]);
-        if (codes.size() == 1) {
-            o = i0 ? reinterpret_cast<Object* (*)(std::int32_t)>(cls.create)(args[0].i)
-                   : reinterpret_cast<Object* (*)(double)>(cls.create)(args[0].f);
-        } else {
-            const bool i1 = is_int_code(codes[1]);
-            if (i0 && i1)
-                o = reinterpret_cast<Object* (*)(std::int32_t, std::int32_t)>(cls.create)(args[0].i,
-                                                                                          args[1].i);
-            else if (i0)
-                o = reinterpret_cast<Object* (*)(std::int32_t, double)>(cls.create)(args[0].i, args[1].f);
-            else if (i1)
-                o = reinterpret_cast<Object* (*)(double, std::int32_t)>(cls.create)(args[0].f, args[1].i);
-            else
-                o = reinterpret_cast<Object* (*)(double, double)>(cls.create)(args[0].f, args[1].f);
-        }
-    } else {
-        error = cls.name + ": unsupported creation codes";
+    int at = 0;
+    switch (call::create(cls.create, cls.creation_codes, intern(cls.name), atoms.data(), count, o, at)) {
+    case Refusal::none: break;
+    case Refusal::bad_code:
+        error = cls.name + ": unsupported creation code " + std::to_string(cls.creation_codes[at]);
         return nullptr;
+    case Refusal::too_many_codes: error = cls.name + ": unsupported creation codes"; return nullptr;
+    default: error = cls.name + ": creation " + why_not(atoms.data(), count, at); return nullptr;
     }
     if (!o) {
         error = cls.name + ": the creation function made no instance";

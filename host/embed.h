@@ -31,7 +31,15 @@
 // same class). A plug-in built against another interface version is refused.
 // Classes linked into the program (the CMake function vt_link_objects(), no
 // dlopen) are handed over once with add_linked(linked_classes()) and then
-// found by name with linked_class().
+// found by name with linked_class():
+//
+//     vt_link_objects(my_program CLASSES vt-lorenz vt-henon)   # CMakeLists.txt
+//
+//     embed::add_linked(embed::linked_classes());
+//     vt::Class* henon = embed::linked_class("vt-henon", error);
+//
+// A process has one class of a name: asking for a linked class gives a
+// plug-in of that name loaded before, and the other way round.
 //
 // Instances. create() takes the class, the creation arguments (atoms, or
 // text as typed after the class name in `vt run`) and the sink the
@@ -58,9 +66,12 @@
 // Real time. Once an instance exists, bang(), send_value(), send() with
 // atoms and a selector from symbol(), send_float() and send_int() allocate
 // nothing, take no lock and make no system call when they succeed (a
-// refusal allocates its error text). Parsing text allocates: turn text into
-// atoms and selectors ahead of time. Values reach the sink synchronously,
-// inside the call that makes the instance send them.
+// refusal allocates its error text, and so does a console line an object
+// posts). Parsing text allocates: turn text into atoms and selectors ahead
+// of time (symbol(), symbol_atom(), parse_atoms()), and check what a class
+// takes with takes_bang() and takes_value() where a refusal must not
+// happen. Values reach the sink synchronously, inside the call that makes
+// the instance send them (a bang: each outlet's value, highest outlet first).
 //
 // Console. What the plug-ins print (the banner each class posts at load, the
 // reports some objects make) goes to the console: standard error, or the

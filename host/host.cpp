@@ -14,21 +14,19 @@
 
 namespace vt {
 
-// An outlet holds its instance's sink, so that sending a value reads nothing
-// but the outlet.
-struct Outlet {
-    host::OutputSink sink;
-    Object* owner;
-    int index;  // 0 for the leftmost: the outlet made last
-    bool is_int;
-};
-
 namespace host {
 namespace {
 
+// An outlet holds its instance's sink (plugin.h), so that a value goes from
+// the object straight to it.
+struct HostOutlet {
+    Outlet outlet;
+    bool is_int;
+};
+
 struct InstanceData {
     ClassRecord* cls;
-    std::vector<std::unique_ptr<Outlet>> outlets;
+    std::vector<std::unique_ptr<HostOutlet>> outlets;  // in the order made: the last is outlet 0
     bool notified = false;
 };
 
@@ -227,6 +225,18 @@ void set_console_sink(ConsoleSink sink, void* context) {
     console_context = sink ? context : nullptr;
 }
 
+ConsoleSink current_console(void** context) {
+    if (context) *context = console_context;
+    return console_sink == stderr_console ? nullptr : console_sink;
+}
+
+namespace {
+void no_console(void*, const char*) {}
+}  // namespace
+
+QuietConsole::QuietConsole() : sink_(current_console(&context_)) { set_console_sink(no_console, nullptr); }
+QuietConsole::~QuietConsole() { set_console_sink(sink_, context_); }
+
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
     const Handler* h = nullptr;
     for (const Handler& each : data(o)->cls->handlers)
@@ -263,7 +273,12 @@ bool outlet_is_int(const Object* o, int index) {
 }
 
 void set_sink(Object* o, const Sink& sink) {
-    for (auto& each : data(o)->outlets) each->sink = sink;
+    for (auto& each : data(o)->outlets) {
+        Outlet& out = each->outlet;
+        out.send_float = sink.on_float;
+        out.send_int = sink.on_int;
+        out.context = sink.context;
+    }
 }
 
 void destroy(Object* o) {
@@ -321,22 +336,17 @@ Object* newobject(Class* cls) {
     return o;
 }
 
-// A new outlet goes to the left of those made before it.
+// A new outlet goes to the left of those made before it. Until the instance
+// has its sink, what it sends goes nowhere.
 static Outlet* make_outlet(Object* owner, bool is_int) {
     auto& outs = data(owner)->outlets;
-    for (auto& each : outs) ++each->index;
-    outs.push_back(std::make_unique<Outlet>(Outlet{{}, owner, 0, is_int}));
-    return outs.back().get();
+    for (auto& each : outs) ++each->outlet.index;
+    outs.push_back(
+        std::make_unique<host::HostOutlet>(host::HostOutlet{{nullptr, nullptr, nullptr, owner, 0}, is_int}));
+    return &outs.back()->outlet;
 }
 Outlet* floatout(Object* owner) { return make_outlet(owner, false); }
 Outlet* intout(Object* owner) { return make_outlet(owner, true); }
-
-void outlet_float(Outlet* o, double v) {
-    if (o->sink.on_float) o->sink.on_float(o->sink.context, o->owner, o->index, v);
-}
-void outlet_int(Outlet* o, std::int32_t v) {
-    if (o->sink.on_int) o->sink.on_int(o->sink.context, o->owner, o->index, v);
-}
 
 void post(const char* format, ...) {
     char small[512];

@@ -129,6 +129,22 @@ using embed::set_sink;
 
 using ConsoleSink = embed::Console;
 void set_console_sink(ConsoleSink sink, void* context);  // nullptr: standard error
+// The console sink now (nullptr: standard error), and its context in *context.
+ConsoleSink current_console(void** context);
+
+// Keeps console lines off the console while it lives, then gives the console
+// back as it was (to an embedder's sink as much as to standard error).
+class QuietConsole {
+public:
+    QuietConsole();
+    ~QuietConsole();
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    ConsoleSink sink_;
+    void* context_;
+};
 
 // ---- messages ----------------------------------------------------------------
 

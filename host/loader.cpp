@@ -80,12 +80,11 @@ ClassDef* load_file(const std::string& file, std::string_view name, std::string&
     }
     const std::uint32_t version = version_of(handle, entry);
     if (version != VT_INTERFACE_VERSION) {
-        const std::string ours = std::to_string(VT_INTERFACE_VERSION);
-        error = version == 0
-                    ? file + " exports no interface version (vt 0.2 and before); this host takes version " +
-                          ours + ": rebuild it"
-                    : file + " is built for interface version " + std::to_string(version) +
-                          "; this host takes version " + ours + ": rebuild it";
+        const std::string built = version == 0
+                                      ? "exports no interface version (it is built for vt 0.2 or before)"
+                                      : "is built for interface version " + std::to_string(version);
+        error = file + " " + built + ", and this vt takes version " + std::to_string(VT_INTERFACE_VERSION) +
+                ": rebuild it against this vt";
         dlclose(handle);
         return nullptr;
     }

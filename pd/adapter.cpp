@@ -1,7 +1,7 @@
 // The host interface on Pd's API. Each external holds one class. A Pd
 // instance is a small box, a t_object and a pointer to the object's own
-// record; every handler is called through a wrapper that turns Pd's 32-bit
-// floats and atoms into what the handler's argument code promises.
+// record. Pd's 32-bit floats and atoms become our atoms, and the call layer
+// (host/call.h) calls each handler with what its argument code promises.
 #include <m_pd.h>
 
 #include <cfloat>
@@ -9,23 +9,18 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "../frame/plugin.h"
+#include "../host/call.h"
 #include "entry.h"
 #include "signal.h"
 
 static_assert(sizeof(t_float) == 4, "the adapter is built for Pd's 32-bit floats");
 
 namespace vt {
-
-struct Outlet {
-    t_outlet* pd;      // made once the creation function has returned
-    Outlet* previous;  // the outlet asked for before this one
-    void* box;         // the Box it belongs to
-    int index;         // 0 for the leftmost
-};
 
 struct Class {
     struct Message {
@@ -44,16 +39,26 @@ struct Class {
 
 namespace {
 
-using BangFn = void (*)(Object*);
-using IntFn = void (*)(Object*, std::int32_t);
-using FloatFn = void (*)(Object*, double);
-using ListFn = void (*)(Object*, Symbol*, short, Atom*);
+using call::BangFn;
+using call::FloatFn;
+using call::IntFn;
+using call::Refusal;
+
+struct Box;
+
+// An outlet (plugin.h) with Pd's outlet behind it; the outlet is its own context.
+struct PdOutlet {
+    Outlet outlet;
+    t_outlet* pd;        // made once the creation function has returned
+    PdOutlet* previous;  // the outlet asked for before this one
+    Box* box;
+};
 
 struct Box {
     t_object ob;
     Object* record;
-    Outlet* last;  // the outlet asked for last: Pd's leftmost
-    void* signal;  // a signal external's state
+    PdOutlet* last;  // the outlet asked for last: Pd's leftmost
+    void* signal;    // a signal external's state
 };
 
 Class the_class;           // the one class of this external
@@ -70,15 +75,6 @@ bool whole(t_float f, std::int32_t& out) {
     return true;
 }
 
-// A float where an int is wanted: truncated toward zero, saturating at the
-// ends of the 32-bit range; NaN gives 0.
-std::int32_t truncate(t_float f) {
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483648.0f) return 2147483647;
-    if (f <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<std::int32_t>(f);
-}
-
 // A double as Pd's float, rounded to nearest; past the float range it gives
 // the largest float or an infinity, as IEEE rounding does.
 t_float to_pd(double v) {
@@ -89,6 +85,21 @@ t_float to_pd(double v) {
     return static_cast<t_float>(v);
 }
 
+// What an outlet does with a value: Pd's outlet sends it as a float; in a
+// signal external the signal side takes it.
+void send_to_pd(void* outlet, Object*, int, double v) {
+    ::outlet_float(static_cast<PdOutlet*>(outlet)->pd, to_pd(v));
+}
+void send_to_pd_int(void* outlet, Object*, int, std::int32_t v) {
+    ::outlet_float(static_cast<PdOutlet*>(outlet)->pd, static_cast<t_float>(v));
+}
+void send_to_signal(void* outlet, Object*, int index, double v) {
+    signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, v);
+}
+void send_to_signal_int(void* outlet, Object*, int index, std::int32_t v) {
+    signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, static_cast<double>(v));
+}
+
 // Symbols in our atoms carry a number; this table gives each Pd symbol one,
 // in the order they are first seen.
 std::uint32_t symbol_number(t_symbol* s) {
@@ -97,13 +108,26 @@ std::uint32_t symbol_number(t_symbol* s) {
 }
 
 // Pd atoms as ours: whole numbers as ints, other numbers as floats, symbols
-// as symbols, anything else as an atom of no type. False for a list longer
-// than a 16-bit count holds.
-bool convert(int argc, const t_atom* argv, std::vector<Atom>& out) {
+// as symbols, anything else as an atom of no type. Up to a few atoms stay
+// on the stack.
+struct Atoms {
+    Atom small[4];
+    std::vector<Atom> large;
+    Atom* data = small;
+    short count = 0;
+    // False for a list longer than a 16-bit count holds.
+    bool convert(int argc, const t_atom* argv);
+};
+
+bool Atoms::convert(int argc, const t_atom* argv) {
     if (argc > 32767) return false;
-    out.resize(static_cast<std::size_t>(argc));
+    if (argc > 4) {
+        large.resize(static_cast<std::size_t>(argc));
+        data = large.data();
+    }
+    count = static_cast<short>(argc);
     for (int k = 0; k < argc; ++k) {
-        Atom& a = out[static_cast<std::size_t>(k)];
+        Atom& a = data[k];
         std::int32_t n;
         if (argv[k].a_type == A_FLOAT) {
             const t_float f = argv[k].a_w.w_float;
@@ -121,23 +145,14 @@ bool convert(int argc, const t_atom* argv, std::vector<Atom>& out) {
     return true;
 }
 
-bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
-bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
-
-struct Arg {
-    std::int32_t i = 0;
-    double f = 0;
-};
-
-// Reads argument `index` for a numeric code; a missing optional one is 0.
-// Returns the reason when it cannot, else nullptr.
-const char* read_arg(Code code, int argc, const t_atom* argv, int index, Arg& out) {
-    if (index >= argc) return code == OPT_INT || code == OPT_FLOAT ? nullptr : "needs a number";
-    if (argv[index].a_type != A_FLOAT) return "takes a number, not a symbol";
-    const t_float f = argv[index].a_w.w_float;
-    out.f = f;
-    if (!whole(f, out.i)) out.i = truncate(f);
-    return nullptr;
+// Why Pd's atoms could not be read for a handler's code.
+const char* why_not(Refusal r) {
+    switch (r) {
+    case Refusal::missing: return "needs a number";
+    case Refusal::not_a_number: return "takes a number, not a symbol";
+    case Refusal::bad_code: return "has an unsupported code";
+    default: return "is bound with an unknown argument code";
+    }
 }
 
 // ---- the wrappers Pd calls ---------------------------------------------------------
@@ -158,7 +173,7 @@ void box_float(Box* b, t_floatarg f) {
     else if (the_class.float_)
         reinterpret_cast<FloatFn>(the_class.float_)(b->record, static_cast<double>(f));
     else
-        reinterpret_cast<IntFn>(the_class.int_)(b->record, truncate(f));
+        reinterpret_cast<IntFn>(the_class.int_)(b->record, call::truncate(f));
 }
 
 // As in our host, a list of several atoms is not a message the objects know.
@@ -183,35 +198,15 @@ void box_message(Box* b, t_symbol* s, int argc, t_atom* argv) {
         }
     }
     if (!m) return;
-    Object* o = b->record;
-    if (m->code == END) {
-        reinterpret_cast<BangFn>(m->fn)(o);
+    // A number takes the first atom only; a list takes them all.
+    Atoms atoms;
+    if (!atoms.convert(m->code == LIST ? argc : std::min(argc, 1), argv)) {
+        pd_error(b, "%s: %s: too many atoms", the_class.name, s->s_name);
         return;
     }
-    if (m->code == LIST) {
-        std::vector<Atom> atoms;
-        if (!convert(argc, argv, atoms)) {
-            pd_error(b, "%s: %s: too many atoms", the_class.name, s->s_name);
-            return;
-        }
-        reinterpret_cast<ListFn>(m->fn)(o, reinterpret_cast<Symbol*>(s), static_cast<short>(atoms.size()),
-                                        atoms.data());
-        return;
-    }
-    Arg arg;
-    if (const char* why = read_arg(m->code, argc, argv, 0, arg)) {
-        pd_error(b, "%s: %s %s", the_class.name, s->s_name, why);
-        return;
-    }
-    if (is_int_code(m->code))
-        reinterpret_cast<IntFn>(m->fn)(o, arg.i);
-    else
-        reinterpret_cast<FloatFn>(m->fn)(o, arg.f);
-}
-
-template <class... A>
-Object* make(Method fn, A... a) {
-    return reinterpret_cast<Object* (*)(A...)>(fn)(a...);
+    const Refusal r =
+        call::message(m->fn, m->code, b->record, reinterpret_cast<Symbol*>(s), atoms.data, atoms.count);
+    if (r != Refusal::none) pd_error(b, "%s: %s %s", the_class.name, s->s_name, why_not(r));
 }
 
 // Calls the creation function with the arguments its codes ask for. Errors
@@ -219,34 +214,21 @@ Object* make(Method fn, A... a) {
 Object* create(t_symbol* s, int argc, t_atom* argv) {
     const Class& c = the_class;
     const std::vector<Code>& codes = c.creation_codes;
-    if (codes.size() == 1 && codes[0] == LIST) {
-        std::vector<Atom> atoms;
-        if (!convert(argc, argv, atoms)) {
-            pd_error(nullptr, "%s: too many creation arguments", c.name);
-            return nullptr;
-        }
-        return make(c.create, reinterpret_cast<Symbol*>(s), static_cast<short>(atoms.size()), atoms.data());
-    }
-    if (codes.empty()) return make(c.create);
-    Arg a[2];
-    if (codes.size() > 2) {
-        pd_error(nullptr, "%s: unsupported creation codes", c.name);
+    const bool list = codes.size() == 1 && codes[0] == LIST;
+    Atoms atoms;
+    if (!atoms.convert(list ? argc : std::min<int>(argc, static_cast<int>(codes.size())), argv)) {
+        pd_error(nullptr, "%s: too many creation arguments", c.name);
         return nullptr;
     }
-    for (std::size_t k = 0; k < codes.size(); ++k) {
-        const char* why = is_int_code(codes[k]) || is_float_code(codes[k])
-                              ? read_arg(codes[k], argc, argv, static_cast<int>(k), a[k])
-                              : "has an unsupported code";
-        if (why) {
-            pd_error(nullptr, "%s: creation argument %zu %s", c.name, k + 1, why);
-            return nullptr;
-        }
-    }
-    const bool i0 = is_int_code(codes[0]);
-    if (codes.size() == 1) return i0 ? make(c.create, a[0].i) : make(c.create, a[0].f);
-    const bool i1 = is_int_code(codes[1]);
-    if (i0) return i1 ? make(c.create, a[0].i, a[1].i) : make(c.create, a[0].i, a[1].f);
-    return i1 ? make(c.create, a[0].f, a[1].i) : make(c.create, a[0].f, a[1].f);
+    Object* made = nullptr;
+    int at = 0;
+    const Refusal r =
+        call::create(c.create, codes, reinterpret_cast<Symbol*>(s), atoms.data, atoms.count, made, at);
+    if (r == Refusal::too_many_codes)
+        pd_error(nullptr, "%s: unsupported creation codes", c.name);
+    else if (r != Refusal::none)
+        pd_error(nullptr, "%s: creation argument %d %s", c.name, at + 1, why_not(r));
+    return made;
 }
 
 void box_free(Box* b) {
@@ -256,7 +238,7 @@ void box_free(Box* b) {
         std::free(b->record);
         b->record = nullptr;
     }
-    while (Outlet* k = b->last) {
+    while (PdOutlet* k = b->last) {
         b->last = k->previous;
         delete k;
     }
@@ -275,9 +257,16 @@ void* box_new(t_symbol* s, int argc, t_atom* argv) {
         return nullptr;
     }
     int count = 0;
-    for (Outlet* k = b->last; k; k = k->previous) {
-        k->index = count++;
-        if (!signal) k->pd = outlet_new(&b->ob, &s_float);
+    for (PdOutlet* k = b->last; k; k = k->previous) {
+        k->outlet.index = count++;
+        if (signal) {
+            k->outlet.send_float = send_to_signal;
+            k->outlet.send_int = send_to_signal_int;
+        } else {
+            k->pd = outlet_new(&b->ob, &s_float);
+            k->outlet.send_float = send_to_pd;
+            k->outlet.send_int = send_to_pd_int;
+        }
     }
     if (signal && !(b->signal = signal->made(&b->ob, count))) {
         pd_free(&b->ob.ob_pd);
@@ -369,27 +358,16 @@ Object* newobject(Class* cls) {
     return o;
 }
 
+// What the object sends before its box is made goes nowhere.
 static Outlet* add_outlet(Object* owner) {
     auto* b = static_cast<Box*>(owner->host);
-    auto* k = new Outlet{nullptr, b->last, b, 0};
+    auto* k = new PdOutlet{{nullptr, nullptr, nullptr, owner, 0}, nullptr, b->last, b};
+    k->outlet.context = k;
     b->last = k;
-    return k;
+    return &k->outlet;
 }
 Outlet* floatout(Object* owner) { return add_outlet(owner); }
 Outlet* intout(Object* owner) { return add_outlet(owner); }
-
-void outlet_float(Outlet* o, double v) {
-    if (signal)
-        signal->value(static_cast<Box*>(o->box)->signal, o->index, v);
-    else if (o->pd)
-        ::outlet_float(o->pd, to_pd(v));
-}
-void outlet_int(Outlet* o, std::int32_t v) {
-    if (signal)
-        signal->value(static_cast<Box*>(o->box)->signal, o->index, static_cast<double>(v));
-    else if (o->pd)
-        ::outlet_float(o->pd, static_cast<t_float>(v));
-}
 
 void post(const char* format, ...) {
     char line[MAXPDSTRING];

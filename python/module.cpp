@@ -81,8 +81,6 @@ host::SearchPath search_path() {
     return path;
 }
 
-void quiet(void*, const char*) {}
-
 // A class with its class data, loaded once; the banner stays off the console.
 struct Loaded {
     host::ClassDef* cls;
@@ -92,10 +90,11 @@ Loaded load(const std::string& name) {
     std::unique_lock lock(host_lock);
     Loaded l{nullptr, {}};
     std::string error;
-    host::set_console_sink(quiet, nullptr);
-    const bool ok = classdata::read_facts(name, search_path(), l.facts, error);
-    if (ok) l.cls = host::load_class(name, search_path(), error);
-    host::set_console_sink(nullptr, nullptr);
+    {
+        host::QuietConsole quiet;
+        if (classdata::read_facts(name, search_path(), l.facts, error))
+            l.cls = host::load_class(name, search_path(), error);
+    }
     if (!l.cls) refuse(error);
     return l;
 }
@@ -151,10 +150,9 @@ Made make(const std::string& name, const py::sequence& args, const py::object& m
     std::string error;
     {
         std::unique_lock lock(host_lock);
-        host::set_console_sink(quiet, nullptr);
+        host::QuietConsole quiet;
         m.loaded.cls = explore::prepare(name, atoms, preset.value_or(""), lines, search_path(),
                                         m.loaded.facts, m.setup, error);
-        host::set_console_sink(nullptr, nullptr);
     }
     if (!m.loaded.cls) refuse(error);
     return m;

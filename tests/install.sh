@@ -3,17 +3,16 @@
 #   moved     install into a temporary prefix, move it, and use vt from there
 #   example   build examples/vt-standard against the moved prefix by both
 #             routes of its README, as written, and run it through vt
+#   embed     build examples/embed against the moved prefix through pkg-config
+#             and run it: two instances with two sinks through vt/embed.h
 #   refused   make install with a prefix that cannot be written or a DESTDIR
 #             with a space: one line and a non-zero status, nothing installed
 #   pd        make install's Pd library: staged for /usr/local, in a folder on
 #             Pd's own search list, binaries stripped; installed for a user
 #             (make install-pd), Pd with no -path creates [vt/vt-lorenz], and
 #             [vt-lorenz] under [declare -stdpath vt]; PD_EXTRA moves it
-# Under the sanitizers Pd gets their runtimes first ($VT_SANITIZER_PRELOAD).
 set -u
 src=$1 build=$2 version=$3 classes=$4 case=$5
-preload=()
-[ -n "${VT_SANITIZER_PRELOAD:-}" ] && preload=("LD_PRELOAD=$VT_SANITIZER_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
 tmp=$(mktemp -d /tmp/vt-install-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -105,6 +104,24 @@ example)
     expect "route $route: vt info" "vt-standard: the standard map" "$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" info vt-standard | head -1)"
   done
   ;;
+embed)
+  # examples/embed built as its README says, through pkg-config against the
+  # moved prefix: two instances with two sinks, each sending what vt run sends.
+  install_moved
+  dir=$tmp/embed
+  cp -r "$src/examples/embed" "$dir"
+  rm -f "$dir/drive"
+  block=$(awk '/^```sh$/ { on = 1; next } /^```$/ { exit } on' "$src/examples/embed/README.md")
+  (cd "$dir" && bash -e -c "${block//\/usr\/local/$prefix}") >"$tmp/log" 2>&1 ||
+    { cat "$tmp/log" >&2; fail "the example's README: $block"; }
+  out=$(cd "$dir" && ./drive 2>&1); status=$?
+  expect "drive: status" 0 $status
+  first=$(printf 'bang\nbang\ndt 0.015625\nbang\nbang\n' | "$prefix/bin/vt" run vt-lorenz 1 1 1 2>/dev/null)
+  second=$(printf 'r 20\nbang\nbang\nbang\nbang\n' | "$prefix/bin/vt" run vt-lorenz 0.5 0.5 0.5 2>/dev/null)
+  expect "drive: the first instance" "$first" "$(grep '^first ' <<<"$out" | cut -d' ' -f2-)"
+  expect "drive: the second instance" "$second" "$(grep '^second ' <<<"$out" | cut -d' ' -f2-)"
+  expect "drive: 12 values each" "12 12" "$(grep -c '^first ' <<<"$out") $(grep -c '^second ' <<<"$out")"
+  ;;
 refused)
   touch "$tmp/file"
   for args in "PREFIX=$tmp/file/vt" "DESTDIR=$tmp/with space"; do
@@ -116,10 +133,14 @@ refused)
   [ ! -e "$tmp/with space" ] || fail "make install made the DESTDIR with a space"
   ;;
 pd)
+  # Externals built with the sanitizers (make sanitize) need their runtimes
+  # first; installed, they are stripped as the others are.
+  pd_env=()
+  [ -z "${VT_PD_PRELOAD-}" ] || pd_env=(env LD_PRELOAD="$VT_PD_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
   # Pd's search list: the folders it tries for an object it cannot find.
   mkdir -p "$tmp/patches"
   printf '#N canvas 0 0 300 200 10;\n#X obj 10 10 vt-no-such-object;\n' >"$tmp/patches/search.pd"
-  searched=$(timeout 60 env ${preload[@]+"${preload[@]}"} pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
+  searched=$("${pd_env[@]}" timeout 60 pd -nogui -noaudio -nomidi -noprefs -verbose -open "$tmp/patches/search.pd" \
     -send "pd quit" 2>&1 | sed -n 's|^verbose([0-9]*): tried \(.*\)/vt-no-such-object\.pd_linux and failed$|\1|p')
   grep -qx /usr/local/lib/pd-externals <<<"$searched" || fail "Pd does not search /usr/local/lib/pd-externals: [$searched]"
 
@@ -149,7 +170,7 @@ pd)
   }
   for test in "|vt/vt-lorenz" "-stdpath vt|vt-lorenz" "-stdpath vt|vt-henon 0 0"; do
     patch "$tmp/patches/p.pd" "${test%%|*}" "${test#*|}"
-    said=$(cd "$tmp" && HOME=$tmp/home timeout 60 env ${preload[@]+"${preload[@]}"} pd -nogui -noaudio -nomidi -noprefs -stderr \
+    said=$(cd "$tmp" && HOME=$tmp/home "${pd_env[@]}" timeout 60 pd -nogui -noaudio -nomidi -noprefs -stderr \
       -open "$tmp/patches/p.pd" -send "pd quit" 2>&1 | grep -v '^Vantrel Lib :: ')
     want=$([ "${test#*|}" = "vt-henon 0 0" ] && echo "out: 0" || echo "out: 0.1")
     expect "Pd, [${test%%|*}] [${test#*|}]" "$want" "$said"

@@ -1,10 +1,11 @@
-// Drives vt-lorenz, vt-lorenz.e and vt-fibonacci through the embedding API
-// and prints every value they send, bit for bit, and every refusal:
-//   vt_linked linked        the classes linked into this program
-//   vt_linked plugins DIR   the same classes as plug-ins from DIR
-//   vt_linked facts         each linked class's facts, as the class data reads them
-// Both ways must print the same. Each class runs as two instances with two
-// sinks, driven in turn.
+// Every class linked into one program, driven through the embedding API:
+// prints every value they send, bit for bit, and every refusal.
+//   vt_linked linked [CLASS ...]        the classes linked into this program
+//   vt_linked plugins DIR [CLASS ...]   the same classes as plug-ins from DIR
+//   vt_linked facts                     some linked classes' facts, as the class data reads them
+// Both ways must print the same. vt-lorenz, vt-lorenz.e and vt-fibonacci run
+// a script as two instances with two sinks, driven in turn; every class (or
+// those named) then runs from its defaults.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,19 @@ void on_float(void* context, vt::Object*, int outlet, double v) {
 }
 void on_int(void* context, vt::Object*, int outlet, std::int32_t v) {
     std::printf("%s %d int %" PRId32 "\n", static_cast<Seen*>(context)->name, outlet, v);
+}
+
+// What a fresh instance sends on its first bangs.
+void defaults(vt::Class* cls) {
+    std::string error;
+    Seen seen{embed::class_name(cls)};
+    vt::Object* o = embed::create(cls, std::string_view(), {&seen, on_float, on_int}, error);
+    if (!o) {
+        std::printf("%s\n", error.c_str());
+        return;
+    }
+    for (int k = 0; k < 32 && embed::bang(o, error); ++k) {}
+    embed::destroy(o);
 }
 
 bool drive(vt::Class* cls, const Script& s) {
@@ -102,6 +116,20 @@ int main(int argc, char** argv) {
             continue;
         }
         ok = drive(cls, s) && ok;
+    }
+    if (mode == "facts") return 0;
+    std::vector<std::string> names(argv + (mode == "linked" ? 2 : 3), argv + argc);
+    if (names.empty())
+        for (const embed::LinkedClass& linked : embed::linked_classes()) names.push_back(linked.name);
+    for (const std::string& name : names) {
+        std::string error;
+        vt::Class* cls =
+            mode == "linked" ? embed::linked_class(name, error) : embed::load_class(name, {argv[2]}, error);
+        if (!cls) {
+            std::fprintf(stderr, "vt_linked: %s\n", error.c_str());
+            return 1;
+        }
+        defaults(cls);
     }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frame/plugin.h"
 #include "process.h"
 
 namespace vt::test {
@@ -28,6 +29,34 @@ TEST(Check, FindsTheFaultsOfABrokenPlugin) {
           "\"odd\" is bound with the unknown argument code 3", "vt-logistic  ok\n",
           "vt-none  FAILED: no class vt-none"})
         EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
+}
+
+// A plug-in of another interface version is refused in one line that names
+// both versions, by every command, before its main runs.
+TEST(Check, RefusesAnotherInterfaceVersion) {
+    const std::string dir = VT_FIXTURE_DIR;
+    vt::test::Run r = run_vt({"--path", dir, "check", "vt-future", "vt-unversioned", "vt-logistic"});
+    EXPECT_EQ(r.status, 1);
+    for (const std::string& fault :
+         {"vt-future  FAILED: " + dir +
+              "/vt-future.so is built for interface version 99, and this vt takes version " +
+              std::to_string(VT_INTERFACE_VERSION) + ": rebuild it against this vt\n",
+          "vt-unversioned  FAILED: " + dir +
+              "/vt-unversioned.so exports no interface version (it is built for vt 0.2 or before), and this "
+              "vt "
+              "takes version " +
+              std::to_string(VT_INTERFACE_VERSION),
+          std::string("vt-logistic  ok\n")})
+        EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
+    vt::test::Run run = run_vt({"--path", dir, "run", "vt-future"});
+    EXPECT_EQ(run.status, 2);
+    const std::string line = dir +
+                             "/vt-future.so is built for interface version 99, and this vt takes version " +
+                             std::to_string(VT_INTERFACE_VERSION) + ": rebuild it against this vt\n";
+    EXPECT_TRUE(run.err.size() > line.size() &&
+                run.err.compare(run.err.size() - line.size(), line.size(), line) == 0 &&
+                run.err.find('\n') == run.err.size() - 1)
+        << run.err;
 }
 
 // A plug-in that crashes is reported with the signal and the step, and the

@@ -24,6 +24,22 @@ std::string read_text(const std::string& file) {
     return s.str();
 }
 
+// Reading a class's facts keeps its banner off the console and then gives
+// the console back to whoever had it: an embedder's sink, not standard error.
+TEST(ClassData, ReadingFactsGivesTheConsoleBack) {
+    std::vector<std::string> lines;
+    vt::host::set_console_sink(
+        [](void* c, const char* line) { static_cast<std::vector<std::string>*>(c)->push_back(line); },
+        &lines);
+    Facts f;
+    std::string error;
+    EXPECT_TRUE(vt::classdata::read_facts("vt-rossler", vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
+        << error;
+    vt::post("after");
+    vt::host::set_console_sink(nullptr, nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"after"});
+}
+
 TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
     for (const std::string& name : vt::host::list_classes({VT_PLUGIN_DIR})) {
         Facts f;

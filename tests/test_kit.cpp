@@ -268,6 +268,20 @@ TEST(CommandLine, VtLinksNeitherCairoNorSndfile) {
     EXPECT_NE(run_program("ldd", {(programs / "render").string()}).out.find("libsndfile"), std::string::npos);
 }
 
+// vt and the plug-ins it opens need no shared C++ runtime: loading one is
+// half of vt's start-up.
+TEST(CommandLine, VtStartsWithoutTheSharedCppRuntime) {
+#if VT_STATIC_RUNTIME
+    for (const std::string file : {std::string(VT_PROGRAM), std::string(VT_PLUGIN_DIR) + "/vt-logistic.so"}) {
+        const RunResult ldd = run_program("ldd", {file});
+        ASSERT_EQ(ldd.status, 0) << file;
+        EXPECT_EQ(ldd.out.find("libstdc++"), std::string::npos) << ldd.out;
+    }
+#else
+    GTEST_SKIP() << "built with the shared C++ runtime (as under the sanitizers)";
+#endif
+}
+
 // Standard output and error of a function run here, as text.
 struct Captured {
     int status;

@@ -1,5 +1,6 @@
-// Classes linked into a program (vt_link_objects) against the same classes
-// as plug-ins: the same values to the bit, the same refusals, the same facts.
+// Every class linked into one program (vt_link_objects) against the same
+// classes as plug-ins: the same values to the bit, the same refusals, the
+// same facts.
 #include <gtest/gtest.h>
 
 #include "classdata/classdata.h"

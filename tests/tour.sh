@@ -4,12 +4,9 @@
 # build, with build/bin first on PATH, and compares what it prints with the
 # lines shown under it (a line `...` stands for any lines). A command must
 # exit 0 and say nothing on standard error but the plug-ins' banners. Pd runs
-# headless and quits once the patch is open; under the sanitizers it gets
-# their runtimes first ($VT_SANITIZER_PRELOAD), which its externals need.
+# headless and quits once the patch is open.
 set -u
 readme=$1 build=$2
-preload=()
-[ -n "${VT_SANITIZER_PRELOAD:-}" ] && preload=("LD_PRELOAD=$VT_SANITIZER_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
 tmp=$(mktemp -d /tmp/vt-tour-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 ln -s "$build" "$tmp/build"
@@ -48,7 +45,11 @@ run() {  # run COMMAND WANT_FILE
   (
     cd "$tmp" && export PATH=$build/bin:$PATH
     pd_program=$(type -P pd)
-    pd() { timeout 60 env ${preload[@]+"${preload[@]}"} "$pd_program" -nogui -noaudio -nomidi -noprefs -stderr -send "pd quit" "$@"; }
+    pd() {
+      # Externals built with the sanitizers (make sanitize) need their runtimes first.
+      if [ -n "${VT_PD_PRELOAD-}" ]; then local -x LD_PRELOAD=$VT_PD_PRELOAD ASAN_OPTIONS=detect_leaks=0; fi
+      timeout 60 "$pd_program" -nogui -noaudio -nomidi -noprefs -stderr -send "pd quit" "$@"
+    }
     set -o pipefail
     eval "$1"
   ) >"$tmp/out" 2>"$tmp/err"
