@@ -23,10 +23,12 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     // Workers take runs of neighbouring pieces, whose instances were made one
     // after another and may share cache lines; the runs shrink toward the end.
     std::atomic<int> next{0};
+    // Pieces from `end` on are not run: past the first that threw.
+    std::atomic<int> end{pieces};
     auto take = [&](int& from, int& to) {
         int k = next.load(std::memory_order_relaxed), run;
         do {
-            if (k >= pieces) return false;
+            if (k >= end.load(std::memory_order_relaxed)) return false;
             run = std::max(1, (pieces - k) / (workers * 4));
         } while (!next.compare_exchange_weak(k, k + run, std::memory_order_relaxed));
         from = k;
@@ -37,18 +39,22 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     std::mutex m;
     std::condition_variable cv;
     int running = workers;
-    // The first exception of the pieces, by piece, stops the others and is
-    // thrown again here once they are done.
+    // The exception of the first piece that throws, by piece, whatever the
+    // threads did: the pieces before it still run, those after it do not.
+    // It is thrown again here once they are done.
     std::exception_ptr failure;
     int failed_piece = pieces;
     auto work = [&](int w) {
         for (int from, to; take(from, to);)
-            for (int k = from; k < to; ++k) try {
+            for (int k = from; k < to && k < end.load(std::memory_order_relaxed); ++k) try {
                     piece(k, w, tally);
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(m);
-                    if (k < failed_piece) failed_piece = k, failure = std::current_exception();
-                    next.store(pieces, std::memory_order_relaxed);
+                    if (k < failed_piece) {
+                        failed_piece = k;
+                        failure = std::current_exception();
+                        end.store(k, std::memory_order_relaxed);
+                    }
                     break;
                 }
         std::lock_guard<std::mutex> lock(m);
