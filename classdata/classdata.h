@@ -124,6 +124,13 @@ struct Facts {
     std::vector<std::string> calls;
 };
 
+// What a facts file may hold: its lines at most max_line bytes, the whole at
+// most max_file, and positions of set below max_positions (a set list is a
+// message of at most 32767 atoms; the classes take a few).
+constexpr std::size_t max_line = 1 << 16;
+constexpr std::size_t max_file = 1 << 20;
+constexpr int max_positions = 1024;
+
 // Loads the class from our host's plug-in directory and joins the facts file
 // ("" for none). False with a message when they disagree or cannot be read.
 bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,
@@ -131,6 +138,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
 // Loads the class from the path and joins the facts beside its plug-in
 // (<class>.facts next to <class>.so), if there are any.
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& out, std::string& error);
+// Loads the class from the path and joins the facts given as text, named
+// facts_file in errors.
+bool read_facts_text(const std::string& name, const host::SearchPath& path, const std::string& text,
+                     const std::string& facts_file, Facts& out, std::string& error);
 // The facts file beside a loaded class's plug-in.
 std::string facts_file_of(const host::ClassDef& cls);
 

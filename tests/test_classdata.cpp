@@ -239,6 +239,14 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"range -2 2\n", "a range goes under the outlet line it belongs to, once"},
         {"outlet z\nrange 1 -1\n", "range needs a low and a high bound"},
         {"outlet z\nrange 0 1 2\n", "range needs a low and a high bound"},
+        {[] {
+             std::string many = "positions";
+             for (int k = 0; k < 1100; ++k) many += " p" + std::to_string(k) + "=0";
+             return many + "\n";
+         }(),
+         "positions names more than 1024 positions of set"},
+        {"state 0 set 2000000000\n", "a position from 0 to 1023"},
+        {"about " + std::string(70000, 'x') + "\n", "a line longer than 65536 bytes"},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";
