@@ -2,6 +2,8 @@
 #include "classdata.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -249,26 +251,16 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         }
         if (f.calls.empty()) return fail("calls needs the functions the step calls: sin, cos or exp");
     } else if (key == "slider") {
+        // Its default and its place in set come from positions or defaults.
         Slider s;
-        std::string word;
-        if (!(words >> s.name >> s.text >> s.lo >> s.hi >> s.step))
-            return fail("slider needs a name, its default, a low and a high bound and a step");
-        std::istringstream value(s.text);
-        if (!(value >> s.value) || !value.eof() || !std::isfinite(s.value) || !(s.lo < s.hi) ||
-            !std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.step > 0) || s.step > s.hi - s.lo)
-            return fail("slider " + s.name + ": a finite default, low below high and a step within them");
-        if (words >> word) {
-            if (word != "set" || !(words >> s.position) || s.position < 0 || s.position >= max_positions ||
-                !(words >> std::ws).eof())
-                return fail("slider " + s.name + ": after the step only set and a position may follow");
-            if (!bound(cls, "set")) return fail(f.name + " binds no set");
-        }
+        if (!(words >> s.name >> s.lo >> s.hi >> s.step) || !(words >> std::ws).eof())
+            return fail("slider needs a name, a low and a high bound and a step");
+        if (!std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.lo < s.hi) || !(s.step > 0) ||
+            s.step > s.hi - s.lo)
+            return fail("slider " + s.name + ": low below high, both finite, and a step within them");
         const host::Handler* h = bound(cls, s.name);
-        s.message = takes_float(h) || (h && (h->code == INT || h->code == OPT_INT));
-        s.is_int = s.message && !takes_float(h);
-        if (!s.message && s.position < 0)
-            return fail("slider " + s.name + ": neither a value message of " + f.name +
-                        " nor set and a position");
+        s.message = takes_float(h) || takes_int(h);
+        s.is_int = takes_int(h);
         for (const Slider& other : f.sliders)
             if (other.name == s.name) return fail("slider " + s.name + " is given twice");
         f.sliders.push_back(s);
@@ -300,6 +292,23 @@ bool next_line(std::istream& in, std::string& line, std::size_t& total, bool& ov
         line += static_cast<char>(c);
     }
     return any;
+}
+
+// The shortest text that reads back as the value: as a float, for a float
+// widened to double (as a message sends it), else as the double itself.
+std::string short_text(double v) {
+    char text[32];
+    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+        return text;
+    }
+    const bool single = static_cast<double>(static_cast<float>(v)) == v;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        const double back = std::strtod(text, nullptr);
+        if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;
+    }
+    return text;
 }
 
 // Joins the facts read from `in` (named facts_file in errors) to what the class gave.
@@ -527,6 +536,24 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
         error = facts_file + ": needs a title and an about line";
         return false;
     }
+    for (Slider& s : f.sliders) {
+        for (std::size_t k = 0; k < f.positions.size(); ++k)
+            if (f.positions[k].name == s.name) s.position = static_cast<int>(k);
+        if (!default_of(f, s.name, s.value)) {
+            error = facts_file + ": slider " + s.name + " has no default: positions or defaults gives it";
+            return false;
+        }
+        if (s.position >= 0 && !bound(*cls, "set")) {
+            error = facts_file + ": slider " + s.name + ": " + f.name + " binds no set";
+            return false;
+        }
+        if (!(s.lo <= s.value && s.value <= s.hi)) {
+            error = facts_file + ": slider " + s.name + ": its default lies outside its range";
+            return false;
+        }
+        s.text = short_text(s.value);
+    }
+
     // Further examples follow the first one of their message.
     for (const Entry& e : extra)
         for (std::size_t k = f.entries.size(); k-- > 0;)

@@ -75,15 +75,16 @@ struct SetPosition {
 
 // A slider of the page over a parameter: sent as its value message, or,
 // for a parameter that only set carries, as set with every position. From
-// the default, over lo to hi in steps of step; position is the parameter's
-// place in set (-1 when set does not carry it).
+// the default, over lo to hi in steps of step. The default and position (the
+// parameter's place in set, -1 when set does not carry it) come from the
+// class data's positions and defaults.
 struct Slider {
     std::string name;
     bool message = false;  // name is a value message of the class
     bool is_int = false;   // the message takes an int
     double value = 0, lo = 0, hi = 0, step = 0;
     int position = -1;
-    std::string text;  // the default as written, which the page sends as it is
+    std::string text;  // the default as the page shows and sends it: the shortest text of its value
 };
 
 struct Facts {

@@ -273,7 +273,8 @@ TEST(CommandLine, VtLinksNeitherCairoNorSndfile) {
 // half of vt's start-up.
 TEST(CommandLine, VtStartsWithoutTheSharedCppRuntime) {
 #if VT_STATIC_RUNTIME
-    for (const std::string file : {std::string(VT_PROGRAM), std::string(VT_PLUGIN_DIR) + "/vt-logistic.so"}) {
+    for (const std::string& file :
+         {std::string(VT_PROGRAM), std::string(VT_PLUGIN_DIR) + "/vt-logistic.so"}) {
         const RunResult ldd = run_program("ldd", {file});
         ASSERT_EQ(ldd.status, 0) << file;
         EXPECT_EQ(ldd.out.find("libstdc++"), std::string::npos) << ldd.out;
