@@ -106,7 +106,7 @@ help:
 	@echo "make clean        remove BUILD and WEB_BUILD (default build-web)"
 	@echo "make help         this list"
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
-	@echo "make fuzz         libFuzzer over every plug-in for FUZZ_SECONDS (default 300)"
+	@echo "make fuzz         libFuzzer over the plug-ins, the commands, shards and class data, FUZZ_SECONDS each (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
 	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio and bench-python"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
@@ -130,15 +130,22 @@ sanitize: setup
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
+# Each target runs FUZZ_SECONDS: the host's parser over every plug-in, the
+# commands in-process with small sizes, the shard reader, the class-data reader.
+FUZZ_TARGETS ?= host commands shards facts
 .PHONY: fuzz
 fuzz:
 	@scripts/setup base fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DVT_FUZZ=ON -DVT_SANITIZE=ON -DVT_TESTS=OFF -DVT_PD=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/bin/vt
-	@mkdir -p $(FUZZ_BUILD)/corpus
-	@$(FUZZ_BUILD)/bin/vt_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds tests/fuzz/regressions
+	@for t in $(FUZZ_TARGETS); do \
+	  if [ $$t = host ]; then bin=vt_fuzz corpus=tests/fuzz/regressions; else bin=vt_fuzz_$$t corpus=tests/fuzz/$$t; fi; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && echo "make fuzz: $$t for $(FUZZ_SECONDS) s" && \
+	  $(FUZZ_BUILD)/bin/$$bin -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=4096 \
+	    -print_final_stats=1 -close_fd_mask=$$([ $$t = commands ] && echo 3 || echo 0) \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$t- $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t $$corpus || exit 1; \
+	done
 
 .PHONY: repro
 repro:

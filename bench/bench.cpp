@@ -10,6 +10,8 @@
 //   stream/vt-run      `vt run vt-lorenz` on 10^6 bang lines against
 //                      `awk '{print}'` and `cat` on the same file
 //   startup/vt-run     `vt run vt-logistic` with empty input, against /bin/true
+//   subnormal/vt-lorenz ns per bang of vt-lorenz with r 0.5, once its state
+//                      has sunk below the normal doubles, against its live orbit
 // Classes missing from the plug-in path are skipped.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -157,6 +159,39 @@ void random_against_fixed(benchmark::State& state, host::ClassDef* cls) {
     host::destroy(o);
 }
 
+// The sent values in the last bang, for the state check.
+double last_x;
+void keep_float(void*, Object*, int outlet, double v) {
+    if (outlet == 0) last_x = v;
+}
+
+// vt-lorenz with r 0.5 falls to the origin, where its state sinks below
+// the normal doubles and stays, exact: its bangs against those of its live orbit.
+void subnormal_against_live(benchmark::State& state, host::ClassDef* cls) {
+    std::string error;
+    const host::OutputSink keep{nullptr, keep_float, count_int};
+    Object* sunk = host::create(*cls, {}, keep, error);
+    host::Message r;
+    host::parse_line("r 0.5", r, error);
+    host::deliver(sunk, r, error);
+    for (long k = 0; k < 2000000; ++k) host::send_bang(sunk, error);
+    if (!(last_x != 0 && std::fabs(last_x) < 2.2250738585072014e-308))
+        return state.SkipWithError("the state of vt-lorenz with r 0.5 is not subnormal");
+    const bench::Orbit* orbit = nullptr;
+    Object* live = make_live(cls, orbit, counting, error);
+    if (!live) return state.SkipWithError(error.c_str());
+    compare(
+        state, "subnormal", "live", 10000,
+        [&](long n) {
+            for (long k = 0; k < n; ++k) host::send_bang(sunk, error);
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) host::send_bang(live, error);
+        });
+    host::destroy(sunk);
+    host::destroy(live);
+}
+
 // Runs a program with standard input from a file (or /dev/null) and the
 // other two streams to /dev/null, and waits for it.
 void run_process(const char* program, char* const argv[], const char* input = "/dev/null") {
@@ -263,6 +298,9 @@ int main(int argc, char** argv) {
     });
     with("vt-logistic",
          [&](host::ClassDef*) { repeated(benchmark::RegisterBenchmark("startup/vt-run", startup)); });
+    with("vt-lorenz", [&](host::ClassDef* c) {
+        repeated(benchmark::RegisterBenchmark("subnormal/vt-lorenz", subnormal_against_live, c));
+    });
     for (const std::string& name : host::list_classes({VT_PLUGIN_DIR}))
         if (host::ClassDef* c = find(name)) benchmark::RegisterBenchmark(("bang/" + name).c_str(), bang, c);
 

@@ -7,6 +7,8 @@
 //                          workers, each also divided by T; serial_ms: the rest
 //   orbit1e8/vt-clifford   a Clifford density picture of 10^8 points in one orbit
 //                          against 10^8 bangs through the host
+//   series/vt-logistic     ns per point of a series picture of 10^6 points against one of
+//                          10^5 (1 for a cost linear in the points), and against a bang
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,26 +70,36 @@ explore::PlotTask clifford(long long points) {
     return task;
 }
 
+// Seconds a run for pictures of few and of many points, and for `bangs` bangs, timed in turn.
+struct FewMany {
+    double few = 0, many = 0, bangs = 0;
+};
+FewMany few_and_many(benchmark::State& state, const Loaded& l, explore::PlotTask (*task)(long long),
+                     long long few, long long many, long long bangs) {
+    FewMany t;
+    for (auto _ : state) {
+        const double a = picture(state, l, task(few));
+        const double b = picture(state, l, task(many));
+        const double c = host_bangs(*l.cls, bangs);
+        t.few += a;
+        t.many += b;
+        t.bangs += c;
+        state.SetIterationTime(a + b + c);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    return {t.few / runs, t.many / runs, t.bangs / runs};
+}
+
 void density(benchmark::State& state) {
     const Loaded l = load("vt-clifford");
     if (!l.cls) return state.SkipWithError("vt-clifford is not on the plug-in path");
     const long long few = 1000000, many = 5000000;
-    double t_few = 0, t_many = 0, tb = 0;
-    for (auto _ : state) {
-        const double a = picture(state, l, clifford(few));
-        const double b = picture(state, l, clifford(many));
-        const double c = host_bangs(*l.cls, many - few);
-        t_few += a;
-        t_many += b;
-        tb += c;
-        state.SetIterationTime(a + b + c);
-    }
-    const double runs = static_cast<double>(state.iterations());
-    const double point = (t_many - t_few) / runs / static_cast<double>(many - few);
+    const FewMany t = few_and_many(state, l, clifford, few, many, many - few);
+    const double point = (t.many - t.few) / static_cast<double>(many - few);
     state.counters["point_ns"] = point * 1e9;
-    state.counters["bang_ns"] = tb / runs / static_cast<double>(many - few) * 1e9;
-    state.counters["ratio"] = (t_many - t_few) / tb;
-    state.counters["picture_ms"] = (t_few / runs - point * static_cast<double>(few)) * 1e3;
+    state.counters["bang_ns"] = t.bangs / static_cast<double>(many - few) * 1e9;
+    state.counters["ratio"] = (t.many - t.few) / t.bangs;
+    state.counters["picture_ms"] = (t.few - point * static_cast<double>(few)) * 1e3;
 }
 
 void orbit1e8(benchmark::State& state) {
@@ -105,6 +117,27 @@ void orbit1e8(benchmark::State& state) {
     state.counters["picture_s"] = tp / static_cast<double>(state.iterations());
     state.counters["bangs_s"] = tb / static_cast<double>(state.iterations());
     state.counters["ratio"] = tp / tb;
+}
+
+explore::PlotTask series_of(long long points) {
+    explore::PlotTask task;
+    task.setup = {"vt-logistic", {}, {}};
+    task.mode = explore::PlotTask::Mode::series;
+    task.points = points;
+    task.width = 1024;
+    task.height = 512;
+    return task;
+}
+
+void series(benchmark::State& state) {
+    const Loaded l = load("vt-logistic");
+    if (!l.cls) return state.SkipWithError("vt-logistic is not on the plug-in path");
+    const long long few = 100000, many = 1000000;
+    const FewMany t = few_and_many(state, l, series_of, few, many, many);
+    state.counters["few_point_ns"] = t.few / static_cast<double>(few) * 1e9;
+    state.counters["many_point_ns"] = t.many / static_cast<double>(many) * 1e9;
+    state.counters["ratio"] = (t.many / static_cast<double>(many)) / (t.few / static_cast<double>(few));
+    state.counters["ratio_bang"] = t.many / t.bangs;
 }
 
 void sweep(benchmark::State& state, int threads) {
@@ -161,6 +194,10 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("series/vt-logistic", series)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit1e8/vt-clifford", orbit1e8)
         ->UseManualTime()
         ->Iterations(1)

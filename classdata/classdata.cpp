@@ -2,6 +2,8 @@
 #include "classdata.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -163,7 +165,8 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
             return fail("state names an outlet that " + f.name + " lacks");
         if (setter == "none") {
         } else if (setter == "set") {
-            if (!(words >> c.position) || c.position < 0) return fail("state ... set needs a position");
+            if (!(words >> c.position) || c.position < 0 || c.position >= max_positions)
+                return fail("state ... set needs a position from 0 to " + std::to_string(max_positions - 1));
             if (!bound(cls, "set")) return fail(f.name + " binds no set");
         } else {
             if (!takes_float(bound(cls, setter)))
@@ -173,8 +176,9 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         f.state.push_back(c);
     } else if (key == "time") {
         TimeStep& t = f.time;
-        if (!(words >> t.selector >> t.position >> t.value) || t.position < 0)
-            return fail("time needs the message, its position in set and its default");
+        if (!(words >> t.selector >> t.position >> t.value) || t.position < 0 || t.position >= max_positions)
+            return fail("time needs the message, its position in set (from 0 to " +
+                        std::to_string(max_positions - 1) + ") and its default");
         if (!takes_float(bound(cls, t.selector)))
             return fail(f.name + " binds no float message \"" + t.selector + "\"");
         for (std::string flag; words >> flag;) {
@@ -197,6 +201,9 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
                 return fail("positions needs NAME=DEFAULT for each position of set");
             p.name = item.substr(0, eq);
             f.positions.push_back(p);
+            if (f.positions.size() > static_cast<std::size_t>(max_positions))
+                return fail("positions names more than " + std::to_string(max_positions) +
+                            " positions of set");
         }
         if (f.positions.empty()) return fail("positions needs NAME=DEFAULT for each position of set");
     } else if (key == "defaults") {
@@ -244,25 +251,16 @@ bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::strin
         }
         if (f.calls.empty()) return fail("calls needs the functions the step calls: sin, cos or exp");
     } else if (key == "slider") {
+        // Its default and its place in set come from positions or defaults.
         Slider s;
-        std::string word;
-        if (!(words >> s.name >> s.text >> s.lo >> s.hi >> s.step))
-            return fail("slider needs a name, its default, a low and a high bound and a step");
-        std::istringstream value(s.text);
-        if (!(value >> s.value) || !value.eof() || !std::isfinite(s.value) || !(s.lo < s.hi) ||
-            !std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.step > 0) || s.step > s.hi - s.lo)
-            return fail("slider " + s.name + ": a finite default, low below high and a step within them");
-        if (words >> word) {
-            if (word != "set" || !(words >> s.position) || s.position < 0 || !(words >> std::ws).eof())
-                return fail("slider " + s.name + ": after the step only set and a position may follow");
-            if (!bound(cls, "set")) return fail(f.name + " binds no set");
-        }
+        if (!(words >> s.name >> s.lo >> s.hi >> s.step) || !(words >> std::ws).eof())
+            return fail("slider needs a name, a low and a high bound and a step");
+        if (!std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.lo < s.hi) || !(s.step > 0) ||
+            s.step > s.hi - s.lo)
+            return fail("slider " + s.name + ": low below high, both finite, and a step within them");
         const host::Handler* h = bound(cls, s.name);
-        s.message = takes_float(h) || (h && (h->code == INT || h->code == OPT_INT));
-        s.is_int = s.message && !takes_float(h);
-        if (!s.message && s.position < 0)
-            return fail("slider " + s.name + ": neither a value message of " + f.name +
-                        " nor set and a position");
+        s.message = takes_float(h) || takes_int(h);
+        s.is_int = takes_int(h);
         for (const Slider& other : f.sliders)
             if (other.name == s.name) return fail("slider " + s.name + " is given twice");
         f.sliders.push_back(s);
@@ -276,6 +274,41 @@ Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
     for (Entry& e : f.entries)
         if (e.kind == kind && e.selector == selector) return &e;
     return nullptr;
+}
+
+// The next line of at most max_line bytes, within max_file bytes of the
+// whole: false at the end, or with `over` set past a limit (the rest of a
+// long line is not kept).
+bool next_line(std::istream& in, std::string& line, std::size_t& total, bool& over) {
+    line.clear();
+    over = false;
+    int c;
+    bool any = false;
+    while ((c = in.get()) != EOF) {
+        any = true;
+        if (++total > max_file) return over = true;
+        if (c == '\n') return true;
+        if (line.size() == max_line) return over = true;
+        line += static_cast<char>(c);
+    }
+    return any;
+}
+
+// The shortest text that reads back as the value: as a float, for a float
+// widened to double (as a message sends it), else as the double itself.
+std::string short_text(double v) {
+    char text[32];
+    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+        return text;
+    }
+    const bool single = static_cast<double>(static_cast<float>(v)) == v;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        const double back = std::strtod(text, nullptr);
+        if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;
+    }
+    return text;
 }
 
 // Joins the facts read from `in` (named facts_file in errors) to what the class gave.
@@ -342,15 +375,20 @@ bool read_facts(const std::string& name, const host::SearchPath& path, Facts& f,
     }
     if (!cls) return false;
     // A class linked into the program carries its facts.
-    if (const char* text = host::linked_facts(*cls)) {
-        if (!read_class(name, path, f, error)) return false;
-        std::istringstream in(text);
-        return join_facts(name, cls, in, name + ".facts", f, error);
-    }
+    if (const char* text = host::linked_facts(*cls))
+        return read_facts_text(name, path, text, name + ".facts", f, error);
     const std::string file = facts_file_of(*cls);
     const std::size_t slash = cls->file.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : cls->file.substr(0, slash);
     return read_facts(name, dir, std::ifstream(file) ? file : "", f, error);
+}
+
+bool read_facts_text(const std::string& name, const host::SearchPath& path, const std::string& text,
+                     const std::string& facts_file, Facts& f, std::string& error) {
+    host::ClassDef* cls = read_class(name, path, f, error);
+    if (!cls) return false;
+    std::istringstream in(text);
+    return join_facts(name, cls, in, facts_file, f, error);
 }
 
 bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,
@@ -380,7 +418,15 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
     std::vector<OutletFact> ranges;  // the range under each outlet line
     std::vector<bool> described(f.entries.size(), false);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    std::size_t total = 0;
+    bool over = false;
+    for (int number = 1; next_line(in, line, total, over); ++number) {
+        if (over) {
+            error = facts_file + ":" + std::to_string(number) + ": " +
+                    (total > max_file ? "the file is longer than " + std::to_string(max_file) + " bytes"
+                                      : "a line longer than " + std::to_string(max_line) + " bytes");
+            return false;
+        }
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
         const std::string key = first_word(line);
@@ -425,8 +471,8 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
             f.plot = true;
         } else if (key == "count") {
             std::istringstream nums(rest);
-            if (!(nums >> f.count) || f.count < 2) {
-                error = where + "count needs a whole number of at least 2";
+            if (!(nums >> f.count) || f.count < 2 || f.count > 1 << 16) {
+                error = where + "count needs a whole number of at least 2, and at most 65536";
                 return false;
             }
             if (!find_entry(f, Entry::int_, "")) {
@@ -490,6 +536,24 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
         error = facts_file + ": needs a title and an about line";
         return false;
     }
+    for (Slider& s : f.sliders) {
+        for (std::size_t k = 0; k < f.positions.size(); ++k)
+            if (f.positions[k].name == s.name) s.position = static_cast<int>(k);
+        if (!default_of(f, s.name, s.value)) {
+            error = facts_file + ": slider " + s.name + " has no default: positions or defaults gives it";
+            return false;
+        }
+        if (s.position >= 0 && !bound(*cls, "set")) {
+            error = facts_file + ": slider " + s.name + ": " + f.name + " binds no set";
+            return false;
+        }
+        if (!(s.lo <= s.value && s.value <= s.hi)) {
+            error = facts_file + ": slider " + s.name + ": its default lies outside its range";
+            return false;
+        }
+        s.text = short_text(s.value);
+    }
+
     // Further examples follow the first one of their message.
     for (const Entry& e : extra)
         for (std::size_t k = f.entries.size(); k-- > 0;)

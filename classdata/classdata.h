@@ -75,15 +75,16 @@ struct SetPosition {
 
 // A slider of the page over a parameter: sent as its value message, or,
 // for a parameter that only set carries, as set with every position. From
-// the default, over lo to hi in steps of step; position is the parameter's
-// place in set (-1 when set does not carry it).
+// the default, over lo to hi in steps of step. The default and position (the
+// parameter's place in set, -1 when set does not carry it) come from the
+// class data's positions and defaults.
 struct Slider {
     std::string name;
     bool message = false;  // name is a value message of the class
     bool is_int = false;   // the message takes an int
     double value = 0, lo = 0, hi = 0, step = 0;
     int position = -1;
-    std::string text;  // the default as written, which the page sends as it is
+    std::string text;  // the default as the page shows and sends it: the shortest text of its value
 };
 
 struct Facts {
@@ -124,6 +125,13 @@ struct Facts {
     std::vector<std::string> calls;
 };
 
+// What a facts file may hold: its lines at most max_line bytes, the whole at
+// most max_file, and positions of set below max_positions (a set list is a
+// message of at most 32767 atoms; the classes take a few).
+constexpr std::size_t max_line = 1 << 16;
+constexpr std::size_t max_file = 1 << 20;
+constexpr int max_positions = 1024;
+
 // Loads the class from our host's plug-in directory and joins the facts file
 // ("" for none). False with a message when they disagree or cannot be read.
 bool read_facts(const std::string& name, const std::string& plugin_dir, const std::string& facts_file,
@@ -131,6 +139,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
 // Loads the class from the path and joins the facts beside its plug-in
 // (<class>.facts next to <class>.so), if there are any.
 bool read_facts(const std::string& name, const host::SearchPath& path, Facts& out, std::string& error);
+// Loads the class from the path and joins the facts given as text, named
+// facts_file in errors.
+bool read_facts_text(const std::string& name, const host::SearchPath& path, const std::string& text,
+                     const std::string& facts_file, Facts& out, std::string& error);
 // The facts file beside a loaded class's plug-in.
 std::string facts_file_of(const host::ClassDef& cls);
 

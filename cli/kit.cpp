@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -184,6 +185,37 @@ bool Real::read(std::string_view t, double& out, Refusal& r) const {
         return false;
     }
     out = v;
+    return true;
+}
+
+std::string Range::needs() const {
+    return "FROM TO, FROM and TO numbers with FROM < TO, both finite and TO - FROM too" +
+           (most < DBL_MAX
+                ? ", each from -" + explore::number_text(most) + " to " + explore::number_text(most)
+                : std::string());
+}
+
+bool Range::read(std::string_view from, std::string_view to, double& lo, double& hi, Refusal& r) const {
+    const Real finite{};
+    double a = 0, b = 0;
+    Refusal part;
+    for (auto [text, v] : {std::pair{from, &a}, std::pair{to, &b}})
+        if (!finite.read(text, *v, part) || std::fabs(*v) > most) {
+            r = {std::string(text) + " is " +
+                     (part.wrong.empty() ? "past ±" + explore::number_text(most) : part.wrong),
+                 needs()};
+            return false;
+        }
+    if (!(a < b)) {
+        r = {"FROM is not below TO", needs()};
+        return false;
+    }
+    if (!std::isfinite(b - a)) {
+        r = {"TO - FROM is beyond the range of a double", needs()};
+        return false;
+    }
+    lo = a;
+    hi = b;
     return true;
 }
 
@@ -563,6 +595,12 @@ std::string Parser::help() const {
 
 // ---- an instance ----------------------------------------------------------------------------
 
+bool one_line(std::string_view text, Refusal& r) {
+    if (text.find_first_of("\n\r") == std::string_view::npos) return true;
+    r = {"holds a line break: a message is one line, as in vt run", ""};
+    return false;
+}
+
 void add_instance_options(Parser& p, InstanceOptions& o, const std::string& example_class) {
     p.group("Instance");
     p.argument("CLASS", o.name, "the class, e.g. " + example_class);
@@ -574,6 +612,7 @@ void add_instance_options(Parser& p, InstanceOptions& o, const std::string& exam
                    [&o](std::span<const std::string> w, Refusal& r) {
                        host::Message m;
                        std::string error;
+                       if (!one_line(w[0], r)) return false;
                        if (!host::parse_line(w[0], m, error)) {
                            r = {error, ""};
                            return false;
@@ -594,6 +633,7 @@ void add_instance_options(Parser& p, InstanceOptions& o, const std::string& exam
                            space == std::string::npos ? space : t.find_first_not_of(' ', space);
                        explore::Drive d;
                        Refusal number;
+                       if (!one_line(t, r)) return false;
                        if (b == std::string::npos || t.find(' ', b) != std::string::npos ||
                            !Real{}.read(t.substr(b), d.value, number)) {
                            r = {b == std::string::npos ? "no number" : "not a message and one number",
@@ -619,6 +659,8 @@ std::vector<std::string> preset_messages(const classdata::Facts& facts, const st
 
 Prepared prepare(const InstanceOptions& o, const host::SearchPath& path) {
     Prepared p;
+    for (const std::string& a : o.args)
+        if (Refusal r; !one_line(a, r)) fail(USAGE, "the argument '" + a + "' " + r.wrong);
     p.cls = &load(o.name, path);
     std::string error;
     if (!classdata::read_facts(o.name, path, p.facts, error)) fail(USAGE, error);

@@ -58,7 +58,10 @@ inline constexpr long long outlets = 4095;           // an outlet number
 inline constexpr long long samplerate = 1000000;     // Hz
 inline constexpr long long samples = 1LL << 40;      // samples of a sound file
 inline constexpr double seconds = 86400;             // the length of a sound file
-inline constexpr long long count = 1000000000;       // settings a search tries, points of a sweep
+inline constexpr long long count = 1000000000;       // settings a search tries
+inline constexpr long long sweep = 1000000;          // values of a parameter swept for its exponent
+inline constexpr long long channels = 1024;          // channels of a sound file
+inline constexpr long long freq_frames = 1LL << 28;  // frames of a frequency file kept (1 GiB)
 }  // namespace limits
 
 // ---- one voice ------------------------------------------------------------------
@@ -110,6 +113,13 @@ struct Real {
     bool read(std::string_view text, double& out, Refusal& r) const;
     std::string needs() const;
 };
+// FROM TO: two finite numbers, FROM below TO, TO - FROM finite too (so that
+// the values between interpolate), each at most `most` in magnitude.
+struct Range {
+    double most = 1.7976931348623157e308;
+    bool read(std::string_view from, std::string_view to, double& lo, double& hi, Refusal& r) const;
+    std::string needs() const;  // "FROM TO, FROM and TO numbers with FROM < TO, ..."
+};
 // WxH, each side a Count from 1 to max.
 struct Size {
     long long max = limits::side;
@@ -122,6 +132,10 @@ struct OutletList {
     std::string cls;  // names the class when outlets >= 0
     bool read(std::string_view text, std::vector<int>& out, Refusal& r) const;
 };
+
+// A message or an argument is one line: false, with the refusal, for a
+// word that holds a line break (which a shard's header, for one, cannot).
+bool one_line(std::string_view text, Refusal& r);
 
 // ---- options -------------------------------------------------------------------------
 

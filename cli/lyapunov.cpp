@@ -1,8 +1,10 @@
 // vt lyapunov: the largest Lyapunov exponent of one setting, over a line of
 // one parameter (--sweep) or over a plane of two (--plane, in shards).
 #include <cmath>
+#include <cstdio>
 
 #include "commands.h"
+#include "files/output.h"
 #include "explore/draw.h"
 #include "explore/scan.h"
 #include "explore/work.h"
@@ -31,6 +33,14 @@ struct Run {
 
 std::string json_number(double v) { return std::isfinite(v) ? explore::number_text(v) : "null"; }
 
+// %.Ng, with NaN as nan whatever its sign.
+std::string g(double v, int digits) {
+    if (std::isnan(v)) return "nan";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
+
 void print_result(const Args& a, const explore::Result& r) {
     const std::string& cls = a.inst.name;
     const char* kind = r.kind == explore::Result::ok       ? "ok"
@@ -56,10 +66,12 @@ void print_result(const Args& a, const explore::Result& r) {
                    r.step);
         return;
     }
-    out::print("exponent  %.6g per step, standard error %.2g\n", r.exponent, r.error);
-    if (r.timed)
-        out::print("per time  %.6g per unit of time (dt %s), standard error %.2g\n", r.per_time(),
-                   explore::number_text(r.dt).c_str(), r.error / r.dt);
+    out::print("exponent  %s per step, standard error %s\n", g(r.exponent, 6).c_str(), g(r.error, 2).c_str());
+    if (r.timed && (r.dt == 0 || !std::isfinite(r.dt)))
+        out::print("per time  none: the time step dt is %s\n", explore::number_text(r.dt).c_str());
+    else if (r.timed)
+        out::print("per time  %s per unit of time (dt %s), standard error %s\n", g(r.per_time(), 6).c_str(),
+                   explore::number_text(r.dt).c_str(), g(r.error / r.dt, 2).c_str());
     out::print("steps     %ld after a transient of %lld\n", r.steps, a.transient);
 }
 
@@ -86,7 +98,7 @@ int sweep(const Args& a, Run& run) {
     std::string error;
     explore::Format format;
     if (!a.output.empty() &&
-        (!explore::picture_format(a.output, format, error) || !explore::writable(a.output, error)))
+        (!explore::picture_format(a.output, format, error) || !files::writable(a.output, error)))
         fail(USAGE, error);
     std::vector<explore::SweepPoint> points;
     if (!explore::sweep(*run.prep.cls, run.prep.facts, run.prep.setup, run.options, a.sweep, run.threads,
@@ -110,8 +122,7 @@ int plane(const Args& a, Run& run, bool sharded) {
     if (a.output.empty()) fail(USAGE, "--plane needs -o FILE");
     std::string error;
     explore::Format format;
-    if ((!sharded && !explore::picture_format(a.output, format, error)) ||
-        !explore::writable(a.output, error))
+    if ((!sharded && !explore::picture_format(a.output, format, error)) || !files::writable(a.output, error))
         fail(USAGE, error);
     takes_float(*run.prep.cls, task.x_selector);
     takes_float(*run.prep.cls, task.y_selector);
@@ -139,14 +150,6 @@ int plane(const Args& a, Run& run, bool sharded) {
     return OK;
 }
 
-// A real number in a list of words, or a refusal naming it.
-bool number_at(std::span<const std::string> w, std::size_t k, double& out, Refusal& r,
-               const std::string& needs) {
-    if (Real{}.read(w[k], out, r)) return true;
-    r = {w[k] + " is " + r.wrong, needs};
-    return false;
-}
-
 }  // namespace
 
 int lyapunov_command(Call& call) {
@@ -167,11 +170,8 @@ int lyapunov_command(Call& call) {
     p.option("--sweep",
              words("MSG FROM TO", 3,
                    [&](std::span<const std::string> w, Refusal& r) {
-                       const std::string needs = "MSG FROM TO, FROM and TO numbers with FROM < TO";
-                       if (!number_at(w, 1, a.sweep.from, r, needs) || !number_at(w, 2, a.sweep.to, r, needs))
-                           return false;
-                       if (!(a.sweep.from < a.sweep.to)) {
-                           r = {"FROM is not below TO", needs};
+                       if (!Range{}.read(w[1], w[2], a.sweep.from, a.sweep.to, r)) {
+                           r.needs = "MSG " + r.needs;
                            return false;
                        }
                        a.sweep.selector = w[0];
@@ -179,25 +179,23 @@ int lyapunov_command(Call& call) {
                    }),
              "the exponent for --points values of a float message, FROM and TO included");
     a.sweep.points = 100;
-    p.option("--points", count(a.sweep.points, 1, static_cast<int>(limits::count)),
+    p.option("--points", count(a.sweep.points, 1, static_cast<int>(limits::sweep)),
              "--sweep: the values, FROM and TO included (default 100)");
-    p.option("--plane",
-             words("MSG1 FROM TO MSG2 FROM TO", 6,
-                   [&](std::span<const std::string> w, Refusal& r) {
-                       const std::string needs = "MSG1 FROM TO MSG2 FROM TO, each FROM below its TO";
-                       explore::PlaneTask& t = a.plane;
-                       if (!number_at(w, 1, t.x0, r, needs) || !number_at(w, 2, t.x1, r, needs) ||
-                           !number_at(w, 4, t.y0, r, needs) || !number_at(w, 5, t.y1, r, needs))
-                           return false;
-                       if (!(t.x0 < t.x1) || !(t.y0 < t.y1)) {
-                           r = {"a FROM is not below its TO", needs};
-                           return false;
-                       }
-                       t.x_selector = w[0];
-                       t.y_selector = w[3];
-                       return true;
-                   }),
-             "the exponent over a plane of two float messages, the first along x, the second up");
+    p.option(
+        "--plane",
+        words("MSG1 FROM TO MSG2 FROM TO", 6,
+              [&](std::span<const std::string> w, Refusal& r) {
+                  explore::PlaneTask& t = a.plane;
+                  if (!Range{}.read(w[1], w[2], t.x0, t.x1, r) || !Range{}.read(w[4], w[5], t.y0, t.y1, r)) {
+                      r.needs =
+                          "MSG1 FROM TO MSG2 FROM TO, each FROM below its TO, finite, and each span finite";
+                      return false;
+                  }
+                  t.x_selector = w[0];
+                  t.y_selector = w[3];
+                  return true;
+              }),
+        "the exponent over a plane of two float messages, the first along x, the second up");
     a.plane.width = a.plane.height = 400;
     p.option("--size", size(a.plane.width, a.plane.height),
              "--plane: the picture in pixels (default 400x400)");

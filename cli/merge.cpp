@@ -1,6 +1,7 @@
 // vt merge: the shards of one `vt lyapunov --plane ... --shard I/N` run,
 // joined into the picture the whole run would have drawn.
 #include "commands.h"
+#include "files/output.h"
 #include "explore/draw.h"
 #include "explore/scan.h"
 
@@ -22,21 +23,18 @@ int merge_command(Call& call) {
 
     std::string error;
     explore::Format format;
-    if (!explore::picture_format(output, format, error) || !explore::writable(output, error))
+    if (!explore::picture_format(output, format, error) || !files::writable(output, error))
         fail(USAGE, error);
-    std::vector<explore::Shard> shards(files.size());
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        bool io = false;
-        if (!explore::read_shard(files[k], shards[k], error, io)) fail(io ? IO : USAGE, error);
-    }
     std::vector<double> values;
     int width = 0, height = 0;
-    if (!explore::merge_shards(shards, values, width, height, error)) fail(USAGE, error);
+    std::string command;
+    bool io = false;
+    if (!explore::merge_shards(files, values, width, height, command, error, io))
+        fail(io ? IO : USAGE, error);
     // The plane's axes and title from the command line the shards name.
     explore::PlaneTask task;
     std::string cls;
-    if (!explore::plane_of_command(shards.front().command, task, cls) || task.width != width ||
-        task.height != height)
+    if (!explore::plane_of_command(command, task, cls) || task.width != width || task.height != height)
         fail(USAGE, files.front() + ": no plane in its command line");
     const bool written = explore::write_plane(output, task, cls, values, error);
     explore::release_drawing();  // the font caches, for leak checkers

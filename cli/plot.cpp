@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands.h"
+#include "files/output.h"
 #include "explore/plot.h"
 #include "explore/work.h"
 
@@ -29,33 +30,28 @@ int plot_command(Call& call) {
     p.option("--axes", outlets(task.axes),
              "the outlets across and up (default from the class data); --series: the outlets drawn; "
              "--sweep: the outlet drawn");
-    p.option("--range",
-             words("X0 X1 Y0 Y1", 4,
-                   [&](std::span<const std::string> w, Refusal& r) {
-                       std::vector<double> v(4);
-                       for (std::size_t k = 0; k < 4; ++k)
-                           if (!Real{}.read(w[k], v[k], r)) {
-                               r = {w[k] + " is " + r.wrong,
-                                    "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1"};
-                               return false;
-                           }
-                       range = v;
-                       return true;
-                   }),
-             "the window (default: the orbit's extent and a margin of 2 %)");
+    p.option(
+        "--range",
+        words("X0 X1 Y0 Y1", 4,
+              [&](std::span<const std::string> w, Refusal& r) {
+                  std::vector<double> v(4);
+                  if (!Range{}.read(w[0], w[1], v[0], v[1], r) || !Range{}.read(w[2], w[3], v[2], v[3], r)) {
+                      r.needs = "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1, each span finite";
+                      return false;
+                  }
+                  range = v;
+                  return true;
+              }),
+        "the window (default: the orbit's extent and a margin of 2 %)");
     p.option("--series", flag(series), "each outlet against the step number, as lines");
     p.option("--sweep",
              words("MSG FROM TO", 3,
                    [&](std::span<const std::string> w, Refusal& r) {
-                       double from = 0, to = 0;
-                       if (!Real{}.read(w[1], from, r) || !Real{}.read(w[2], to, r) || !(from < to)) {
-                           r = {from < to ? r.wrong : "FROM is not below TO",
-                                "MSG FROM TO, FROM and TO numbers with FROM < TO"};
+                       if (!Range{}.read(w[1], w[2], task.from, task.to, r)) {
+                           r.needs = "MSG " + r.needs;
                            return false;
                        }
                        task.sweep = w[0];
-                       task.from = from;
-                       task.to = to;
                        task.mode = explore::PlotTask::Mode::sweep;
                        return true;
                    }),
@@ -101,7 +97,7 @@ int plot_command(Call& call) {
     std::string error;
     explore::Format format;
     if (!explore::picture_format(output, format, error)) fail(USAGE, error);
-    if (!explore::writable(output, error)) fail(USAGE, error);
+    if (!files::writable(output, error)) fail(USAGE, error);
 
     Prepared prep = prepare(inst, p.path());
     if (task.orbits > 1 && std::none_of(prep.facts.state.begin(), prep.facts.state.end(),

@@ -1,10 +1,12 @@
 // vt render: one instance at audio rate into a sound file, through the
 // rendering of audio/render.h (the stepping and interpolation of
 // audio/voice.h), which the Python module shares.
-#include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cfloat>
 #include <cmath>
 
@@ -13,6 +15,7 @@
 #include "audio/soundfile.h"
 #include "audio/voice.h"
 #include "commands.h"
+#include "files/output.h"
 #include "explore/lyapunov.h"
 
 namespace vt::cli {
@@ -38,11 +41,16 @@ struct Plan : audio::Script {
     audio::FinishSettings finish;
 };
 
-// An interrupted render leaves no temporary file behind.
-const char* interrupted_temp = nullptr;
-void on_signal(int sig) {
-    if (interrupted_temp) unlink(interrupted_temp);
-    _exit(128 + sig);
+// freq and interp take a number at the Pd object (A_FLOAT): without one,
+// Pd answers "bad arguments" and so do we.
+void takes_its_number(const std::string& text, const std::string& where) {
+    host::Message m;
+    std::string error;
+    if (!host::parse_line(text, m, error) || m.kind != host::Message::Kind::message || !m.atoms.empty())
+        return;
+    if (m.selector->name == "freq" || m.selector->name == "interp")
+        fail(USAGE,
+             where + "\"" + text + "\": bad arguments: " + m.selector->name + " needs a number, as in Pd");
 }
 
 // A double as Pd's float: past the float range it is an infinity.
@@ -61,6 +69,10 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
     p.cls = prep.cls;
     std::string error;
     if (!explore::parse_args(prep.setup.args, p.atoms, error)) fail(USAGE, o.inst.name + ": " + error);
+    for (std::size_t k = 0; k < prep.setup.messages.size(); ++k)
+        takes_its_number(prep.setup.messages[k],
+                         k < prep.preset_messages ? "--preset " + o.inst.preset + ": " : "-m ");
+    for (const audio::Timed& t : o.at) takes_its_number(t.text, "--at " + std::to_string(t.sample) + " ");
     for (const std::string& m : prep.setup.messages) {
         host::Message parsed;
         if (host::parse_line(m, parsed, error) && parsed.kind != host::Message::Kind::none)
@@ -70,13 +82,6 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
     p.samplerate = static_cast<int>(o.samplerate);
     p.freq = freq_given ? to_float(o.freq) : static_cast<float>(p.samplerate) / 2;
     if (freq_given && !o.freq_file.empty()) fail(USAGE, "--freq and --freq-file exclude each other");
-    if (!o.freq_file.empty()) {
-        audio::Sound s;
-        if (!audio::read(o.freq_file, s, error)) fail(USAGE, "--freq-file " + error);
-        if (s.length() == 0) fail(USAGE, "--freq-file " + o.freq_file + ": no samples");
-        for (std::int64_t k = 0; k < s.length(); ++k)
-            p.freq_signal.push_back(s.frames[static_cast<std::size_t>(k * s.channels)]);
-    }
     p.interp = o.interp;
     if (seconds_given && samples_given) fail(USAGE, "--seconds and --samples exclude each other");
     p.samples = samples_given ? o.samples : std::llround(o.seconds * p.samplerate);
@@ -91,7 +96,7 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
         fail(USAGE,
              "--dc-block " + explore::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
     p.finish.fade = std::llround(o.fade_ms * p.samplerate / 1000);
-    if (!audio::format_of(o.out, p.format, error)) fail(USAGE, error);
+    if (!audio::format_of(o.out, p.format, error) || !files::writable(o.out, error)) fail(USAGE, error);
     p.timed = o.at;
     std::stable_sort(p.timed.begin(), p.timed.end(),
                      [](const audio::Timed& a, const audio::Timed& b) { return a.sample < b.sample; });
@@ -113,12 +118,39 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
         if (!OutletList{outlets, o.inst.name}.read(o.outlets, p.outlets, r))
             refuse("--outlets", o.outlets, r);
     }
+    if (p.outlets.size() > static_cast<std::size_t>(limits::channels))
+        fail(USAGE, "--outlets: " + std::to_string(p.outlets.size()) + " channels, more than " +
+                        std::to_string(limits::channels) + ", the most a sound file of vt holds");
+    // The format takes these channels, this rate and this length, and the
+    // file system the bytes a WAV file will need, before any work.
+    std::uint64_t bytes = 0;
+    if (!audio::check_format(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, p.samples,
+                             bytes, error))
+        fail(USAGE, error);
+    const long long room = files::room(o.out);
+    if (bytes > 0 && room >= 0 && bytes > static_cast<unsigned long long>(room))
+        fail(IO, o.out + ": needs " + files::size_text(bytes) + ", and its file system has " +
+                     files::size_text(static_cast<std::uint64_t>(room)) + " free");
+    if (!o.freq_file.empty()) {
+        // Read where it is given, refused where it is not a sound file; only
+        // the frames the render reaches are kept.
+        const int fd = ::open(o.freq_file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fail(IO, "--freq-file " + o.freq_file + ": cannot read: " + std::strerror(errno));
+        close(fd);
+        if (!audio::read_first_channel(o.freq_file, std::min<long long>(p.samples, limits::freq_frames),
+                                       p.freq_signal, error))
+            fail(USAGE, "--freq-file " + error);
+        if (p.freq_signal.empty()) fail(USAGE, "--freq-file " + o.freq_file + ": no samples");
+    }
     return p;
 }
 
 int render_file(const Options& o, Plan& p) {
     std::string error;
     const int channels = static_cast<int>(p.outlets.size());
+    // The output first: a target that cannot take the file is known before the work.
+    audio::Writer file;
+    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(IO, "write error: " + error);
     if (p.normalize) {
         audio::Finish finish(p.finish, channels, p.samplerate);
         audio::Peaks peaks(channels);
@@ -133,25 +165,25 @@ int render_file(const Options& o, Plan& p) {
         if (!ok) fail(USAGE, error);
         p.gains = audio::peak_gains(peaks.peak, std::pow(10.0, -1.0 / 20), p.normalize_each);
     }
-    audio::Writer file;
-    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(USAGE, error);
-    file.reserve(p.samples);
-    interrupted_temp = file.temp_path().c_str();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, on_signal);
     float peak = 0;
     const bool clipping = audio::clips(p.format);
     audio::Finish finish(p.finish, channels, p.samplerate);
     if (p.gains.empty()) p.gains.assign(p.outlets.size(), p.gain);
     const bool scaling = std::any_of(p.gains.begin(), p.gains.end(), [](double g) { return g != 1; });
     std::string write_error;
+    bool overflow = false;
     const bool ok = audio::render(
         p,
         [&](float* f, int n) {
             const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
             finish.run(f, static_cast<std::size_t>(n));
             if (scaling)
-                for (std::size_t k = 0; k < count; ++k)
-                    f[k] = static_cast<float>(f[k] * p.gains[k % p.gains.size()]);
+                for (std::size_t k = 0; k < count; ++k) {
+                    const float scaled = static_cast<float>(f[k] * p.gains[k % p.gains.size()]);
+                    // The gain itself would make an infinity of a finite sample.
+                    if (std::isfinite(f[k]) && !std::isfinite(scaled)) return overflow = true, false;
+                    f[k] = scaled;
+                }
             if (clipping)
                 for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::fabs(f[k]));
             return file.write(f, n, write_error);
@@ -159,12 +191,12 @@ int render_file(const Options& o, Plan& p) {
         error);
     if (!ok) {
         file.abort();
-        interrupted_temp = nullptr;
+        if (overflow)
+            fail(USAGE, "--gain " + explore::number_text(p.gain) +
+                            ": the samples pass the range of a float (3.4e38); nothing written");
         if (write_error.empty()) fail(USAGE, error);
         fail(IO, "write error: " + write_error);
     }
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
-    interrupted_temp = nullptr;
     if (!file.commit(error)) fail(IO, "write error: " + error);
     if (clipping && peak > 1)
         say(o.out + ": the samples reach " + explore::number_text(static_cast<double>(peak)) +
@@ -197,6 +229,7 @@ int render_command(Call& call) {
                       return false;
                   }
                   t.text = w[0].substr(space + 1);
+                  if (!one_line(t.text, r)) return false;
                   if (!host::parse_line(t.text, m, error)) {
                       r = {error, ""};
                       return false;

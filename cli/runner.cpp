@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "kit.h"
 #include "output.h"
@@ -56,7 +58,13 @@ int run_in_process(Main main, Call call) {
         if (!s.usage.empty()) out::error_line(s.usage);
         status = s.status;
     } catch (const std::bad_alloc&) {
+        // What the machine would not give, within the limits: status 3, as a
+        // read or write error.
         out::error_line(voice() + ": out of memory");
+        status = IO;
+    } catch (const std::system_error& e) {
+        out::error_line(voice() + ": " + e.what());
+        status = IO;
     } catch (const std::exception& e) {
         out::error_line(voice() + ": " + e.what());
     } catch (...) {
@@ -67,6 +75,9 @@ int run_in_process(Main main, Call call) {
 
 int main_of(int argc, char** argv, std::span<const Entry> table, bool helper) {
     in_libexec = helper;
+    // A file past the size limit is a write error (EFBIG), said once, not a
+    // signal that kills.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> words(argv + 1, argv + argc);
     std::vector<std::string> dirs;
     std::size_t k = 0;

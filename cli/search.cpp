@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "commands.h"
+#include "files/output.h"
 #include "explore/draw.h"
 #include "explore/search.h"
 #include "output.h"
@@ -62,13 +64,10 @@ int search_command(Call& call) {
     p.option("--range",
              words("LO HI", 2,
                    [&](std::span<const std::string> w, Refusal& r) {
-                       const std::string needs = "LO HI, finite numbers with LO below HI";
-                       if (!Real{}.read(w[0], task.lo, r) || !Real{}.read(w[1], task.hi, r) ||
-                           !(task.lo < task.hi)) {
-                           r = {r.wrong.empty() ? "LO is not below HI" : r.wrong, needs};
-                           return false;
-                       }
-                       return true;
+                       // The numbers go out as single-precision atoms.
+                       if (Range{FLT_MAX}.read(w[0], w[1], task.lo, task.hi, r)) return true;
+                       r.needs = "LO HI, finite numbers with LO below HI, each within the range of a float";
+                       return false;
                    }),
              "each number is drawn from LO to HI, to 3 decimals", true);
     p.option("--count", count(task.count, 1, static_cast<int>(limits::count)), "settings tried (default 20)");
@@ -92,27 +91,39 @@ int search_command(Call& call) {
 
     Prepared prep = prepare(inst, p.path());
     if (!render.empty()) {
+        // The directory is there, or made, before the work.
         struct stat st;
-        if (stat(render.c_str(), &st) != 0 && mkdir(render.c_str(), 0777) != 0)
-            fail(IO, "cannot make " + render + ": " + std::strerror(errno));
-    }
-    std::vector<explore::Find> finds;
-    std::string error;
-    if (!explore::search(*prep.cls, prep.facts, prep.setup, task, finds, error)) fail(USAGE, error);
-    for (std::size_t k = 0; k < finds.size() && !out::failed(); ++k) {
-        const explore::Find& f = finds[k];
-        out::write(line_of(k + 1, f));
-        if (!render.empty() && f.kind == explore::Find::chaotic) {
-            explore::Setup s = prep.setup;
-            s.messages.insert(s.messages.end(), f.messages.begin(), f.messages.end());
-            const std::string file = render + "/" + inst.name + "-" + std::to_string(k + 1) + ".png";
-            const bool drawn =
-                explore::render_orbit(*prep.cls, prep.facts, s, task.transient, 200000, file, error);
-            if (!drawn) {
-                explore::release_drawing();
-                fail(IO, error);
-            }
+        if (stat(render.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) fail(USAGE, "--render " + render + ": not a directory");
+        } else if (mkdir(render.c_str(), 0777) != 0) {
+            fail(USAGE, "--render " + render + ": cannot make it: " + std::strerror(errno));
         }
+        std::string error;
+        if (!files::writable(render + "/" + inst.name + "-1.png", error)) fail(USAGE, "--render " + error);
+    }
+    std::string error;
+    std::size_t number = 0;
+    // Each find is printed as it comes, and rendered then.
+    const bool searched = explore::search(
+        *prep.cls, prep.facts, prep.setup, task,
+        [&](const explore::Find& f) {
+            ++number;
+            out::write(line_of(number, f));
+            if (!render.empty() && f.kind == explore::Find::chaotic) {
+                explore::Setup s = prep.setup;
+                s.messages.insert(s.messages.end(), f.messages.begin(), f.messages.end());
+                const std::string file = render + "/" + inst.name + "-" + std::to_string(number) + ".png";
+                if (!explore::render_orbit(*prep.cls, prep.facts, s, task.transient, 200000, file, error)) {
+                    explore::release_drawing();
+                    fail(IO, error);
+                }
+            }
+            return out::flush();
+        },
+        error);
+    if (!searched) {
+        explore::release_drawing();
+        fail(USAGE, error);
     }
     explore::release_drawing();  // the font caches, for leak checkers
     return OK;

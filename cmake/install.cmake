@@ -46,6 +46,7 @@ install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
 # VT_PD_EXTRA in the environment names another folder for it.
 if(VT_PD)
   install(CODE "set(vt_pd_built \"${VT_PD_DIR}\")" COMPONENT pd)
+  install(CODE "set(vt_strip \"${CMAKE_STRIP}\")" COMPONENT pd)
   install(CODE [[
     set(vt_pd_extra "$ENV{VT_PD_EXTRA}")
     if(NOT vt_pd_extra)
@@ -56,5 +57,16 @@ if(VT_PD)
       endif()
     endif()
     file(INSTALL "${vt_pd_built}" DESTINATION "${vt_pd_extra}" USE_SOURCE_PERMISSIONS)
+    # Stripped with the rest (the externals of a sanitizer build keep their
+    # symbols in the build tree, for the reports).
+    if(CMAKE_INSTALL_DO_STRIP)
+      file(GLOB vt_pd_externals "$ENV{DESTDIR}${vt_pd_extra}/vt/*.pd_linux")
+      foreach(external ${vt_pd_externals})
+        execute_process(COMMAND "${vt_strip}" --strip-unneeded "${external}" RESULT_VARIABLE stripped)
+        if(NOT stripped EQUAL 0)
+          message(FATAL_ERROR "cannot strip ${external}")
+        endif()
+      endforeach()
+    endif()
   ]] COMPONENT pd)
 endif()

@@ -73,7 +73,11 @@ void Extent::merge(const Extent& o) {
 void Extent::pad(double fraction) {
     auto widen = [fraction](double& lo, double& hi) {
         const double span = hi - lo;
-        const double m = span > 0 ? span * fraction : std::fmax(std::fabs(lo) * 0.1, 0.5);
+        // A span a few units in the last place wide is a point: a margin of
+        // it would be lost to rounding.
+        const bool point = !(span > 1e-12 * std::fmax(std::fabs(lo), std::fabs(hi)));
+        const double m = point ? std::fmax(std::fabs(lo) * 0.1, 0.5) : span * fraction;
+        if (!std::isfinite(lo - m) || !std::isfinite(hi + m)) return;  // no margin past the doubles
         lo -= m;
         hi += m;
     };

@@ -3,10 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,16 +12,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/output.h"
+
 namespace vt::explore {
 namespace {
 
-std::string format_tick(double v, int decimals, bool scientific) {
+// A tick's label: `decimals` places, or in exponent notation with the
+// significant digits that tell neighbouring ticks `step` apart.
+std::string format_tick(double v, int decimals, bool scientific, double step) {
     char buf[64];
     if (v == 0) return "0";
-    if (scientific)
-        std::snprintf(buf, sizeof buf, "%.3g", v);
-    else
+    if (scientific) {
+        const double digits = std::ceil(std::log10(std::fabs(v) / step)) + 1;
+        const int p = std::isfinite(digits) ? std::clamp(static_cast<int>(digits), 3, 17) : 3;
+        std::snprintf(buf, sizeof buf, "%.*g", p, v);
+    } else {
         std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    }
     return buf;
 }
 
@@ -33,33 +37,49 @@ bool scientific(const Axis& a) {
     return m >= 1e6 || (a.hi - a.lo) < 1e-4;
 }
 
+// The tick step ticks() chose, for the labels' digits.
+double tick_step(const std::vector<double>& ticks, double lo, double hi) {
+    return ticks.size() > 1 ? ticks[1] - ticks[0] : hi - lo;
+}
+
+bool valid_code_point(std::uint32_t c) {
+    return c < 0x110000 && (c & 0xFFFFF800u) != 0xD800 && (c < 0xFDD0 || c > 0xFDEF) &&
+           (c & 0xFFFE) != 0xFFFE;
+}
+
+}  // namespace
+
+std::string valid_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t k = 0; k < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[k]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = n > 0 && k + n <= s.size();
+        std::uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t j = 1; ok && j < n; ++j) {
+            const unsigned char d = static_cast<unsigned char>(s[k + j]);
+            ok = (d & 0xC0) == 0x80;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= least[n] && valid_code_point(cp);
+        if (ok) {
+            out.append(s.substr(k, n));
+            k += n;
+        } else {
+            out += "\xEF\xBF\xBD";  // U+FFFD in place of the byte
+            ++k;
+        }
+    }
+    return out;
+}
+
+namespace {
+
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
-}
-
-std::string dir_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside path; its name in tmp. -1 with the reason.
-int open_beside(const std::string& path, std::string& tmp, std::string& error) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = path + ": is a directory";
-        return -1;
-    }
-    tmp = dir_of(path) + "/.vt-picture-XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back(0);
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = path + ": cannot write there: " + std::strerror(errno);
-        return -1;
-    }
-    tmp = name.data();
-    return fd;
 }
 
 }  // namespace
@@ -71,6 +91,7 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
     if (!(span > 0) || !std::isfinite(span)) return out;
     const double raw = span / std::max(target, 1);
     const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    if (!(mag > 0) || !std::isfinite(mag)) return out;
     double step = mag;
     for (double f : {1.0, 2.0, 2.5, 5.0, 10.0})
         if (f * mag >= raw) {
@@ -79,8 +100,14 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
         }
     decimals =
         std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)) + (step / mag == 2.5 ? 1 : 0));
-    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1)
-        out.push_back(k * step);
+    // Counted in whole steps, so that a window narrower than the spacing of
+    // doubles far from 0 still ends: ticks that round to the same double are one.
+    const double first = std::ceil(lo / step - 1e-9), last = std::floor(hi / step + 1e-9);
+    if (!(last - first < 4.0 * std::max(target, 1) + 8)) return out;
+    for (double k = 0; first + k <= last; ++k) {
+        const double v = (first + k) * step;
+        if (out.empty() || v != out.back()) out.push_back(v);
+    }
     return out;
 }
 
@@ -149,30 +176,37 @@ Colour Figure::palette(int k) const {
 }
 
 void Figure::set_view(const Axis& x, const Axis& y) {
-    x_ = x;
-    y_ = y;
-    if (bare_) {
+    x_ = {x.lo, x.hi, valid_utf8(x.label)};
+    y_ = {y.lo, y.hi, valid_utf8(y.label)};
+    axes_ = !bare_;
+    if (axes_) {
+        // The left margin holds the widest y tick label and the rotated y
+        // label: the labels of as many ticks as finish() draws.
+        top_ = static_cast<int>(std::ceil(font_ * 2.4));
+        const int right = static_cast<int>(std::ceil(font_ * 1.6));
+        const int bottom = static_cast<int>(std::ceil(font_ * (x_.label.empty() ? 2.2 : 3.6)));
+        const int rows = std::max(1, height_ - top_ - bottom);
+        int decimals;
+        double widest = 0;
+        const std::vector<double> at =
+            ticks(y_.lo, y_.hi, std::max(2, rows / static_cast<int>(font_ * 4)), decimals);
+        for (double v : at) {
+            cairo_text_extents_t e;
+            cairo_text_extents(
+                cr_, format_tick(v, decimals, scientific(y_), tick_step(at, y_.lo, y_.hi)).c_str(), &e);
+            widest = std::max(widest, e.x_advance);
+        }
+        left_ = static_cast<int>(std::ceil(widest + font_ * (y_.label.empty() ? 1.2 : 2.8)));
+        plot_w_ = width_ - left_ - right;
+        plot_h_ = height_ - top_ - bottom;
+        // A picture too small for its margins is drawn bare.
+        axes_ = plot_w_ >= 1 && plot_h_ >= 1;
+    }
+    if (!axes_) {
         left_ = top_ = 0;
         plot_w_ = width_;
         plot_h_ = height_;
-        return;
     }
-    // The left margin holds the widest y tick label and the rotated y label:
-    // the labels of as many ticks as finish() draws.
-    top_ = static_cast<int>(std::ceil(font_ * 2.4));
-    const int right = static_cast<int>(std::ceil(font_ * 1.6));
-    const int bottom = static_cast<int>(std::ceil(font_ * (x.label.empty() ? 2.2 : 3.6)));
-    const int rows = std::max(1, height_ - top_ - bottom);
-    int decimals;
-    double widest = 0;
-    for (double v : ticks(y.lo, y.hi, std::max(2, rows / static_cast<int>(font_ * 4)), decimals)) {
-        cairo_text_extents_t e;
-        cairo_text_extents(cr_, format_tick(v, decimals, scientific(y)).c_str(), &e);
-        widest = std::max(widest, e.x_advance);
-    }
-    left_ = static_cast<int>(std::ceil(widest + font_ * (y.label.empty() ? 1.2 : 2.8)));
-    plot_w_ = std::max(1, width_ - left_ - right);
-    plot_h_ = std::max(1, height_ - top_ - bottom);
 }
 
 double Figure::px(double x) const { return left_ + (x - x_.lo) / (x_.hi - x_.lo) * plot_w_; }
@@ -208,6 +242,10 @@ void Figure::image(const std::vector<std::uint32_t>& pixels) {
     cairo_surface_flush(surface_);
     unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
+    // The plot lies inside the surface (set_view); a surface cairo could not make has no data.
+    if (!data || left_ + plot_w_ > cairo_image_surface_get_width(surface_) ||
+        top_ + plot_h_ > cairo_image_surface_get_height(surface_))
+        return;
     for (int r = 0; r < plot_h_; ++r)
         std::memcpy(data + static_cast<std::size_t>(top_ + r) * stride + static_cast<std::size_t>(left_) * 4,
                     pixels.data() + static_cast<std::size_t>(r) * plot_w_,
@@ -222,20 +260,36 @@ void Figure::curve(const std::vector<double>& xs, const std::vector<double>& ys,
     cairo_set_source_rgb(cr_, c.r, c.g, c.b);
     cairo_set_line_width(cr_, line_width);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-    bool open = false;
+    // Stroked some segments at a time, each piece starting `overlap`
+    // segments back: one stroke of a long zigzag costs cairo time that grows
+    // with the square of its crossings, and the segments near a seam are in
+    // both pieces, so that the pixels there are covered as by one stroke.
+    constexpr std::size_t piece = 64, overlap = 16;
+    std::vector<std::pair<double, double>> run;  // the open polyline's last vertices
+    std::size_t segments = 0;
     for (std::size_t k = 0; k < std::min(xs.size(), ys.size()); ++k) {
         const double x = px(xs[k]), y = py(ys[k]);
         // Far outside points are pulled in so that cairo's fixed point does not wrap.
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            open = false;
+            run.clear();
             continue;
         }
         const double cx = std::clamp(x, -1e6, 1e6), cy = std::clamp(y, -1e6, 1e6);
-        if (open)
-            cairo_line_to(cr_, cx, cy);
-        else
+        if (run.empty()) {
             cairo_move_to(cr_, cx, cy);
-        open = true;
+            segments = 0;
+        } else {
+            if (segments == piece) {
+                cairo_stroke(cr_);
+                cairo_move_to(cr_, run.front().first, run.front().second);
+                for (std::size_t j = 1; j < run.size(); ++j) cairo_line_to(cr_, run[j].first, run[j].second);
+                segments = run.size() - 1;
+            }
+            cairo_line_to(cr_, cx, cy);
+            ++segments;
+        }
+        run.emplace_back(cx, cy);
+        if (run.size() > overlap + 1) run.erase(run.begin());
     }
     cairo_stroke(cr_);
     cairo_restore(cr_);
@@ -280,9 +334,11 @@ void Figure::vline(double x, Colour c, bool dashed) {
 void Figure::legend(const std::vector<std::pair<std::string, Colour>>& entries) {
     if (entries.empty()) return;
     double widest = 0;
+    std::vector<std::string> names;
     for (const auto& e : entries) {
+        names.push_back(valid_utf8(e.first));
         cairo_text_extents_t t;
-        cairo_text_extents(cr_, e.first.c_str(), &t);
+        cairo_text_extents(cr_, names.back().c_str(), &t);
         widest = std::max(widest, t.x_advance);
     }
     const double line = font_ * 1.4, swatch = font_ * 1.6;
@@ -303,13 +359,13 @@ void Figure::legend(const std::vector<std::pair<std::string, Colour>>& entries) 
         cairo_stroke(cr_);
         cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
         cairo_move_to(cr_, x + font_ * 0.5 + swatch, row + font_ * 0.35);
-        cairo_show_text(cr_, entries[k].first.c_str());
+        cairo_show_text(cr_, names[k].c_str());
     }
     cairo_restore(cr_);
 }
 
 void Figure::finish(const std::string& title) {
-    if (bare_) return;
+    if (!axes_) return;
     const Colour fg = ink();
     cairo_save(cr_);
     cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
@@ -319,22 +375,26 @@ void Figure::finish(const std::string& title) {
     const double tick = font_ * 0.4;
     int decimals;
     cairo_text_extents_t e;
-    for (double v : ticks(x_.lo, x_.hi, std::max(2, plot_w_ / static_cast<int>(font_ * 5)), decimals)) {
+    const std::vector<double> xs =
+        ticks(x_.lo, x_.hi, std::max(2, plot_w_ / static_cast<int>(font_ * 5)), decimals);
+    for (double v : xs) {
         const double x = std::round(px(v)) + 0.5;
         cairo_move_to(cr_, x, top_ + plot_h_);
         cairo_line_to(cr_, x, top_ + plot_h_ + tick);
         cairo_stroke(cr_);
-        const std::string text = format_tick(v, decimals, scientific(x_));
+        const std::string text = format_tick(v, decimals, scientific(x_), tick_step(xs, x_.lo, x_.hi));
         cairo_text_extents(cr_, text.c_str(), &e);
         cairo_move_to(cr_, x - e.x_advance / 2, top_ + plot_h_ + tick + font_ * 1.1);
         cairo_show_text(cr_, text.c_str());
     }
-    for (double v : ticks(y_.lo, y_.hi, std::max(2, plot_h_ / static_cast<int>(font_ * 4)), decimals)) {
+    const std::vector<double> ys =
+        ticks(y_.lo, y_.hi, std::max(2, plot_h_ / static_cast<int>(font_ * 4)), decimals);
+    for (double v : ys) {
         const double y = std::round(py(v)) + 0.5;
         cairo_move_to(cr_, left_ - tick, y);
         cairo_line_to(cr_, left_, y);
         cairo_stroke(cr_);
-        const std::string text = format_tick(v, decimals, scientific(y_));
+        const std::string text = format_tick(v, decimals, scientific(y_), tick_step(ys, y_.lo, y_.hi));
         cairo_text_extents(cr_, text.c_str(), &e);
         cairo_move_to(cr_, left_ - tick - font_ * 0.3 - e.x_advance, y + font_ * 0.35);
         cairo_show_text(cr_, text.c_str());
@@ -353,7 +413,7 @@ void Figure::finish(const std::string& title) {
         cairo_restore(cr_);
     }
     cairo_move_to(cr_, left_, font_ * 1.5);
-    cairo_show_text(cr_, title.c_str());
+    cairo_show_text(cr_, valid_utf8(title).c_str());
     cairo_restore(cr_);
 }
 
@@ -380,43 +440,12 @@ bool Figure::write(const std::string& path, std::string& error) const {
         error = path + ": cannot encode the picture";
         return false;
     }
-    std::string tmp;
-    const int fd = open_beside(path, tmp, error);
-    if (fd < 0) return false;
-    fchmod(
-        fd, 0644 & ~[] {
-            mode_t m = umask(0);
-            umask(m);
-            return m;
-        }());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const int write_errno = done < bytes.size() ? errno : 0;
-    if (close(fd) != 0 || write_errno || rename(tmp.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(write_errno ? write_errno : errno);
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return files::write_file(path, bytes, error);
 }
 
 void release_drawing() {
     cairo_debug_reset_static_data();
     FcFini();
-}
-
-bool writable(const std::string& path, std::string& error) {
-    std::string tmp;
-    const int fd = open_beside(path, tmp, error);
-    if (fd < 0) return false;
-    close(fd);
-    unlink(tmp.c_str());
-    return true;
 }
 
 }  // namespace vt::explore

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "colour.h"
@@ -31,9 +32,15 @@ namespace vt::explore {
 // The kinds of picture file. A vector file's page is the figure's size in
 // points; its images (a density, a plane) keep one pixel per bin, unsmoothed.
 enum class Format { png, svg, pdf };
+// The largest side of a picture or a plane, in pixels.
+constexpr int max_side = 16384;
 // The format a file name's extension names: .png, .svg or .pdf (in any
 // case). False with the reason for any other.
 bool picture_format(const std::string& path, Format& out, std::string& error);
+
+// The text with each byte that is no part of valid UTF-8 (or a code point
+// cairo refuses) replaced by U+FFFD, so that cairo draws it.
+std::string valid_utf8(std::string_view text);
 
 struct Axis {
     double lo = 0, hi = 1;
@@ -46,7 +53,8 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals);
 
 class Figure {
 public:
-    // bare: the plot fills the picture, with no axes, labels or title.
+    // bare: the plot fills the picture, with no axes, labels or title; so
+    // too where the margins of the axes do not fit in the picture.
     Figure(int width, int height, Style style, bool bare, Format format = Format::png);
     ~Figure();
     Figure(const Figure&) = delete;
@@ -84,8 +92,7 @@ public:
     // left out when bare). Call after drawing the data.
     void finish(const std::string& title);
 
-    // Writes the file in the figure's format: to a temporary file beside
-    // the path, then renamed.
+    // Writes the file in the figure's format, by the rules of files/output.h.
     bool write(const std::string& path, std::string& error) const;
     // The file's bytes in the figure's format ("" when cairo cannot make
     // them). A vector file is finished by it: draw nothing after.
@@ -102,6 +109,7 @@ private:
     int width_, height_;
     Style style_;
     bool bare_;
+    bool axes_ = false;  // not bare, and the margins fit
     Format format_;
     int left_ = 0, top_ = 0, plot_w_ = 0, plot_h_ = 0;
     double font_ = 13;
@@ -116,9 +124,5 @@ private:
 // Frees the font caches of cairo and fontconfig, which otherwise live to the
 // end of the program, so that leak checkers see none. No figure may be alive.
 void release_drawing();
-
-// Checks that a picture can be written at path before the work starts: the
-// directory takes a new file. False with the reason.
-bool writable(const std::string& path, std::string& error);
 
 }  // namespace vt::explore

@@ -216,61 +216,166 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     return fig;
 }
 
+// A polyline in order of x reduced to the pixel grid: in each column of
+// pixels the first, lowest, highest and last point of the line, in their
+// order, which draw as the whole line does at that width. A value that is
+// not finite breaks the line (a few times a column at most).
+class Columns {
+public:
+    Columns(double x0, double x1, int columns) : x0_(x0), scale_(columns / (x1 - x0)), columns_(columns) {}
+    void add(double x, double y) {
+        if (!std::isfinite(y)) {
+            broken_ = true;
+            return;
+        }
+        const double at = std::floor((x - x0_) * scale_);
+        const long long c = at < 0 ? -1 : at >= columns_ ? columns_ : static_cast<long long>(at);
+        const bool fresh_column = c != column_;
+        const bool breaks = broken_ && (fresh_column || runs_ < kRuns);
+        if (count_ && (fresh_column || breaks)) flush();
+        if (breaks && !xs.empty() && !std::isnan(ys.back())) {
+            xs.push_back(NAN);
+            ys.push_back(NAN);
+        }
+        broken_ = false;
+        if (fresh_column) column_ = c, runs_ = 0;
+        const Point p{x, y, count_++};
+        if (p.n == 0) first_ = low_ = high_ = p;
+        if (y < low_.y) low_ = p;
+        if (y > high_.y) high_ = p;
+        last_ = p;
+    }
+    // The vertices, NaN between the runs.
+    void finish() {
+        if (count_) flush();
+    }
+    std::vector<double> xs, ys;
+
+private:
+    static constexpr int kRuns = 4;
+    struct Point {
+        double x, y;
+        std::uint64_t n;
+    };
+    void flush() {
+        const Point* in_order[4] = {&first_, low_.n < high_.n ? &low_ : &high_,
+                                    low_.n < high_.n ? &high_ : &low_, &last_};
+        std::uint64_t emitted = ~0ull;
+        for (const Point* p : in_order)
+            if (p->n != emitted) {
+                xs.push_back(p->x);
+                ys.push_back(p->y);
+                emitted = p->n;
+            }
+        count_ = 0;
+        ++runs_;
+    }
+    double x0_, scale_;
+    long long columns_, column_ = -2;
+    int runs_ = 0;
+    bool broken_ = false;
+    std::uint64_t count_ = 0;
+    Point first_{}, low_{}, high_{}, last_{};
+};
+
 std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                                std::vector<int> outlets, PlotReport& report, std::string& error) {
     const long long points = task.points < 0 ? 1000 : task.points;
     const long long transient = task.transient < 0 ? 0 : task.transient;
-    Instances insts;
-    if (!make_all(cls, task, 1, insts, error)) return nullptr;
-    Instance& inst = *insts[0];
-    std::vector<double> steps(static_cast<std::size_t>(points));
-    std::vector<std::vector<double>> values(outlets.size(),
-                                            std::vector<double>(static_cast<std::size_t>(points)));
-    report.work_seconds += run_pieces(
-        1, 1, static_cast<std::uint64_t>(transient + points), "vt plot", [&](int, int, Tally& tally) {
-            Counter count{tally};
-            for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-            for (long long k = 0; k < points; ++k, count.bang()) {
-                inst.bang();
-                steps[static_cast<std::size_t>(k)] = static_cast<double>(transient + k);
-                for (std::size_t o = 0; o < outlets.size(); ++o)
-                    values[o][static_cast<std::size_t>(k)] =
-                        inst.values()[static_cast<std::size_t>(outlets[o])];
-            }
-        });
+    const std::size_t lines = outlets.size();
+    // One run of the orbit: each(k, values) for the points after the transient.
+    auto run = [&](auto&& each) {
+        Instances insts;
+        if (!make_all(cls, task, 1, insts, error)) return false;
+        Instance& inst = *insts[0];
+        report.work_seconds += run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), "vt plot",
+                                          [&](int, int, Tally& tally) {
+                                              Counter count{tally};
+                                              for (long long k = 0; k < transient; ++k, count.bang())
+                                                  inst.bang();
+                                              for (long long k = 0; k < points; ++k, count.bang()) {
+                                                  inst.bang();
+                                                  each(k, inst.values());
+                                              }
+                                          });
+        return true;
+    };
+    auto step = [&](long long k) { return static_cast<double>(transient + k); };
+    // The values are kept when few enough (8 MB); else the orbit runs again to draw.
+    const bool keep = static_cast<std::uint64_t>(points) * lines <= (1u << 20);
+    std::vector<std::vector<double>> kept(keep ? lines : 0);
     Extent extent;
-    for (const auto& vs : values)
-        for (std::size_t k = 0; k < vs.size(); ++k) {
-            extent.add(steps[k], vs[k]);
-            report.invalid += !std::isfinite(vs[k]);
+    bool counted = false;  // report.invalid
+    if (!task.range_given || keep) {
+        for (std::vector<double>& v : kept) v.reserve(static_cast<std::size_t>(points));
+        if (!run([&](long long k, const std::vector<double>& v) {
+                for (std::size_t o = 0; o < lines; ++o) {
+                    const double y = v[static_cast<std::size_t>(outlets[o])];
+                    extent.add(step(k), y);
+                    report.invalid += !std::isfinite(y);
+                    if (keep) kept[o].push_back(y);
+                }
+            }))
+            return nullptr;
+        counted = true;
+        if (!extent.finite) {
+            error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+            return nullptr;
         }
-    if (!extent.finite) {
+        extent.pad(0.03);
+        if (points > 1) {
+            extent.x0 = step(0);
+            extent.x1 = step(points - 1);
+        }
+    }
+    if (task.range_given) extent = {task.x0, task.x1, task.y0, task.y1, extent.finite};
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
+    fig->set_view({extent.x0, extent.x1, "step"},
+                  {extent.y0, extent.y1, lines == 1 ? outlet_name(facts, outlets[0]) : "value"});
+    // More points than a few a quarter of a pixel are drawn through quarter
+    // columns: a stroke one pixel wide at each covers its pixel column as
+    // the many strokes of a dense zigzag do.
+    const int quarters = 4 * fig->plot_width();
+    const bool reduce = !keep || points > 4LL * quarters;
+    std::vector<Columns> reduced(reduce ? lines : 0, Columns(extent.x0, extent.x1, quarters));
+    auto draw = [&](std::size_t o, double x, double y) {
+        if (std::isfinite(y))
+            (x >= extent.x0 && x <= extent.x1 && y >= extent.y0 && y <= extent.y1 ? report.drawn
+                                                                                  : report.outside)++;
+        else if (!counted)
+            ++report.invalid;
+        if (reduce) reduced[o].add(x, y);
+    };
+    if (keep) {
+        for (std::size_t o = 0; o < lines; ++o)
+            for (long long k = 0; k < points; ++k) draw(o, step(k), kept[o][static_cast<std::size_t>(k)]);
+    } else if (!run([&](long long k, const std::vector<double>& v) {
+                   for (std::size_t o = 0; o < lines; ++o)
+                       draw(o, step(k), v[static_cast<std::size_t>(outlets[o])]);
+               })) {
+        return nullptr;
+    }
+    if (!counted && report.invalid == static_cast<std::uint64_t>(points) * lines) {
         error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
         return nullptr;
     }
-    extent.pad(0.03);
-    if (points > 1) {
-        extent.x0 = static_cast<double>(transient);
-        extent.x1 = static_cast<double>(transient + points - 1);
-    }
-    if (task.range_given) extent = {task.x0, task.x1, task.y0, task.y1, extent.finite};
-    for (const auto& vs : values)
-        for (std::size_t k = 0; k < vs.size(); ++k)
-            if (std::isfinite(vs[k]))
-                (steps[k] >= extent.x0 && steps[k] <= extent.x1 && vs[k] >= extent.y0 && vs[k] <= extent.y1
-                     ? report.drawn
-                     : report.outside)++;
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
-    fig->set_view({extent.x0, extent.x1, "step"},
-                  {extent.y0, extent.y1, outlets.size() == 1 ? outlet_name(facts, outlets[0]) : "value"});
+    std::vector<double> steps;
+    if (!reduce)
+        for (long long k = 0; k < points; ++k) steps.push_back(step(k));
     std::vector<std::pair<std::string, Colour>> legend;
-    for (std::size_t o = 0; o < outlets.size(); ++o) {
+    for (std::size_t o = 0; o < lines; ++o) {
         const Colour c = fig->palette(static_cast<int>(o));
-        fig->curve(steps, values[o], c, points > 4000 ? 1 : 1.5);
-        if (points <= 200) fig->dots(steps, values[o], c, 4);
+        const double width = points > 4000 ? 1 : 1.5;
+        if (reduce) {
+            reduced[o].finish();
+            fig->curve(reduced[o].xs, reduced[o].ys, c, width);
+        } else {
+            fig->curve(steps, kept[o], c, width);
+        }
+        if (points <= 200) fig->dots(steps, kept[o], c, 4);
         legend.push_back({outlet_name(facts, outlets[o]), c});
     }
-    if (outlets.size() > 1 && !task.bare) fig->legend(legend);
+    if (lines > 1 && !task.bare) fig->legend(legend);
     report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) + " steps");
     fig->finish(report.title);
     return fig;

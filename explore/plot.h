@@ -49,9 +49,6 @@ struct PlotReport {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
-// The largest picture side.
-constexpr int max_side = 16384;
-
 // Draws the picture. nullptr with one line for input that cannot be had.
 std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                              PlotReport& report, std::string& error);

@@ -6,13 +6,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <limits>
 #include <sstream>
 
 #include "explore/density.h"
 #include "explore/draw.h"
 #include "explore/work.h"
+#include "files/output.h"
 
 namespace vt::explore {
 namespace {
@@ -176,22 +181,210 @@ bool write_plane(const std::string& file, const PlaneTask& task, const std::stri
     return fig.write(file, error);
 }
 
-bool plane_of_command(const std::string& command, PlaneTask& task, std::string& cls) {
-    // The words as the command wrote them: a quoted message is one word.
+namespace {
+
+const char* const kMagic = "vt lyapunov shard 1";
+
+// A word as a shell reads it back: in single quotes, a quote as '\''.
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A word as it is where a shell takes it so, else quoted.
+std::string word(const std::string& s) {
+    const bool plain = !s.empty() && s.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789_.,+-=/:@%^") == std::string::npos;
+    return plain ? s : quoted(s);
+}
+
+// The words of a command line as a shell splits them: spaces apart, '...'
+// taken as it is, a backslash taking the next byte.
+std::vector<std::string> shell_words(const std::string& line) {
     std::vector<std::string> words;
-    for (std::size_t k = 0; k < command.size();) {
-        if (command[k] == ' ') {
-            ++k;
-            continue;
+    std::string word;
+    bool in_word = false;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const char c = line[k];
+        if (c == ' ') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else if (c == '\'') {
+            const std::size_t end = line.find('\'', k + 1);
+            word += line.substr(k + 1, end == std::string::npos ? end : end - k - 1);
+            k = end == std::string::npos ? line.size() : end;
+            in_word = true;
+        } else if (c == '\\' && k + 1 < line.size()) {
+            word += line[++k];
+            in_word = true;
+        } else {
+            word += c;
+            in_word = true;
         }
-        std::size_t end = command[k] == '\'' ? command.find("' ", k + 1) : command.find(' ', k);
-        if (end == std::string::npos) end = command.size();
-        words.push_back(command.substr(k, end - k + (command[k] == '\'' && end < command.size())));
-        k = end + 1;
     }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+// A whole number in plain decimal digits, from lo to hi.
+bool whole(std::string_view t, long long lo, long long hi, int& out) {
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || t.empty() || t[0] == '+' || v < lo || v > hi)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "KEY A B": two whole numbers from lo to hi.
+bool pair_line(std::string_view line, std::string_view key, long long lo, long long hi, int& a, int& b) {
+    if (line.substr(0, key.size()) != key || line.size() <= key.size() || line[key.size()] != ' ')
+        return false;
+    line.remove_prefix(key.size() + 1);
+    const std::size_t space = line.find(' ');
+    return space != std::string_view::npos && whole(line.substr(0, space), lo, hi, a) &&
+           whole(line.substr(space + 1), lo, hi, b);
+}
+
+// The bytes of a shard file: read whole from where it is, in pieces.
+struct Reader {
+    int fd = -1;
+    struct stat st {};
+    ~Reader() {
+        if (fd >= 0) close(fd);
+    }
+    // Up to n bytes at offset; how many there were, or -1.
+    long long read_at(std::uint64_t offset, char* to, std::size_t n) {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = pread(fd, to + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return -1;
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        return static_cast<long long>(got);
+    }
+};
+
+constexpr std::size_t kChunk = 1 << 16;  // doubles read or written at a time
+
+void to_le(const double* v, std::size_t n, unsigned char* out) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t u = std::bit_cast<std::uint64_t>(v[k]);
+        for (int b = 0; b < 8; ++b)
+            out[k * 8 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
+    }
+}
+
+void from_le(const unsigned char* in, std::size_t n, double* v) {
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t u = 0;
+        for (int b = 0; b < 8; ++b)
+            u |= static_cast<std::uint64_t>(in[k * 8 + static_cast<std::size_t>(b)]) << (8 * b);
+        v[k] = std::bit_cast<double>(u);
+    }
+}
+
+// The values of a shard whose header has been read, into out.
+bool read_values(Reader& r, const std::string& file, const Shard& s, double* out, std::string& error,
+                 bool& io) {
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.last - s.first);
+    std::vector<unsigned char> bytes(std::min(n, kChunk) * 8 + 1);
+    std::uint64_t at = s.offset;
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t part = std::min(n - done, kChunk);
+        const long long got = r.read_at(at, reinterpret_cast<char*>(bytes.data()), part * 8);
+        if (got < 0) {
+            io = true;
+            error = "cannot read " + file + ": " + std::strerror(errno);
+            return false;
+        }
+        if (static_cast<std::size_t>(got) != part * 8) {
+            error = file + ": holds " + std::to_string(done * 8 + static_cast<std::size_t>(got)) +
+                    " bytes of values, not " + std::to_string(n * 8);
+            return false;
+        }
+        from_le(bytes.data(), part, out + done);
+        done += part;
+        at += part * 8;
+    }
+    char extra = 0;
+    const long long more = r.read_at(at, &extra, 1);
+    if (more > 0) {
+        error = file + ": holds more than the " + std::to_string(n * 8) + " bytes of values its header names";
+        return false;
+    }
+    return true;
+}
+
+bool open_shard(Reader& r, const std::string& file, Shard& s, std::string& error, bool& io) {
+    io = false;
+    auto cannot = [&](int e) {
+        io = true;
+        error = "cannot read " + file + ": " + std::strerror(e);
+        return false;
+    };
+    r.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r.fd < 0) return cannot(errno);
+    if (fstat(r.fd, &r.st) != 0) return cannot(errno);
+    if (S_ISDIR(r.st.st_mode)) return cannot(EISDIR);
+    if (!S_ISREG(r.st.st_mode)) {
+        error = file + ": not a regular file: a shard is read from a file of known length";
+        return false;
+    }
+    auto bad = [&](const std::string& why) {
+        error = file + ": " + why;
+        return false;
+    };
+    // The header: six lines, the last empty, within max_shard_header bytes.
+    std::string head(std::min<std::uint64_t>(max_shard_header, static_cast<std::uint64_t>(r.st.st_size)),
+                     '\0');
+    const long long got = r.read_at(0, head.data(), head.size());
+    if (got < 0) return cannot(errno);
+    head.resize(static_cast<std::size_t>(got));
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (lines.size() < 6) {
+        const std::size_t nl = head.find('\n', at);
+        if (nl == std::string::npos) break;
+        lines.push_back(std::string_view(head).substr(at, nl - at));
+        at = nl + 1;
+    }
+    if (lines.empty() || lines[0] != kMagic) return bad("not a shard of vt lyapunov --plane");
+    if (lines.size() < 6)
+        return bad(head.size() == max_shard_header
+                       ? "a header longer than " + std::to_string(max_shard_header) + " bytes"
+                       : "a damaged header");
+    if (lines[1].substr(0, 8) != "command ") return bad("no command line");
+    s.command = std::string(lines[1].substr(8));
+    if (!pair_line(lines[2], "shard", 0, max_side, s.index, s.count) ||
+        !pair_line(lines[3], "size", 1, max_side, s.width, s.height) ||
+        !pair_line(lines[4], "rows", 0, max_side, s.first, s.last) || !lines[5].empty() || s.count < 1 ||
+        s.index >= s.count || s.count > s.height)
+        return bad("a damaged header");
+    int first, last;
+    shard_rows(s.height, s.index, s.count, first, last);
+    if (first != s.first || last != s.last) return bad("rows that are not those of its shard");
+    s.offset = at;
+    const std::uint64_t want =
+        static_cast<std::uint64_t>(s.width) * static_cast<std::uint64_t>(s.last - s.first) * 8;
+    const std::uint64_t have = static_cast<std::uint64_t>(r.st.st_size) - at;
+    if (have != want)
+        return bad("holds " + std::to_string(have) + " bytes of values, not " + std::to_string(want));
+    return true;
+}
+
+}  // namespace
+
+bool plane_of_command(const std::string& command, PlaneTask& task, std::string& cls) {
+    const std::vector<std::string> words = shell_words(command);
     const auto number = [](const std::string& w, double& v) {
         const auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        return ec == std::errc() && p == w.data() + w.size();
+        return ec == std::errc() && p == w.data() + w.size() && std::isfinite(v);
     };
     bool plane = false;
     for (std::size_t k = 0; k < words.size(); ++k) {
@@ -204,8 +397,12 @@ bool plane_of_command(const std::string& command, PlaneTask& task, std::string& 
                     number(words[k + 5], task.y0) && number(words[k + 6], task.y1);
             k += 6;
         } else if (w == "--size" && left >= 1) {
-            if (std::sscanf(words[k + 1].c_str(), "%dx%d", &task.width, &task.height) != 2) return false;
-            ++k;
+            const std::string& size = words[++k];
+            const std::size_t x = size.find('x');
+            if (x == std::string::npos ||
+                !whole(std::string_view(size).substr(0, x), 1, max_side, task.width) ||
+                !whole(std::string_view(size).substr(x + 1), 1, max_side, task.height))
+                return false;
         } else if (w == "--sequence" && left >= 1) {
             task.sequence = words[++k];
         } else if (w.size() > 1 && w[0] == '-' && left >= 1) {
@@ -218,12 +415,6 @@ bool plane_of_command(const std::string& command, PlaneTask& task, std::string& 
     return false;
 }
 
-static const char* const kMagic = "vt lyapunov shard 1";
-
-namespace {
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-}  // namespace
-
 std::string shard_command(const Setup& setup, const Options& options, const PlaneTask& task) {
     // Options, then the class and its arguments, as the command is typed.
     std::string c;
@@ -233,102 +424,65 @@ std::string shard_command(const Setup& setup, const Options& options, const Plan
     for (const Drive& d : options.fixed)
         c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
     c += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(options.transient) +
-         " --plane " + task.x_selector + " " + number_text(task.x0) + " " + number_text(task.x1) + " " +
-         task.y_selector + " " + number_text(task.y0) + " " + number_text(task.y1) + " --size " +
+         " --plane " + word(task.x_selector) + " " + number_text(task.x0) + " " + number_text(task.x1) + " " +
+         word(task.y_selector) + " " + number_text(task.y0) + " " + number_text(task.y1) + " --size " +
          std::to_string(task.width) + "x" + std::to_string(task.height);
     if (!task.sequence.empty()) c += " --sequence " + task.sequence;
-    c += " " + setup.cls;
-    for (const std::string& arg : setup.args) c += " " + arg;
+    c += " " + word(setup.cls);
+    for (const std::string& arg : setup.args) c += " " + word(arg);
     return c;
 }
 
 bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io) {
     io = false;
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) {
-        io = true;
-        error = "cannot write " + file + ": " + std::strerror(errno);
+    if (s.command.find_first_of("\n\r") != std::string::npos) {
+        error = file + ": the command line holds a line break, which a shard's header cannot";
         return false;
     }
-    std::fprintf(out, "%s\ncommand %s\nshard %d %d\nsize %d %d\nrows %d %d\n\n", kMagic, s.command.c_str(),
-                 s.index, s.count, s.width, s.height, s.first, s.last);
-    std::vector<unsigned char> bytes(s.values.size() * 8);
-    for (std::size_t k = 0; k < s.values.size(); ++k) {
-        std::uint64_t u = std::bit_cast<std::uint64_t>(s.values[k]);
-        for (int b = 0; b < 8; ++b)
-            bytes[k * 8 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "shard %d %d\nsize %d %d\nrows %d %d\n\n", s.index, s.count,
+                  s.width, s.height, s.first, s.last);
+    const std::string header = std::string(kMagic) + "\ncommand " + s.command + "\n" + numbers;
+    files::Output out;
+    io = true;
+    if (!out.open(file, error) || !out.write(header.data(), header.size(), error)) return false;
+    std::vector<unsigned char> bytes(std::min(s.values.size(), kChunk) * 8);
+    for (std::size_t k = 0; k < s.values.size(); k += kChunk) {
+        const std::size_t n = std::min(kChunk, s.values.size() - k);
+        to_le(s.values.data() + k, n, bytes.data());
+        if (!out.write(bytes.data(), n * 8, error)) return false;
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !ok) {
-        io = true;
-        error = "cannot write " + file + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io) {
+    if (!out.commit(error)) return false;
     io = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        io = true;
-        error = "cannot read " + file + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string magic, command, shard, size, rows, blank;
-    std::getline(in, magic);
-    std::getline(in, command);
-    std::getline(in, shard);
-    std::getline(in, size);
-    std::getline(in, rows);
-    std::getline(in, blank);
-    auto bad = [&](const std::string& why) {
-        error = file + ": " + why;
-        return false;
-    };
-    if (magic != kMagic) return bad("not a shard of vt lyapunov --plane");
-    if (command.rfind("command ", 0) != 0) return bad("no command line");
-    s.command = command.substr(8);
-    if (std::sscanf(shard.c_str(), "shard %d %d", &s.index, &s.count) != 2 ||
-        std::sscanf(size.c_str(), "size %d %d", &s.width, &s.height) != 2 ||
-        std::sscanf(rows.c_str(), "rows %d %d", &s.first, &s.last) != 2 || !blank.empty())
-        return bad("a damaged header");
-    int first, last;
-    if (s.count < 1 || s.index < 0 || s.index >= s.count || s.width < 1 || s.height < 1)
-        return bad("a damaged header");
-    shard_rows(s.height, s.index, s.count, first, last);
-    if (first != s.first || last != s.last) return bad("rows that are not those of its shard");
-    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.last - s.first);
-    std::vector<unsigned char> bytes(n * 8 + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        io = true;
-        return bad("read error");
-    }
-    if (static_cast<std::size_t>(in.gcount()) != n * 8)
-        return bad("holds " + std::to_string(in.gcount()) + " bytes of values, not " + std::to_string(n * 8));
-    s.values.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        std::uint64_t u = 0;
-        for (int b = 0; b < 8; ++b)
-            u |= static_cast<std::uint64_t>(bytes[k * 8 + static_cast<std::size_t>(b)]) << (8 * b);
-        s.values[k] = std::bit_cast<double>(u);
-    }
     return true;
 }
 
-bool merge_shards(const std::vector<Shard>& shards, std::vector<double>& values, int& width, int& height,
-                  std::string& error) {
-    if (shards.empty()) {
+bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io, bool values) {
+    Reader r;
+    s.values.clear();
+    if (!open_shard(r, file, s, error, io)) return false;
+    if (!values) return true;
+    s.values.resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.last - s.first));
+    return read_values(r, file, s, s.values.data(), error, io);
+}
+
+bool merge_shards(const std::vector<std::string>& files, std::vector<double>& values, int& width, int& height,
+                  std::string& command, std::string& error, bool& io) {
+    io = false;
+    if (files.empty()) {
         error = "no shards";
         return false;
     }
+    std::vector<Shard> shards(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (!read_shard(files[k], shards[k], error, io, false)) return false;
     const Shard& a = shards.front();
-    std::vector<int> seen(static_cast<std::size_t>(a.count), 0);
-    for (const Shard& s : shards) {
+    std::vector<std::size_t> seen(static_cast<std::size_t>(a.count), 0);
+    for (std::size_t k = 0; k < shards.size(); ++k) {
+        const Shard& s = shards[k];
         if (s.command != a.command || s.count != a.count || s.width != a.width || s.height != a.height) {
-            error = "shard " + std::to_string(s.index) + " of " + std::to_string(s.count) +
-                    " is of another command: \"" + s.command + "\", not \"" + a.command + "\"";
+            error = files[k] + ": shard " + std::to_string(s.index) + " of " + std::to_string(s.count) +
+                    " is of another command than " + files.front();
             return false;
         }
         if (seen[static_cast<std::size_t>(s.index)]++) {
@@ -337,19 +491,33 @@ bool merge_shards(const std::vector<Shard>& shards, std::vector<double>& values,
         }
     }
     std::string missing;
+    int absent = 0;
     for (int k = 0; k < a.count; ++k)
-        if (!seen[static_cast<std::size_t>(k)]) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
-    if (!missing.empty()) {
-        error = "missing shard" + std::string(missing.find(',') == std::string::npos ? " " : "s ") + missing +
-                " of " + std::to_string(a.count);
+        if (!seen[static_cast<std::size_t>(k)] && ++absent <= 8)
+            missing += (missing.empty() ? "" : ", ") + std::to_string(k);
+    if (absent) {
+        error = "missing shard" + std::string(absent == 1 ? " " : "s ") + missing +
+                (absent > 8 ? " and " + std::to_string(absent - 8) + " more" : "") + " of " +
+                std::to_string(a.count);
         return false;
     }
     width = a.width;
     height = a.height;
+    command = a.command;
     values.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0);
-    for (const Shard& s : shards)
-        std::copy(s.values.begin(), s.values.end(),
-                  values.begin() + static_cast<std::ptrdiff_t>(s.first) * static_cast<std::ptrdiff_t>(width));
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        Reader r;
+        Shard s;
+        if (!open_shard(r, files[k], s, error, io)) return false;
+        if (s.command != a.command || s.index != shards[k].index) {
+            error = files[k] + ": changed while being merged";
+            return false;
+        }
+        if (!read_values(r, files[k], s,
+                         values.data() + static_cast<std::size_t>(s.first) * static_cast<std::size_t>(width),
+                         error, io))
+            return false;
+    }
     return true;
 }
 

@@ -75,23 +75,32 @@ bool plane_of_command(const std::string& command, PlaneTask& task, std::string& 
 
 // A shard file: a text header naming the command (everything that decides
 // the pixels), the shard, the picture's size and the rows it holds, then
-// those rows' exponents as little-endian IEEE doubles.
+// those rows' exponents as little-endian IEEE doubles. The header is at most
+// max_shard_header bytes, the size at most max_side a side, and the count of
+// shards at most the rows.
+constexpr std::size_t max_shard_header = 1 << 20;
 struct Shard {
     std::string command;
     int index = 0, count = 1, width = 0, height = 0, first = 0, last = 0;
     std::vector<double> values;
+    std::uint64_t offset = 0;  // where the values start in the file
 };
 // The command line a shard names: everything that decides its pixels (the
 // setup's messages and exact values, the options' fixed values, steps,
 // transient, the plane, its size and sequence, the class and its
-// arguments), as `vt lyapunov` takes it. Shards merge only when it is the same.
+// arguments), as `vt lyapunov` takes it, each word quoted as a shell would
+// need it. Shards merge only when it is the same.
 std::string shard_command(const Setup& setup, const Options& options, const PlaneTask& task);
 // Both return false with the reason; io is set for a read or write error.
+// The writer follows the rules of files/output.h. The reader checks the
+// header against the file's length before it allocates anything; with
+// values off it reads the header alone.
 bool write_shard(const std::string& file, const Shard& s, std::string& error, bool& io);
-bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io);
-// Joins shards of one command, each index from 0 to count - 1 once, into the
-// whole plane; refuses anything else.
-bool merge_shards(const std::vector<Shard>& shards, std::vector<double>& values, int& width, int& height,
-                  std::string& error);
+bool read_shard(const std::string& file, Shard& s, std::string& error, bool& io, bool values = true);
+// Joins the shard files of one command, each index from 0 to count - 1 once,
+// into the whole plane, read straight into its rows; refuses anything else.
+// command: the command line they share.
+bool merge_shards(const std::vector<std::string>& files, std::vector<double>& values, int& width, int& height,
+                  std::string& command, std::string& error, bool& io);
 
 }  // namespace vt::explore

@@ -66,13 +66,24 @@ bool search_messages(const host::ClassDef& cls, const classdata::Facts& f,
 
 bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchTask& task,
             std::vector<Find>& out, std::string& error) {
+    out.clear();
+    return search(
+        cls, f, setup, task,
+        [&out](const Find& find) {
+            out.push_back(find);
+            return true;
+        },
+        error);
+}
+
+bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchTask& task,
+            const std::function<bool(const Find&)>& each, std::string& error) {
     std::vector<int> numbers;
     if (!search_messages(cls, f, task.vary, numbers, error)) return false;
     error = unsupported(f);
     if (!error.empty()) return false;
     const bool flow = f.time.given && !f.time.clock;
     Random random(task.seed);
-    out.clear();
     for (int k = 0; k < task.first + task.count; ++k) {
         Find find;
         for (std::size_t m = 0; m < task.vary.size(); ++m) {
@@ -104,7 +115,7 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         if (!bounded) {
             find.kind = Find::unbounded;
             find.exponent = find.per_time = NAN;
-            out.push_back(find);
+            if (!each(find)) return true;
             continue;
         }
         double scale = 0;
@@ -147,7 +158,7 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
             else
                 find.kind = Find::quasi_periodic;
         }
-        out.push_back(find);
+        if (!each(find)) return true;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ const char* kind_name(Find::Kind k);
 bool search_messages(const host::ClassDef& cls, const classdata::Facts& f,
                      const std::vector<std::string>& vary, std::vector<int>& numbers, std::string& error);
 
-// Tries count random settings in order; each is classified on the calling thread.
+// Tries count random settings in order, each classified on the calling
+// thread and handed to `each` at once; false from it stops the search.
+bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchTask& task,
+            const std::function<bool(const Find&)>& each, std::string& error);
+// The same, every find kept.
 bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, const SearchTask& task,
             std::vector<Find>& out, std::string& error);
 

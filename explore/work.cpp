@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,10 +23,12 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     // Workers take runs of neighbouring pieces, whose instances were made one
     // after another and may share cache lines; the runs shrink toward the end.
     std::atomic<int> next{0};
+    // Pieces from `end` on are not run: past the first that threw.
+    std::atomic<int> end{pieces};
     auto take = [&](int& from, int& to) {
         int k = next.load(std::memory_order_relaxed), run;
         do {
-            if (k >= pieces) return false;
+            if (k >= end.load(std::memory_order_relaxed)) return false;
             run = std::max(1, (pieces - k) / (workers * 4));
         } while (!next.compare_exchange_weak(k, k + run, std::memory_order_relaxed));
         from = k;
@@ -35,14 +39,41 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     std::mutex m;
     std::condition_variable cv;
     int running = workers;
+    // The exception of the first piece that throws, by piece, whatever the
+    // threads did: the pieces before it still run, those after it do not.
+    // It is thrown again here once they are done.
+    std::exception_ptr failure;
+    int failed_piece = pieces;
+    auto work = [&](int w) {
+        for (int from, to; take(from, to);)
+            for (int k = from; k < to && k < end.load(std::memory_order_relaxed); ++k) try {
+                    piece(k, w, tally);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(m);
+                    if (k < failed_piece) {
+                        failed_piece = k;
+                        failure = std::current_exception();
+                        end.store(k, std::memory_order_relaxed);
+                    }
+                    break;
+                }
+        std::lock_guard<std::mutex> lock(m);
+        if (--running == 0) cv.notify_all();
+    };
     std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w)
-        pool.emplace_back([&, w] {
-            for (int from, to; take(from, to);)
-                for (int k = from; k < to; ++k) piece(k, w, tally);
+    // A thread the system will not give is work for the others: the results
+    // do not depend on how many there are.
+    for (int w = 0; w < workers; ++w) try {
+            pool.emplace_back(work, w);
+        } catch (const std::system_error&) {
             std::lock_guard<std::mutex> lock(m);
-            if (--running == 0) cv.notify_all();
-        });
+            running -= workers - w;
+            break;
+        }
+    if (pool.empty()) {
+        running = 1;
+        work(0);
+    }
     const bool terminal = isatty(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
     bool shown = false;
@@ -60,6 +91,7 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     }
     for (std::thread& t : pool) t.join();
     if (shown) std::fprintf(stderr, "\r%s\r", std::string(label.size() + 48, ' ').c_str());
+    if (failure) std::rethrow_exception(failure);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -134,7 +134,7 @@ refused)
   ;;
 pd)
   # Externals built with the sanitizers (make sanitize) need their runtimes
-  # first, and keep their symbols.
+  # first; installed, they are stripped as the others are.
   pd_env=()
   [ -z "${VT_PD_PRELOAD-}" ] || pd_env=(env LD_PRELOAD="$VT_PD_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
   # Pd's search list: the folders it tries for an object it cannot find.
@@ -149,9 +149,7 @@ pd)
   expect "the Pd library's folder, staged for /usr/local" /usr/local/lib/pd-externals "$found"
   grep -qx "$found" <<<"$searched" || fail "$found is not on Pd's search list [$searched]"
   [ -f "$tmp/stage/usr/local/lib/pd-externals/vt/vt-lorenz~.pd_linux" ] || fail "no vt-lorenz~ in the Pd library"
-  stripped="bin/vt lib/libvthost.so.$version lib/vt/plugins/vt-henon.so"
-  [ -n "${VT_PD_PRELOAD-}" ] || stripped+=" lib/pd-externals/vt/vt-henon.pd_linux"
-  for f in $stripped; do
+  for f in bin/vt lib/libvthost.so.$version lib/vt/plugins/vt-henon.so lib/pd-externals/vt/vt-henon.pd_linux; do
     sections=$(readelf -S "$tmp/stage/usr/local/$f" 2>&1)
     grep -qE '\.symtab|\.debug_' <<<"$sections" && fail "$f is not stripped"
   done

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@ namespace {
 // Starts vt with the given standard input, output and error (closed in the
 // parent's copies by the caller) and the extra environment.
 pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out, int err,
-            const std::vector<std::string>& env, std::initializer_list<int> close_in_child) {
+            const std::vector<std::string>& env, std::initializer_list<int> close_in_child,
+            int cpu_seconds = 0) {
     std::signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
@@ -25,6 +27,10 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     dup2(out, 1);
     dup2(err, 2);
     for (int fd : close_in_child) close(fd);
+    if (cpu_seconds > 0) {
+        const rlimit cpu{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 5};
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -33,9 +39,11 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     _exit(127);
 }
 
-int exit_status(pid_t pid) {
+int exit_status(pid_t pid, long* max_rss_kb = nullptr) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (max_rss_kb) *max_rss_kb = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -47,11 +55,11 @@ RunResult run_vt(const std::vector<std::string>& args, const std::string& input,
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input, const std::vector<std::string>& env) {
+                      const std::string& input, const std::vector<std::string>& env, int cpu_seconds) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-    pid_t pid =
-        spawn(program, args, in[0], out[1], err[1], env, {in[0], in[1], out[0], out[1], err[0], err[1]});
+    pid_t pid = spawn(program, args, in[0], out[1], err[1], env,
+                      {in[0], in[1], out[0], out[1], err[0], err[1]}, cpu_seconds);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -84,7 +92,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (in_open) close(in[1]);
     close(out[0]);
     close(err[0]);
-    r.status = exit_status(pid);
+    r.status = exit_status(pid, &r.max_rss_kb);
     return r;
 }
 

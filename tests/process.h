@@ -9,15 +9,18 @@ namespace vt::test {
 struct RunResult {
     int status;  // exit status, or 128 + signal
     std::string out, err;
+    long max_rss_kb = 0;  // the most memory the program held, resident
 };
 
 // Inside a TEST body, write RunResult: gtest's Test::Run hides this name.
 using Run = RunResult;
 
 // Runs a program (searched on PATH when it has no slash) with the arguments,
-// feeding `input` on standard input.
+// feeding `input` on standard input; with cpu_seconds, killed (SIGXCPU,
+// then SIGKILL) past that much processor time.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input = "", const std::vector<std::string>& env = {});
+                      const std::string& input = "", const std::vector<std::string>& env = {},
+                      int cpu_seconds = 0);
 
 // Runs vt with the arguments, feeding `input` on standard input.
 RunResult run_vt(const std::vector<std::string>& args, const std::string& input = "",

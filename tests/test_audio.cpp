@@ -324,7 +324,6 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         {{"vt-lorenz", "--at", "reset"}, "give the sample, then the message"},
         {{"vt-lorenz", "-m", "interp 3"}, "interp takes 0"},
         {{"vt-nosuch"}, "no vt-nosuch.so"},
-        {{"vt-lorenz", "--freq-file", s.file("none.wav")}, "none.wav"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"render"};

@@ -199,6 +199,34 @@ TEST(ClassData, OrbitsStayInTheirOutletRanges) {
     }
 }
 
+// A slider takes its default and its place in set from the class's
+// positions, and shows the default as the shortest text a message sends it by.
+TEST(ClassData, SlidersTakeTheirDefaultsFromThePositions) {
+    struct Case {
+        std::string cls, slider, text;
+        int position;
+    };
+    const Case cases[] = {
+        {"vt-henon", "a", "1.4", 2},  // 1.4f widened: 1.399999976158142
+        {"vt-lorenz", "a", "10", 3},  // a whole number
+        {"vt-logistic", "lambda", "3.9", 1},
+    };
+    for (const Case& c : cases) {
+        Facts f;
+        std::string error;
+        ASSERT_TRUE(vt::classdata::read_facts(c.cls, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error)) << error;
+        const vt::classdata::Slider* s = nullptr;
+        for (const vt::classdata::Slider& each : f.sliders)
+            if (each.name == c.slider) s = &each;
+        ASSERT_NE(s, nullptr) << c.cls << " " << c.slider;
+        double value = 0;
+        ASSERT_TRUE(vt::classdata::default_of(f, c.slider, value));
+        EXPECT_EQ(s->value, value) << c.cls;
+        EXPECT_EQ(s->text, c.text) << c.cls;
+        EXPECT_EQ(s->position, c.position) << c.cls;
+    }
+}
+
 TEST(ClassData, RefusesWhatWouldMisleadATool) {
     const std::string base = read_text(VT_SOURCE_DIR "/objects/vt-henon/vt-henon.facts");
     struct Case {
@@ -226,19 +254,28 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"renew 16\n", "renew needs a count of bangs and the message"},
         {"renew 16 frob\n", "renew: vt-henon: \"frob\": no method for \"frob\""},
         {"gallery\n", "gallery needs the vt plot options"},
-        {"slider a 1.4 1 1.5 0.01 set 2\n", "slider a is given twice"},
-        {"slider q 1 0 2 0.1\n", "neither a value message of vt-henon nor set and a position"},
-        {"slider q 1 0 2 0.1 set 5\n", ""},
-        {"slider om 1 0 2 0.1 set\n", "only set and a position may follow"},
-        {"slider q 1 2 0 0.1 set 1\n", "low below high"},
-        {"slider q 1 0 2 3 set 1\n", "a step within them"},
-        {"slider q one 0 2 0.1 set 1\n", "a finite default"},
+        {"slider a 1 1.5 0.01\n", "slider a is given twice"},
+        {"slider x 0 2 0.1\n", ""},
+        {"slider q 0 2 0.1\n", "slider q has no default"},
+        {"slider x 2 3 0.1\n", "its default lies outside its range"},
+        {"slider x 1 0 0.1\n", "low below high"},
+        {"slider x 0 2 3\n", "a step within them"},
+        {"slider x one 2 0.1\n", "slider needs a name, a low and a high bound and a step"},
+        {"slider x 1 0 2 0.1 set 0\n", "slider needs a name, a low and a high bound and a step"},
         {"calls sin tan\n", "calls names sin, cos or exp, not tan"},
         {"calls\n", "calls needs the functions"},
         {"caption\n", "caption needs the sentence"},
         {"range -2 2\n", "a range goes under the outlet line it belongs to, once"},
         {"outlet z\nrange 1 -1\n", "range needs a low and a high bound"},
         {"outlet z\nrange 0 1 2\n", "range needs a low and a high bound"},
+        {[] {
+             std::string many = "positions";
+             for (int k = 0; k < 1100; ++k) many += " p" + std::to_string(k) + "=0";
+             return many + "\n";
+         }(),
+         "positions names more than 1024 positions of set"},
+        {"state 0 set 2000000000\n", "a position from 0 to 1023"},
+        {"about " + std::string(70000, 'x') + "\n", "a line longer than 65536 bytes"},
     };
     for (const Case& c : cases) {
         char name[] = "/tmp/vt-facts-XXXXXX";

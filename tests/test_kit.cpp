@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "commands.h"
+#include "explore/work.h"
 #include "output.h"
 #include "process.h"
 #include "scratch.h"
@@ -272,7 +273,8 @@ TEST(CommandLine, VtLinksNeitherCairoNorSndfile) {
 // half of vt's start-up.
 TEST(CommandLine, VtStartsWithoutTheSharedCppRuntime) {
 #if VT_STATIC_RUNTIME
-    for (const std::string file : {std::string(VT_PROGRAM), std::string(VT_PLUGIN_DIR) + "/vt-logistic.so"}) {
+    for (const std::string& file :
+         {std::string(VT_PROGRAM), std::string(VT_PLUGIN_DIR) + "/vt-logistic.so"}) {
         const RunResult ldd = run_program("ldd", {file});
         ASSERT_EQ(ldd.status, 0) << file;
         EXPECT_EQ(ldd.out.find("libstdc++"), std::string::npos) << ldd.out;
@@ -313,6 +315,15 @@ Captured captured(F&& f) {
 
 int throws(Call&) { throw std::runtime_error("a library's exception"); }
 int throws_bad_alloc(Call&) { throw std::bad_alloc(); }
+// Work on 64 threads, a piece each, whose piece 5 runs out of memory and
+// piece 6 throws too, whichever first.
+int throws_in_a_worker(Call&) {
+    explore::run_pieces(64, 64, 64, "frob", [](int k, int, explore::Tally&) {
+        if (k == 5) throw std::bad_alloc();
+        if (k == 6) throw std::runtime_error("a later piece");
+    });
+    return OK;
+}
 
 TEST(Kit, CommandsRunInProcessAndEveryExceptionIsOneLine) {
     Captured c = captured([] {
@@ -336,6 +347,13 @@ TEST(Kit, CommandsRunInProcessAndEveryExceptionIsOneLine) {
     EXPECT_EQ(c.err, "vt frob: a library's exception\n");
     c = captured([] { return run_in_process(throws_bad_alloc, {"frob", {}, {}}); });
     EXPECT_EQ(c.err, "vt frob: out of memory\n");
+    EXPECT_EQ(c.status, 3);
+    // From a worker thread: the first piece's exception, on the command's thread.
+    for (int k = 0; k < 20; ++k) {
+        c = captured([] { return run_in_process(throws_in_a_worker, {"frob", {}, {}}); });
+        EXPECT_EQ(c.err, "vt frob: out of memory\n");
+        EXPECT_EQ(c.status, 3);
+    }
     c = captured([] { return run_in_process(lyapunov_command, {"lyapunov", {"--help"}, {}}); });
     EXPECT_EQ(c.status, 0);
     EXPECT_EQ(c.out.rfind("Usage: vt lyapunov", 0), 0u);

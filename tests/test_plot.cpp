@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "explore/density.h"
+#include "png.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -169,28 +170,6 @@ TEST(Plot, ColourMapsRiseFallAndDivergeEvenlyInLightness) {
     EXPECT_EQ(light.at(-1), light.table()[0]);
     EXPECT_EQ(light.at(std::nan("")), light.table()[0]);
     EXPECT_EQ(light.at(2), light.table()[255]);
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-Png read_png(const std::string& path) {
-    Png p;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        p.width = cairo_image_surface_get_width(s);
-        p.height = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int r = 0; r < p.height; ++r)
-            for (int c = 0; c < p.width; ++c)
-                p.pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + r * stride)[c] |
-                                   0xff000000u);
-    }
-    cairo_surface_destroy(s);
-    return p;
 }
 
 // The lit pixels of each column of a bare picture.
