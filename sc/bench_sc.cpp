@@ -216,7 +216,9 @@ int stay_on_this_cpu() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument keeps the pairs whose names contain it, and the files are not written.
+    const std::string only = argc > 1 ? argv[1] : "";
     const int cpu = stay_on_this_cpu();
     char tmpl[] = "/tmp/vt-bench-sc-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -283,6 +285,12 @@ int main() {
          scsynth("256 LorenzL.ar(48000, ...)", one_ugen("LorenzL", lorenz_in, false), voices));
 #endif
 
+    std::erase_if(pairs, [&](const Pair& p) { return p.name.find(only) == std::string::npos; });
+    if (pairs.empty()) {
+        std::fprintf(stderr, "vt_bench_sc: no pair's name contains \"%s\"\n", only.c_str());
+        std::filesystem::remove_all(scratch);
+        return 2;
+    }
     try {
         for (int r = 0; r < rounds; ++r)
             for (Pair& p : pairs) {
@@ -334,8 +342,10 @@ int main() {
                   "average %.1f at the end)\n",
                   rounds, cpu, cores, load[0]);
     md << foot;
-    std::ofstream(VT_BENCH_SC_JSON) << json.str();
-    std::ofstream(VT_BENCH_SC_MD) << md.str();
+    if (only.empty()) {
+        std::ofstream(VT_BENCH_SC_JSON) << json.str();
+        std::ofstream(VT_BENCH_SC_MD) << md.str();
+    }
     std::printf("%s", md.str().c_str());
     return 0;
 }
