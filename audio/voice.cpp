@@ -74,7 +74,8 @@ void Voice::blew_up() const {
 
 // The values of so many steps into the rows, after the history: through
 // the block path, or a bang each; with samples, the block path also makes
-// each value's sample there. Returns whether every value is usable. An
+// each value's sample there. Returns whether every value is usable (with
+// samples, false may also be a sample of 0 from a usable value). An
 // outlet that sends nothing in a bang repeats its latest value (sent_ holds
 // it).
 bool Voice::make_steps(int steps, float* const* samples) {
@@ -85,6 +86,11 @@ bool Voice::make_steps(int steps, float* const* samples) {
         stepping_ = false;
         for (std::size_t j = 0; j < count_; ++j) steps_[j][i] = sent_[j];
     }
+    return usable_steps(steps);
+}
+
+// Whether the values of the chunk's steps are all usable.
+bool Voice::usable_steps(int steps) const {
     bool every = true;
     for (std::size_t j = 0; j < count_; ++j) every &= all_usable(steps_[j], steps);
     return every;
@@ -179,7 +185,8 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
             if (I == Interp::none && stride == 1 && block_) {
                 // Sample k is step k's value: the block path makes it.
                 for (std::size_t j = 0; j < count_; ++j) cursor_[j] = out[j] + from;
-                fast = make_steps(steps, cursor_.data()) && started_ && !blown_;
+                // False there may be a sample of 0 from a usable value: the values tell.
+                fast = (make_steps(steps, cursor_.data()) || usable_steps(steps)) && started_ && !blown_;
             } else {
                 fast = make_steps(steps) && started_ && !blown_;
                 if (fast) one_step_each<I>(from, k, out, stride);

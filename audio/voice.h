@@ -76,6 +76,7 @@ private:
     static constexpr int capacity = 256, history = 4;
     double* row(std::size_t j) { return rows_.data() + j * (history + capacity); }
     bool make_steps(int steps, float* const* samples = nullptr);
+    bool usable_steps(int steps) const;
     template <Interp I>
     void samples(int from, int n, float* const* out, std::size_t stride);
     template <Interp I>
