@@ -74,8 +74,7 @@ void Voice::blew_up() const {
 
 // The values of so many steps into the rows, after the history: through
 // the block path, or a bang each; with samples, the block path also makes
-// each value's sample there. Returns whether every value is usable (with
-// samples, false may also be a sample of 0 from a usable value). An
+// each value's sample there. Returns whether every value is usable. An
 // outlet that sends nothing in a bang repeats its latest value (sent_ holds
 // it).
 bool Voice::make_steps(int steps, float* const* samples) {
@@ -86,11 +85,6 @@ bool Voice::make_steps(int steps, float* const* samples) {
         stepping_ = false;
         for (std::size_t j = 0; j < count_; ++j) steps_[j][i] = sent_[j];
     }
-    return usable_steps(steps);
-}
-
-// Whether the values of the chunk's steps are all usable.
-bool Voice::usable_steps(int steps) const {
     bool every = true;
     for (std::size_t j = 0; j < count_; ++j) every &= all_usable(steps_[j], steps);
     return every;
@@ -182,11 +176,12 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
         if (!f && constant == 1 && phase == 1) {
             // The phase goes to 0 and back to 1 at each sample.
             steps = k = most;
-            if (I == Interp::none && stride == 1 && block_) {
-                // Sample k is step k's value: the block path makes it.
+            if (I == Interp::none && stride == 1 && block_ && started_ && !blown_) {
+                // Sample k is step k's value: the block path makes it, and
+                // keeps the values of the last steps only (the history),
+                // unless one is not usable.
                 for (std::size_t j = 0; j < count_; ++j) cursor_[j] = out[j] + from;
-                // False there may be a sample of 0 from a usable value: the values tell.
-                fast = (make_steps(steps, cursor_.data()) || usable_steps(steps)) && started_ && !blown_;
+                fast = make_steps(steps, cursor_.data());
             } else {
                 fast = make_steps(steps) && started_ && !blown_;
                 if (fast) one_step_each<I>(from, k, out, stride);

@@ -73,10 +73,9 @@ private:
     // samples. Each outlet has a row: its history, the last four values
     // (oldest first), then the values of the chunk's steps; the history of
     // the next chunk is the last four of the row.
-    static constexpr int capacity = 256, history = 4;
+    static constexpr int capacity = 256, history = block_history;
     double* row(std::size_t j) { return rows_.data() + j * (history + capacity); }
     bool make_steps(int steps, float* const* samples = nullptr);
-    bool usable_steps(int steps) const;
     template <Interp I>
     void samples(int from, int n, float* const* out, std::size_t stride);
     template <Interp I>

@@ -96,22 +96,16 @@ inline std::uint32_t infinite_bit(float f) { return magnitude_bits(f) + 0x008000
 // The sample of a value at audio rate: rounded once to single precision;
 // 0 for NaN, infinities and any float of magnitude 2^65 or more or below
 // 2^-63 (denormals included), which Pd's own signal objects treat as garbage.
-// All ones where a float's sample is the float itself (2^-63 <= |f| < 2^65),
-// else 0; below 2^-63 the difference wraps past the range.
-inline std::uint32_t kept_mask(float f) {
-    return 0u - static_cast<std::uint32_t>(magnitude_bits(f) - 0x20000000u < 0x60000000u - 0x20000000u);
-}
-inline float sample_with(float f, std::uint32_t kept) {
-    const std::uint32_t b = bits_of(f) & kept;
-    float sample;
-    std::memcpy(&sample, &b, sizeof sample);
-    return sample;
-}
 inline float sample_of(double v) {
     // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
     // rounds to one too (past the float range, to an infinity); NaN stays NaN.
     const float f = static_cast<float>(v);
-    return sample_with(f, kept_mask(f));
+    // 2^-63 <= |f| < 2^65; below 2^-63 the difference wraps past the range.
+    const bool kept = magnitude_bits(f) - 0x20000000u < 0x60000000u - 0x20000000u;
+    const std::uint32_t b = bits_of(f) & (0u - static_cast<std::uint32_t>(kept));
+    float sample;
+    std::memcpy(&sample, &b, sizeof sample);
+    return sample;
 }
 
 // Where they go on the block path: bang `at` of the block, outlet j's value
@@ -128,22 +122,21 @@ struct Buffers {
     void operator()(const Outlet* o, std::int32_t v) const { values[o->index][at] = v; }
 };
 
-// The same, and each value's sample into samples[j][at]; `kept` stays all
-// ones while every sample is its value unchanged (so every value usable).
-struct BuffersAndSamples {
+// Each value's sample into samples[j][at], and, with values, the value
+// into values[j][at].
+template <bool WithValues>
+struct Samples {
     double* const* values;
     float* const* samples;
     int at;
-    unsigned& kept;
+    unsigned& bad;
     void operator()(const Outlet* o, double v) const {
-        values[o->index][at] = v;
-        const float f = static_cast<float>(v);
-        const std::uint32_t k = kept_mask(f);
-        samples[o->index][at] = sample_with(f, k);
-        kept &= k;
+        if constexpr (WithValues) values[o->index][at] = v;
+        samples[o->index][at] = sample_of(v);
+        bad |= infinite_bit(static_cast<float>(v));
     }
     void operator()(const Outlet* o, std::int32_t v) const {
-        values[o->index][at] = v;
+        if constexpr (WithValues) values[o->index][at] = v;
         samples[o->index][at] = sample_of(v);
     }
 };
@@ -167,23 +160,34 @@ void bang(RecordOfBang<B>* x) {
 
 // Flattened: the step is inlined into the loop, whatever the compiler
 // would do with a function the bang handler calls too, so that the copy of
-// the record stays in registers.
+// the record stays in registers. With samples, the values of all but the
+// last block_history bangs are left out (the block's memory is then the
+// samples'), and made again from the record, which is written back only at
+// the end, where one is not usable.
 template <const auto& B>
 [[gnu::flatten]] bool block(Object* instance, int n, double* const* values, float* const* samples) {
     using R = RecordOfBang<B>;
     static_assert(std::is_trivially_copyable_v<R>, "the block path steps a copy of the record");
     R* record = reinterpret_cast<R*>(instance);
     R x = *record;
+    unsigned bad = 0;
     if (samples) {
-        unsigned kept = ~0u;
-        for (int at = 0; at < n; ++at) {
-            BuffersAndSamples to{values, samples, at, kept};
+        int at = 0;
+        for (; at < n - block_history; ++at) {
+            Samples<false> to{values, samples, at, bad};
             B(&x, to);
         }
-        *record = x;
-        return kept != 0;
+        for (; at < n; ++at) {
+            Samples<true> to{values, samples, at, bad};
+            B(&x, to);
+        }
+        if ((bad & 0x80000000u) == 0) {
+            *record = x;
+            return true;
+        }
+        x = *record;
+        bad = 0;
     }
-    unsigned bad = 0;
     for (int at = 0; at < n; ++at) {
         Buffers to{values, at, bad};
         B(&x, to);

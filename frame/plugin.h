@@ -121,14 +121,14 @@ void addmess(Method handler, const char* selector, Code code);
 // n bangs in one call, each sending its values into buffers instead of the
 // outlets, outlet j's value of bang i into values[j][i], and, unless
 // samples is null, its sample (frame.h's sample_of()) into samples[j][i].
-// Without samples, returns whether every value rounds to a finite float;
-// with them, true only where every sample is its value unchanged, and false
-// may mean a value of 0 or below 2^-63, which the host then checks
-// itself. Audio hosts step an
-// instance through it a block at a time; without it they bang n times.
-// Weak, so that a plug-in that binds one still loads in a host of this
-// version that does not know it (addblock is then null, and not called);
-// plug-ins that bind none load in every host of this version.
+// Returns whether every value rounds to a finite float. With samples, the
+// values are those of the last block_history bangs only, unless it returns
+// false. Audio hosts step an instance through it a block at a time; without
+// it they bang n times. Weak, so that a plug-in that binds one still loads
+// in a host of this version that does not know it (addblock is then null,
+// and not called); plug-ins that bind none load in every host of this
+// version.
+constexpr int block_history = 4;
 using Block = bool (*)(Object* instance, int n, double* const* values, float* const* samples);
 [[gnu::weak]] void addblock(Block handler);
 

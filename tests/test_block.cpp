@@ -87,8 +87,9 @@ TEST(BlockPath, EveryStepperSendsWhatItsBangsSend) {
         if (!cls.block) continue;
 
         // 300 bangs at once, from the defaults and after each message,
-        // against 300 bangs: the values, their samples (every other time)
-        // and whether all are usable (with samples: all their own samples).
+        // against 300 bangs: the values (with samples, of the last bangs
+        // only while all are usable), their samples (every other time) and
+        // whether all are usable.
         const std::vector<std::string> messages = classdata::test_sequence(facts);
         Side at_once(cls, true), one_by_one(cls, false);
         const std::size_t m = static_cast<std::size_t>(host::outlet_count(at_once.object));
@@ -112,24 +113,22 @@ TEST(BlockPath, EveryStepperSendsWhatItsBangsSend) {
             const bool usable =
                 cls.block(at_once.object, 300, rows.data(), with_samples ? sample_rows.data() : nullptr);
             for (int k = 0; k < 300; ++k) host::send_bang(one_by_one.object, error);
-            bool all_usable = true, all_kept = true;
+            bool all_usable = true;
             for (std::size_t j = 0; j < m; ++j) {
                 ASSERT_EQ(bangs.values[j].size(), 300u);
                 for (std::size_t k = 0; k < 300; ++k) {
                     const double v = bangs.values[j][k];
-                    ASSERT_TRUE(same_bits(buffers[j][k], v))
+                    const bool kept = !with_samples || !usable || k >= 300 - block_history;
+                    ASSERT_TRUE(!kept || same_bits(buffers[j][k], v))
                         << "outlet " << j << ", bang " << k << (s > 0 ? " after " + messages[s - 1] : "");
                     const float want = audio::sample_of(v);
                     if (with_samples) {
                         ASSERT_EQ(std::memcmp(&samples[j][k], &want, sizeof want), 0);
                     }
                     all_usable &= std::fabs(v) < 0x1.ffffffp127;
-                    const float a = std::fabs(static_cast<float>(v));
-                    all_kept &= a >= 0x1p-63f && a < 0x1p65f;
                 }
             }
-            // With samples: true exactly when every sample is its value.
-            EXPECT_EQ(usable, with_samples ? all_kept : all_usable);
+            EXPECT_EQ(usable, all_usable);
         }
 
         // The voice's samples: each interpolation (switched midway), below,
