@@ -2,7 +2,8 @@
 // measured in the same run, against ns per bang of the same class through
 // our host (into a sink that only counts):
 //   render/CLASS      ns per sample of `vt render --freq <rate>
-//                     --interp cubic ... CLASS` (a new 32-bit float WAV in /tmp), less
+//                     --interp cubic ... CLASS` (a new 32-bit float WAV in
+//                     bench/sound_dir.h's folder), less
 //                     the same command for no samples; vt-lorenz, vt-logistic
 //                     and vt-clifford
 //   pd/vt-lorenz~     in Pd's batch mode, 256 vt-lorenz~ at freq = rate: the
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sound_dir.h"
 #include "host/host.h"
 
 extern char** environ;
@@ -71,7 +73,7 @@ double seconds(const std::vector<std::string>& args) {
 // Seconds of `vt render --freq <rate> --interp cubic CLASS` for so many
 // samples into a new file, removed after the timing.
 double render_seconds(const std::string& name, long samples) {
-    const std::string out = "/tmp/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
+    const std::string out = vt::bench::sound_dir() + "/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
     const double s = seconds({VT_PROGRAM, "render", "--freq", std::to_string(rate), "--interp", "cubic",
                               "--samples", std::to_string(samples), "-o", out, name});
     unlink(out.c_str());

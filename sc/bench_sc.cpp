@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "audio/soundfile.h"
+#include "bench/sound_dir.h"
 #include "score.h"
 
 namespace {
@@ -220,8 +224,13 @@ int main(int argc, char** argv) {
     // An argument keeps the pairs whose names contain it, and the files are not written.
     const std::string only = argc > 1 ? argv[1] : "";
     const int cpu = stay_on_this_cpu();
-    char tmpl[] = "/tmp/vt-bench-sc-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    const std::string place = vt::bench::sound_dir();
+    std::string tmpl = place + "/vt-bench-sc-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::fprintf(stderr, "vt_bench_sc: cannot make a directory in %s: %s\n", place.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     scratch = tmpl;
 
     const std::vector<std::string> lorenz = {"set 0.1 0.1 0.1 10 28 2.67 0.01"};
@@ -321,7 +330,8 @@ int main(int argc, char** argv) {
     md << "| pair | voices | vt, ns per voice-sample | scsynth, ns per voice-sample | vt / scsynth |\n"
        << "|---|---|---|---|---|\n";
     json << "{\n  \"samplerate\": " << rate << ",\n  \"rounds\": " << rounds << ",\n  \"cpu\": " << cpu
-         << ",\n  \"cores\": " << cores << ",\n  \"load\": " << load[0] << ",\n  \"pairs\": [\n";
+         << ",\n  \"cores\": " << cores << ",\n  \"files\": \"" << place << "\""
+         << ",\n  \"load\": " << load[0] << ",\n  \"pairs\": [\n";
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const Pair& p = pairs[k];
         char row[512];
@@ -336,11 +346,11 @@ int main(int argc, char** argv) {
              << (k + 1 < pairs.size() ? "," : "") << "\n";
     }
     json << "  ]\n}\n";
-    char foot[256];
+    char foot[512];
     std::snprintf(foot, sizeof foot,
                   "\n(48 kHz, one step per sample; medians of %d interleaved rounds, on core %d of %ld, load "
-                  "average %.1f at the end)\n",
-                  rounds, cpu, cores, load[0]);
+                  "average %.1f at the end; sound files in %s)\n",
+                  rounds, cpu, cores, load[0], place.c_str());
     md << foot;
     if (only.empty()) {
         std::ofstream(VT_BENCH_SC_JSON) << json.str();
