@@ -124,8 +124,9 @@ embed)
   ;;
 refused)
   touch "$tmp/file"
+  # A make of its own: under make -j the jobserver of the caller would add a warning line.
   for args in "PREFIX=$tmp/file/vt" "DESTDIR=$tmp/with space"; do
-    err=$(make -C "$src" --no-print-directory install BUILD="$build" "$args" 2>&1 >/dev/null); status=$?
+    err=$(env -u MAKEFLAGS -u MFLAGS make -C "$src" --no-print-directory install BUILD="$build" "$args" 2>&1 >/dev/null); status=$?
     [ $status -ne 0 ] || fail "make install $args: status 0"
     expect "make install $args: one line" 1 "$(wc -l <<<"$err")"
     grep -qE 'cannot write|white space' <<<"$err" || fail "make install $args said [$err]"
