@@ -187,10 +187,12 @@ bench-audio:
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_audio
 	@$(BUILD)/bin/vt_bench_audio --benchmark_out=$(BUILD)/bench_audio.json --benchmark_out_format=json
 
-# Our objects at audio rate against scsynth's chaos UGens (build/bench-sc.json, build/bench-sc.md).
+# Our objects at audio rate against scsynth's chaos UGens (build/bench-sc.json, build/bench-sc.md);
+# ONLY=TEXT runs the pairs whose names contain TEXT and writes no files.
+ONLY ?=
 .PHONY: bench-sc
 bench-sc:
 	@scripts/setup base pd sc
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_sc
-	@$(BUILD)/bin/vt_bench_sc
+	@$(BUILD)/bin/vt_bench_sc $(if $(ONLY),'$(ONLY)')

@@ -81,6 +81,7 @@ bool start(Run& r, std::string& error) {
     r.voice =
         std::make_unique<Voice>(host::outlet_count(r.instance), Driver{&r, bang, post}, r.script.cls->name);
     host::set_sink(r.instance, {r.voice.get(), to_voice_float, to_voice_int});
+    r.voice->set_block(r.instance, r.script.cls->block);
     r.freq = r.script.freq;
     r.interp = r.script.interp;
     r.voice->set_interp(r.interp);
@@ -123,15 +124,22 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
     constexpr int block = 1 << 16;
     const int outlets = r.voice->outlets();
     const std::size_t channels = s.outlets.size();
-    // When the channels are the outlets in order, the voice writes the
-    // frames itself; otherwise it writes one buffer per outlet.
-    bool in_order = channels == static_cast<std::size_t>(outlets);
-    for (std::size_t c = 0; c < channels && in_order; ++c) in_order = s.outlets[c] == static_cast<int>(c);
-    std::vector<float> frames(channels * block),
-        buffers(in_order ? 0 : static_cast<std::size_t>(outlets) * block);
-    std::vector<float*> out(static_cast<std::size_t>(outlets));
-    for (std::size_t j = 0; j < out.size(); ++j)
-        out[j] = in_order ? frames.data() + j : buffers.data() + j * block;
+    // The voice writes each outlet into its first channel of the frames; a
+    // channel that repeats an outlet is copied from that one, and outlets
+    // no channel takes go to a buffer that is not kept.
+    std::vector<float> frames(channels * block), unused;
+    std::vector<float*> out(static_cast<std::size_t>(outlets), nullptr);
+    std::vector<std::size_t> first(channels);
+    for (std::size_t c = 0; c < channels; ++c) {
+        float*& o = out[static_cast<std::size_t>(s.outlets[c])];
+        if (!o) o = frames.data() + c;
+        first[c] = static_cast<std::size_t>(o - frames.data());
+    }
+    for (float*& o : out)
+        if (!o) {
+            if (unused.empty()) unused.resize(channels * block);
+            o = unused.data();
+        }
     std::vector<float> freq(block);
     std::size_t next = 0;
     bool ok = true;
@@ -150,15 +158,13 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
                     s.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
             f = freq.data();
         }
-        if (in_order) {
-            r.voice->process(n, f, r.freq, s.samplerate, out.data(), static_cast<int>(channels));
-        } else {
-            r.voice->process(n, f, r.freq, s.samplerate, out.data());
-            for (std::size_t c = 0; c < channels; ++c) {
-                const float* from = out[static_cast<std::size_t>(s.outlets[c])];
-                for (int k = 0; k < n; ++k) frames[static_cast<std::size_t>(k) * channels + c] = from[k];
-            }
-        }
+        r.voice->process(n, f, r.freq, s.samplerate, out.data(), static_cast<int>(channels));
+        for (std::size_t c = 0; c < channels; ++c)
+            if (first[c] != c)
+                for (int k = 0; k < n; ++k) {
+                    float* frame = frames.data() + static_cast<std::size_t>(k) * channels;
+                    frame[c] = frame[first[c]];
+                }
         ok = sink(frames.data(), n);
         at = end;
     }

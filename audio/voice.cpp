@@ -1,197 +1,226 @@
 #include "voice.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace vt::audio {
 
 namespace {
 
 // Finite and rounds to a finite float (false for NaN too).
-bool usable(double v) { return std::fabs(v) < 0x1.ffffffp127; }
+inline bool usable(double v) { return rounds_to_finite(static_cast<float>(v)); }
+
+// Whether n values are all usable, in a loop the compiler vectorizes.
+bool all_usable(const double* v, int n) {
+    unsigned bad = 0;
+    for (int i = 0; i < n; ++i) bad |= usable(v[i]) ? 0u : 1u;
+    return bad == 0;
+}
+
+// Whether n values are all the same (false for NaN).
+bool all_equal(const float* v, int n) {
+    unsigned other = 0;
+    for (int i = 0; i < n; ++i) other |= v[i] == v[0] ? 0u : 1u;
+    return other == 0;
+}
+
+// The sample formulas; t in [0, 1) is how far the phase is through the
+// current step period, h[0] the latest value, h[-3] the oldest:
+//   none    h[0]
+//   linear  h[-1] + (h[0] - h[-1]) t
+//   cubic   h[-2] + (t / 2) (c1 + t (c2 + t c3)), Catmull-Rom from h[-2]
+//           to h[-1], with c1 = h[-1] - h[-3], c2 = 2 h[-3] - 5 h[-2] +
+//           4 h[-1] - h[0], c3 = 3 (h[-2] - h[-1]) + h[0] - h[-3]
+//           (grouped as written below)
+// At t = 0 the formula gives h[-I] whenever the four values are usable
+// (each coefficient is finite, and a zero is added: -0 and +0 both give
+// the sample 0).
+template <Interp I>
+inline double value_at(const double* h, double t) {
+    if constexpr (I == Interp::none) {
+        return h[0];
+    } else if constexpr (I == Interp::linear) {
+        const double c1 = h[0] - h[-1];
+        return h[-1] + c1 * t;
+    } else {
+        const double h0 = h[-3], h1 = h[-2], h2 = h[-1], h3 = h[0];
+        const double c1 = h2 - h0;
+        const double c2 = ((2.0 * h0 - 5.0 * h1) + 4.0 * h2) - h3;
+        const double c3 = 3.0 * (h1 - h2) + (h3 - h0);
+        return h1 + (0.5 * t) * (c1 + t * (c2 + t * c3));
+    }
+}
 
 }  // namespace
 
 Voice::Voice(int outlets, Driver driver, std::string name)
     : driver_(driver),
-      blew_up_line_(name +
-                    ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a "
-                    "finite state"),
+      blew_up_line_(
+          name +
+          ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a "
+          "finite state"),
       count_(static_cast<std::size_t>(outlets > 0 ? outlets : 0)),
-      ring_(4 * count_, 0.0),
-      coefficients_(count_),
-      sent_(count_, 0.0) {}
-
-void Voice::set_interp(Interp i) {
-    interp_ = i;
-    stale_ = true;
-}
-
-// What the sample formulas (see run() below) need beyond the history,
-// computed once a step, when a sample first needs them.
-void Voice::coefficients() {
-    for (std::size_t j = 0; j < count_; ++j) {
-        const double h[4] = {this->h(j, 0), this->h(j, 1), this->h(j, 2), this->h(j, 3)};
-        Coefficients& c = coefficients_[j];
-        if (interp_ == Interp::linear) {
-            c.c1 = h[3] - h[2];
-        } else if (interp_ == Interp::cubic) {
-            // Catmull-Rom from h[1] to h[2], its tangents from h[0] and h[3].
-            c.c1 = h[2] - h[0];
-            c.c2 = ((2.0 * h[0] - 5.0 * h[1]) + 4.0 * h[2]) - h[3];
-            c.c3 = 3.0 * (h[1] - h[2]) + (h[3] - h[0]);
-        }
-    }
-    stale_ = false;
-}
-
-// One bang: the values it sends become the latest of each outlet's history,
-// in the slot of the oldest. An outlet that sends nothing repeats its
-// latest value (sent_ holds it). The first values, and the first usable
-// ones after unusable ones, fill the whole history, so that interpolation
-// starts flat instead of from zeros or NaN.
-inline void Voice::step() {
-    stepping_ = true;
-    driver_.bang(driver_.context);
-    stepping_ = false;
-    const std::size_t m = count_;
-    const double* sent = sent_.data();
-    double* next = slot(latest_ + 1);
-    bool all_usable = true;
-    if (started_ && !blown_) {
-        // Every latest value is usable: the history just moves on.
-        for (std::size_t j = 0; j < m; ++j) {
-            next[j] = sent[j];
-            all_usable &= usable(sent[j]);
-        }
-    } else {
-        const double* latest = slot(latest_);
-        for (std::size_t j = 0; j < m; ++j) {
-            const double v = sent[j];
-            if (!started_ || (usable(v) && !usable(latest[j])))
-                for (std::size_t s = 0; s < 4; ++s) slot(s)[j] = v;
-            else
-                next[j] = v;
-            all_usable &= usable(v);
-        }
-    }
-    latest_ = (latest_ + 1) & 3;
-    started_ = true;
-    stale_ = true;
-    if (!all_usable && !blown_) blew_up();
-    blown_ = !all_usable;
+      rows_(count_ * (history + capacity), 0.0),
+      steps_(count_),
+      cursor_(count_),
+      sent_(count_, 0.0),
+      latest_(capacity),
+      t_(capacity) {
+    for (std::size_t j = 0; j < count_; ++j) steps_[j] = row(j) + history;
 }
 
 void Voice::blew_up() const {
     if (driver_.post) driver_.post(driver_.context, blew_up_line_.c_str());
 }
 
-// The samples of one value per outlet at out[j][at].
-inline void Voice::write(const double* values, float* const* out, std::size_t at, bool frames) const {
-    if (frames) {
-        float* to = out[0] + at;
-        for (std::size_t j = 0; j < count_; ++j) to[j] = sample_of(values[j]);
-    } else {
-        for (std::size_t j = 0; j < count_; ++j) out[j][at] = sample_of(values[j]);
-    }
-}
-
-// The sample formulas; t in [0, 1) is how far the phase is through the
-// current step period, h[3] the latest value, h[0] the oldest:
-//   none    h[3]
-//   linear  h[2] + (h[3] - h[2]) t
-//   cubic   h[1] + (t / 2) (c1 + t (c2 + t c3)), Catmull-Rom with
-//           c1 = h[2] - h[0], c2 = 2 h[0] - 5 h[1] + 4 h[2] - h[3],
-//           c3 = 3 (h[1] - h[2]) + h[3] - h[0]   (grouped as in coefficients())
-// Samples from k on, while each is one step made at its start: phase 1
-// and an increment of exactly 1 (the phase goes to 0 and back to 1). The
-// step and the samples in one pass, without the formulas. Returns the first
-// sample not made: n, one with another increment, or one whose step sent an
-// unusable value (the step is made and blown_ is set; the formula makes
-// that sample).
-template <Interp I>
-int Voice::steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out,
-                          std::size_t stride, bool frames) {
-    const std::size_t m = count_;
-    for (; k < n; ++k) {
-        if (freq && static_cast<double>(freq[k]) / samplerate != 1) break;
+// The values of so many steps into the rows, after the history: through
+// the block path, or a bang each; with samples, the block path also makes
+// each value's sample there. Returns whether every value is usable. An
+// outlet that sends nothing in a bang repeats its latest value (sent_ holds
+// it).
+bool Voice::make_steps(int steps, float* const* samples) {
+    if (block_) return block_(instance_, steps, steps_.data(), samples);
+    for (int i = 0; i < steps; ++i) {
         stepping_ = true;
         driver_.bang(driver_.context);
         stepping_ = false;
-        const double* sent = sent_.data();
-        double* next = slot(latest_ + 1);
-        // Not blown, every value in the history is usable (below 2^128), so
-        // each coefficient is finite and the formula at t = 0 adds a zero
-        // to h[start]: the same sample (-0 and +0 both give 0).
-        const double* from = slot(latest_ + 2 + start_of(I));  // h[start] once next is the latest
-        const std::size_t at = static_cast<std::size_t>(k) * stride;
-        bool all_usable = true;
-        if (frames) {
-            float* to = out[0] + at;
-            for (std::size_t j = 0; j < m; ++j) {
-                next[j] = sent[j];
-                all_usable &= usable(sent[j]);
-                to[j] = sample_of(from[j]);
-            }
-        } else {
-            for (std::size_t j = 0; j < m; ++j) {
-                next[j] = sent[j];
-                all_usable &= usable(sent[j]);
-                out[j][at] = sample_of(from[j]);
-            }
-        }
-        latest_ = (latest_ + 1) & 3;
-        stale_ = true;
-        if (!all_usable) {
-            blew_up();
-            blown_ = true;
-            break;
-        }
+        for (std::size_t j = 0; j < count_; ++j) steps_[j][i] = sent_[j];
     }
-    return k;
+    bool every = true;
+    for (std::size_t j = 0; j < count_; ++j) every &= all_usable(steps_[j], steps);
+    return every;
 }
 
+// Samples from..from+n of a chunk, the formula over each row as it stands,
+// where every value of the chunk and of the history is usable.
+template <Interp I>
+void Voice::samples(int from, int n, float* const* out, std::size_t stride) {
+    for (std::size_t j = 0; j < count_; ++j) {
+        const double* r = row(j);
+        float* o = out[j] + static_cast<std::size_t>(from) * stride;
+        for (int k = 0; k < n; ++k)
+            o[static_cast<std::size_t>(k) * stride] = sample_of(value_at<I>(r + latest_[k], t_[k]));
+    }
+}
+
+// The same where each sample is one step made at its start (phase 1, an
+// increment of 1): t is 0 throughout, and sample k is the value I steps
+// before step k's.
+template <Interp I>
+void Voice::one_step_each(int from, int n, float* const* out, std::size_t stride) {
+    constexpr int lag = static_cast<int>(I);
+    for (std::size_t j = 0; j < count_; ++j) {
+        const double* s = steps_[j] - lag;
+        float* o = out[j] + static_cast<std::size_t>(from) * stride;
+        if (stride == 1)
+            for (int k = 0; k < n; ++k) o[k] = sample_of(s[k]);
+        else
+            for (int k = 0; k < n; ++k) o[static_cast<std::size_t>(k) * stride] = sample_of(s[k]);
+    }
+}
+
+// The general case: a step whose values are not all usable posts one line
+// when the step before had usable values (a blow-up), and in each outlet's
+// history the first value, and the first usable one after an unusable one,
+// fill the whole history, so that interpolation starts flat instead of from
+// zeros or NaN.
+template <Interp I>
+void Voice::samples_with_blow_ups(int from, int n, int steps, float* const* out, std::size_t stride) {
+    for (int i = 0; i < steps; ++i) {
+        bool all_usable = true;
+        for (std::size_t j = 0; j < count_; ++j) all_usable &= usable(steps_[j][i]);
+        if (!all_usable && !blown_) blew_up();
+        blown_ = !all_usable;
+    }
+    for (std::size_t j = 0; j < count_; ++j) {
+        double* r = row(j);
+        double h[history] = {r[0], r[1], r[2], r[3]};
+        bool started = started_;
+        int e = history;  // the next value of the row to take in
+        float* o = out[j] + static_cast<std::size_t>(from) * stride;
+        for (int k = 0; k < n; ++k) {
+            for (; e <= latest_[k]; ++e) {
+                const double v = r[e];
+                if (!started || (usable(v) && !usable(h[3]))) {
+                    h[0] = h[1] = h[2] = h[3] = v;
+                } else {
+                    h[0] = h[1];
+                    h[1] = h[2];
+                    h[2] = h[3];
+                    h[3] = v;
+                }
+                started = true;
+            }
+            o[static_cast<std::size_t>(k) * stride] = sample_of(value_at<I>(h + 3, t_[k]));
+        }
+        std::copy(h, h + history, r);
+    }
+    if (steps > 0) started_ = true;
+}
+
+// A phase accumulator, starting at 1: at each sample, while the phase is at
+// least 1 it takes 1 off and steps; then the sample; then it adds freq /
+// samplerate (at most max_steps; nothing for 0, a negative frequency or
+// NaN). The steps of a chunk of samples are planned first and made at once.
 template <Interp I>
 void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out,
                 std::size_t stride) {
-    const std::size_t m = count_;
-    const double constant = static_cast<double>(freq_value) / samplerate;
-    // Interleaved frames: outlet j's samples start at out[0] + j.
-    bool frames = stride == m;
-    for (std::size_t j = 0; j < m && frames; ++j) frames = out[j] == out[0] + j;
     double phase = phase_;
-    for (int k = 0; k < n; ++k) {
-        // Read before any output overwrites it.
-        const double increment = freq ? static_cast<double>(freq[k]) / samplerate : constant;
-        if (phase == 1 && increment == 1 && started_ && !blown_) {
-            k = steps_at_start<I>(k, n, freq, samplerate, out, stride, frames);
-            if (!blown_) {
-                --k;  // k is n or has another increment
-                continue;
+    for (int from = 0; from < n;) {
+        const int most = std::min(n - from, capacity);
+        // A signal that holds one value through the chunk (a Pd inlet
+        // without a signal) is that constant: the same increments.
+        const float* f = freq && !all_equal(freq + from, most) ? freq + from : nullptr;
+        const double constant = static_cast<double>(f || !freq ? freq_value : freq[from]) / samplerate;
+        int k = 0, steps = 0;
+        bool fast;
+        if (!f && constant == 1 && phase == 1) {
+            // The phase goes to 0 and back to 1 at each sample.
+            steps = k = most;
+            if (I == Interp::none && stride == 1 && block_ && started_ && !blown_) {
+                // Sample k is step k's value: the block path makes it, and
+                // keeps the values of the last steps only (the history),
+                // unless one is not usable.
+                for (std::size_t j = 0; j < count_; ++j) cursor_[j] = out[j] + from;
+                fast = make_steps(steps, cursor_.data());
+            } else {
+                fast = make_steps(steps) && started_ && !blown_;
+                if (fast) one_step_each<I>(from, k, out, stride);
             }
-            // Sample k's step is made and its increment is 1 as well.
-            phase = 0;
-        }
-        while (phase >= 1) {
-            phase -= 1;
-            step();
-        }
-        const std::size_t at = static_cast<std::size_t>(k) * stride;
-        if (I == Interp::none || (phase == 0 && !blown_)) {
-            // At the start of a step, as in steps_at_start().
-            write(slot(latest_ + 1 + start_of(I)), out, at, frames);
+            if (!fast)
+                for (int s = 0; s < k; ++s) {
+                    latest_[static_cast<std::size_t>(s)] = history + s;
+                    t_[static_cast<std::size_t>(s)] = 0;
+                }
         } else {
-            if (stale_) coefficients();
-            for (std::size_t j = 0; j < m; ++j) {
-                const Coefficients& c = coefficients_[j];
-                double v;
-                if constexpr (I == Interp::linear)
-                    v = h(j, 2) + c.c1 * phase;
-                else
-                    v = h(j, 1) + (0.5 * phase) * (c.c1 + phase * (c.c2 + phase * c.c3));
-                out[j][at] = sample_of(v);
+            for (; k < most; ++k) {
+                // Read before any output overwrites it.
+                const double increment = f ? static_cast<double>(f[k]) / samplerate : constant;
+                int c = 0;
+                double p = phase;
+                while (p >= 1) {
+                    p -= 1;
+                    ++c;
+                }
+                if (steps + c > capacity) break;
+                steps += c;
+                latest_[static_cast<std::size_t>(k)] = history + steps - 1;
+                t_[static_cast<std::size_t>(k)] = p;
+                phase = p;
+                if (increment > 0) phase += increment < max_steps ? increment : max_steps;
             }
+            fast = make_steps(steps) && started_ && !blown_;
+            if (fast) samples<I>(from, k, out, stride);
         }
-        if (increment > 0) phase += increment < max_steps ? increment : max_steps;
+        if (fast) {
+            // The last four values of each row are the next chunk's history.
+            for (std::size_t j = 0; j < count_ && steps > 0; ++j) {
+                double* r = row(j);
+                std::copy(r + steps, r + steps + history, r);
+            }
+        } else {
+            samples_with_blow_ups<I>(from, k, steps, out, stride);
+        }
+        from += k;
     }
     phase_ = phase;
 }

@@ -1,14 +1,18 @@
 // An object at audio rate: a phase accumulator bangs the instance at an
 // iteration frequency, and each sample sends the values the bangs sent,
 // held or interpolated, as single-precision samples. Shared by the Pd signal
-// objects and `vt render`, so that both send the same samples to the bit.
-// It knows nothing of hosts: the driver bangs the instance and hands each
-// value the instance sends to receive().
+// objects, `vt render`, the SuperCollider UGens and the page, so that all
+// send the same samples to the bit. It knows nothing of hosts: the driver
+// bangs the instance and hands each value the instance sends to receive(),
+// or the voice makes many steps at once through the instance's block path
+// (plugin.h), with the same values.
 #pragma once
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "frame/frame.h"
 
 namespace vt::audio {
 
@@ -26,16 +30,11 @@ struct Driver {
     void (*post)(void* context, const char* line) = nullptr;
 };
 
-// The sample of a value: rounded once to single precision; 0 for NaN,
-// infinities and any float of magnitude 2^65 or more or below 2^-63
-// (denormals included), which Pd's own signal objects treat as garbage.
-inline float sample_of(double v) {
-    // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
-    // rounds to one too (past the float range, to an infinity); NaN stays NaN.
-    const float f = static_cast<float>(v);
-    const float a = std::fabs(f);
-    return a >= 0x1p-63f && a < 0x1p65f ? f : 0.0f;
-}
+// The sample of a value (frame.h): rounded once to single precision; 0 for
+// NaN, infinities and any float of magnitude 2^65 or more or below 2^-63
+// (denormals included), which Pd's own signal objects treat as garbage. The
+// block path makes the same samples inside the object's loop.
+using vt::sample_of;
 
 class Voice {
 public:
@@ -50,55 +49,59 @@ public:
             sent_[static_cast<std::size_t>(outlet)] = value;
     }
 
-    void set_interp(Interp i);
+    // From now on the voice makes its steps through the instance's block
+    // path (embed::block_of(), ...) instead of the driver's bang; nullptr:
+    // through the bang. Both send the same samples.
+    void set_block(Object* instance, Block block) {
+        instance_ = instance;
+        block_ = block;
+    }
+
+    void set_interp(Interp i) { interp_ = i; }
     Interp interp() const { return interp_; }
     int outlets() const { return static_cast<int>(count_); }
 
     // n samples at the given rate. freq[k] is the iteration frequency at
     // sample k (freq == nullptr: the constant freq_value). Outlet j's sample
     // k goes to out[j][k * stride] (a stride of the channel count writes
-    // interleaved frames); the outputs may share memory with freq.
+    // interleaved frames); sample k may take the place of freq[k].
     void process(int n, const float* freq, float freq_value, double samplerate, float* const* out,
                  int stride = 1);
 
 private:
-    // Each outlet's last four values are in a ring of four slots, a slot
-    // holding one value per outlet: the latest in slot latest_, the oldest
-    // in the slot after it.
-    const double* slot(std::size_t s) const { return ring_.data() + (s & 3) * count_; }
-    double* slot(std::size_t s) { return ring_.data() + (s & 3) * count_; }
-    // Value i of outlet j's history, oldest first: h(j, 3) is the latest.
-    double h(std::size_t j, std::size_t i) const { return slot(latest_ + 1 + i)[j]; }
-    // The coefficients of the current interpolation over an outlet's history.
-    struct Coefficients {
-        double c1 = 0, c2 = 0, c3 = 0;
-    };
-    void step();
-    [[gnu::cold, gnu::noinline]] void blew_up() const;
-    void coefficients();
-    void write(const double* values, float* const* out, std::size_t at, bool frames) const;
-    // The history value the formula gives at t = 0.
-    static constexpr std::size_t start_of(Interp i) {
-        return i == Interp::none ? 3 : i == Interp::linear ? 2 : 1;
-    }
+    // The steps are made a chunk at a time, at most `capacity` steps and
+    // samples. Each outlet has a row: its history, the last four values
+    // (oldest first), then the values of the chunk's steps; the history of
+    // the next chunk is the last four of the row.
+    static constexpr int capacity = 256, history = block_history;
+    double* row(std::size_t j) { return rows_.data() + j * (history + capacity); }
+    bool make_steps(int steps, float* const* samples = nullptr);
     template <Interp I>
-    int steps_at_start(int k, int n, const float* freq, double samplerate, float* const* out,
-                       std::size_t stride, bool frames);
+    void samples(int from, int n, float* const* out, std::size_t stride);
+    template <Interp I>
+    void one_step_each(int from, int n, float* const* out, std::size_t stride);
+    template <Interp I>
+    void samples_with_blow_ups(int from, int n, int steps, float* const* out, std::size_t stride);
     template <Interp I>
     void run(int n, const float* freq, float freq_value, double samplerate, float* const* out,
              std::size_t stride);
+    [[gnu::cold, gnu::noinline]] void blew_up() const;
 
     Driver driver_;
+    Object* instance_ = nullptr;
+    Block block_ = nullptr;
     std::string blew_up_line_;  // made once, so that process() allocates nothing
-    std::size_t count_;  // outlets
+    std::size_t count_;         // outlets
     Interp interp_ = Interp::none;
     double phase_ = 1;
-    std::size_t latest_ = 3;
     bool stepping_ = false, started_ = false, blown_ = false;
-    bool stale_ = false;  // a step came after the coefficients were computed
-    std::vector<double> ring_;
-    std::vector<Coefficients> coefficients_;
-    std::vector<double> sent_;  // this bang's values
+    std::vector<double> rows_;
+    std::vector<double*> steps_;  // where each row's steps go
+    std::vector<float*> cursor_;  // where a block path's samples go
+    std::vector<double> sent_;    // this bang's values
+    // Per sample of a chunk: the row index of the latest value, the phase.
+    std::vector<int> latest_;
+    std::vector<double> t_;
 };
 
 }  // namespace vt::audio

@@ -1,9 +1,11 @@
 // Benchmarks of the objects at audio rate, each a ratio of two things
-// measured in the same run, against ns per bang of vt-lorenz through our
-// host (into a sink that only counts):
-//   render/vt-lorenz  ns per sample of `vt render --freq <rate>
-//                     --interp cubic ... vt-lorenz` (a new 32-bit float WAV in /tmp), less
-//                     the same command for no samples
+// measured in the same run, against ns per bang of the same class through
+// our host (into a sink that only counts):
+//   render/CLASS      ns per sample of `vt render --freq <rate>
+//                     --interp cubic ... CLASS` (a new 32-bit float WAV in
+//                     bench/sound_dir.h's folder), less
+//                     the same command for no samples; vt-lorenz, vt-logistic
+//                     and vt-clifford
 //   pd/vt-lorenz~     in Pd's batch mode, 256 vt-lorenz~ at freq = rate: the
 //                     cost per instance per sample (the same patch without
 //                     them subtracted)
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sound_dir.h"
 #include "host/host.h"
 
 extern char** environ;
@@ -34,10 +37,10 @@ long sent;
 void count_float(void*, Object*, int, double) { ++sent; }
 void count_int(void*, Object*, int, std::int32_t) { ++sent; }
 
-// ns per bang of vt-lorenz through the host.
-double bang_ns() {
+// ns per bang of the class through the host.
+double bang_ns(const std::string& name = "vt-lorenz") {
     std::string error;
-    host::ClassDef* cls = host::load_class("vt-lorenz", {VT_PLUGIN_DIR}, error);
+    host::ClassDef* cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
     if (!cls) return 0;
     Object* o = host::create(*cls, {}, {&sent, count_float, count_int}, error);
     constexpr long n = 20000000;
@@ -67,29 +70,29 @@ double seconds(const std::vector<std::string>& args) {
     return status == 0 ? s : -1;
 }
 
-// Seconds of `vt render --freq <rate> --interp cubic vt-lorenz` for so many
+// Seconds of `vt render --freq <rate> --interp cubic CLASS` for so many
 // samples into a new file, removed after the timing.
-double render_seconds(long samples) {
-    const std::string out = "/tmp/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
+double render_seconds(const std::string& name, long samples) {
+    const std::string out = vt::bench::sound_dir() + "/vt_bench_audio_" + std::to_string(getpid()) + ".wav";
     const double s = seconds({VT_PROGRAM, "render", "--freq", std::to_string(rate), "--interp", "cubic",
-                              "--samples", std::to_string(samples), "-o", out, "vt-lorenz"});
+                              "--samples", std::to_string(samples), "-o", out, name});
     unlink(out.c_str());
     return s;
 }
 
-void render_against_bang(benchmark::State& state) {
+void render_against_bang(benchmark::State& state, const std::string& name) {
     constexpr long samples = 4800000;
     double render = 0, bang = 0;
     for (auto _ : state) {
         // The same command for no samples is the start and the end of the
         // process, left out of the cost per sample.
-        const double empty = render_seconds(0), s = render_seconds(samples);
+        const double empty = render_seconds(name, 0), s = render_seconds(name, samples);
         if (empty < 0 || s < 0) {
             state.SkipWithError("vt render failed");
             break;
         }
         render += (s - empty) / samples * 1e9;
-        bang += bang_ns();
+        bang += bang_ns(name);
         state.SetIterationTime(s);
     }
     const double n = static_cast<double>(state.iterations());
@@ -158,7 +161,9 @@ int main(int argc, char** argv) {
         b->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
             benchmark::kMillisecond);
     };
-    repeated(benchmark::RegisterBenchmark("render/vt-lorenz", render_against_bang));
+    for (const char* name : {"vt-lorenz", "vt-logistic", "vt-clifford"})
+        repeated(benchmark::RegisterBenchmark((std::string("render/") + name).c_str(), render_against_bang,
+                                              std::string(name)));
 #ifdef VT_PD_PROGRAM
     repeated(benchmark::RegisterBenchmark("pd/vt-lorenz~", pd_against_bang));
 #endif

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -50,6 +51,156 @@ Method creator() {
 template <class R>
 R* new_record(Class* cls) {
     return reinterpret_cast<R*>(newobject(cls));
+}
+
+// ---- the bang, once for messages and for audio ---------------------------------
+// An object writes its bang once, as a generic lambda over its record and
+// `out`, which takes each value with its outlet:
+//
+//     constexpr auto my_bang = [](My* x, auto& out) {
+//         out(x->y_outlet, x->y);
+//         out(x->x_outlet, x->x);
+//         my_step(x);
+//     };
+//
+// bang<my_bang> is the bang handler: out sends to the outlets. block<my_bang>
+// is the block path (plugin.h): n bangs on a copy of the record, which the
+// compiler keeps in registers, their values (and samples) into buffers, and
+// the state written back once. add_bang<my_bang>() binds both. A bang takes the block
+// path when it sends every outlet once and does nothing else the host sees
+// (no post, nothing sent but its values); any other binds its bang alone,
+// with addbang(), and audio hosts bang it once a step.
+
+// Where a bang's values go: the outlets.
+struct Outlets {
+    void operator()(Outlet* o, double v) const { outlet_float(o, v); }
+    void operator()(Outlet* o, std::int32_t v) const { outlet_int(o, v); }
+};
+
+// The tests below go without branches, on the bits of a float's magnitude,
+// which order as the magnitudes do, NaN above infinity. (memcpy: not every
+// C++ library we build with has std::bit_cast.)
+inline std::uint32_t bits_of(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline std::uint32_t magnitude_bits(float f) { return bits_of(f) & 0x7fffffffu; }
+
+// Whether a value rounds to a finite float (false for NaN): at most FLT_MAX.
+inline bool rounds_to_finite(float f) { return magnitude_bits(f) <= 0x7f7fffffu; }
+// The same as bits to OR together over many values: the top bit is set
+// exactly for an infinity or NaN (a magnitude of 0x7f800000 or more).
+inline std::uint32_t infinite_bit(float f) { return magnitude_bits(f) + 0x00800000u; }
+
+// The sample of a value at audio rate: rounded once to single precision;
+// 0 for NaN, infinities and any float of magnitude 2^65 or more or below
+// 2^-63 (denormals included), which Pd's own signal objects treat as garbage.
+inline float sample_of(double v) {
+    // Rounding is monotonic and 2^65 a float, so a double of 2^65 or more
+    // rounds to one too (past the float range, to an infinity); NaN stays NaN.
+    const float f = static_cast<float>(v);
+    // 2^-63 <= |f| < 2^65; below 2^-63 the difference wraps past the range.
+    const bool kept = magnitude_bits(f) - 0x20000000u < 0x60000000u - 0x20000000u;
+    const std::uint32_t b = bits_of(f) & (0u - static_cast<std::uint32_t>(kept));
+    float sample;
+    std::memcpy(&sample, &b, sizeof sample);
+    return sample;
+}
+
+// Where they go on the block path: bang `at` of the block, outlet j's value
+// into values[j][at]; the top bit of `bad` notes a value that does not
+// round to a finite float (infinite_bit()).
+struct Buffers {
+    double* const* values;
+    int at;
+    unsigned& bad;
+    void operator()(const Outlet* o, double v) const {
+        values[o->index][at] = v;
+        bad |= infinite_bit(static_cast<float>(v));
+    }
+    void operator()(const Outlet* o, std::int32_t v) const { values[o->index][at] = v; }
+};
+
+// Each value's sample into samples[j][at], and, with values, the value
+// into values[j][at].
+template <bool WithValues>
+struct Samples {
+    double* const* values;
+    float* const* samples;
+    int at;
+    unsigned& bad;
+    void operator()(const Outlet* o, double v) const {
+        if constexpr (WithValues) values[o->index][at] = v;
+        samples[o->index][at] = sample_of(v);
+        bad |= infinite_bit(static_cast<float>(v));
+    }
+    void operator()(const Outlet* o, std::int32_t v) const {
+        if constexpr (WithValues) values[o->index][at] = v;
+        samples[o->index][at] = sample_of(v);
+    }
+};
+
+template <class M>
+struct BangRecord;
+template <class L, class R, class E>
+struct BangRecord<void (L::*)(R*, E&) const> {
+    using type = R;
+};
+// The record type a bang written over `out` is for.
+template <const auto& B>
+using RecordOfBang =
+    typename BangRecord<decltype(&std::remove_cvref_t<decltype(B)>::template operator()<Outlets>)>::type;
+
+template <const auto& B>
+void bang(RecordOfBang<B>* x) {
+    Outlets out;
+    B(x, out);
+}
+
+// Flattened: the step is inlined into the loop, whatever the compiler
+// would do with a function the bang handler calls too, so that the copy of
+// the record stays in registers. With samples, the values of all but the
+// last block_history bangs are left out (the block's memory is then the
+// samples'), and made again from the record, which is written back only at
+// the end, where one is not usable.
+template <const auto& B>
+[[gnu::flatten]] bool block(Object* instance, int n, double* const* values, float* const* samples) {
+    using R = RecordOfBang<B>;
+    static_assert(std::is_trivially_copyable_v<R>, "the block path steps a copy of the record");
+    R* record = reinterpret_cast<R*>(instance);
+    R x = *record;
+    unsigned bad = 0;
+    if (samples) {
+        int at = 0;
+        for (; at < n - block_history; ++at) {
+            Samples<false> to{values, samples, at, bad};
+            B(&x, to);
+        }
+        for (; at < n; ++at) {
+            Samples<true> to{values, samples, at, bad};
+            B(&x, to);
+        }
+        if ((bad & 0x80000000u) == 0) {
+            *record = x;
+            return true;
+        }
+        x = *record;
+        bad = 0;
+    }
+    for (int at = 0; at < n; ++at) {
+        Buffers to{values, at, bad};
+        B(&x, to);
+    }
+    *record = x;
+    return (bad & 0x80000000u) == 0;
+}
+
+// Binds the bang and its block path.
+template <const auto& B>
+void add_bang() {
+    addbang(method<bang<B>>());
+    if (&addblock) addblock(&block<B>);
 }
 
 // ---- banner ----------------------------------------------------------------

@@ -117,6 +117,21 @@ void addint(Method handler);    // (Object*, int32_t)
 void addfloat(Method handler);  // (Object*, double)
 void addmess(Method handler, const char* selector, Code code);
 
+// The block path, optional (frame.h's add_bang() binds it beside the bang):
+// n bangs in one call, each sending its values into buffers instead of the
+// outlets, outlet j's value of bang i into values[j][i], and, unless
+// samples is null, its sample (frame.h's sample_of()) into samples[j][i].
+// Returns whether every value rounds to a finite float. With samples, the
+// values are those of the last block_history bangs only, unless it returns
+// false. Audio hosts step an instance through it a block at a time; without
+// it they bang n times. Weak, so that a plug-in that binds one still loads
+// in a host of this version that does not know it (addblock is then null,
+// and not called); plug-ins that bind none load in every host of this
+// version.
+constexpr int block_history = 4;
+using Block = bool (*)(Object* instance, int n, double* const* values, float* const* samples);
+[[gnu::weak]] void addblock(Block handler);
+
 // Instances and outlets. newobject() returns a zeroed record of the class's
 // size with its header filled in. Each new outlet goes to the left of those
 // made before it: the outlet made last is outlet 0.

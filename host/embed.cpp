@@ -67,6 +67,8 @@ const char* class_facts(const Class* cls) { return host::record(const_cast<Class
 
 bool takes_bang(const Class* cls) { return def(const_cast<Class*>(cls))->bang != nullptr; }
 
+Block block_of(const Class* cls) { return def(const_cast<Class*>(cls))->block; }
+
 bool takes_value(const Class* cls, const Symbol* selector) {
     const host::Handler* h = host::find_message(*def(const_cast<Class*>(cls)), selector);
     return h && (h->code == INT || h->code == FLOAT || h->code == OPT_INT || h->code == OPT_FLOAT);

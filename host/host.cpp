@@ -316,12 +316,20 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     }
     def->handlers.clear();
     def->bang = def->int_ = def->float_ = nullptr;
+    def->block = nullptr;
     if (slot) *slot = host::handle(*def);
 }
 
 void addbang(Method fn) { host::bind(host::Binding::bang, fn, nullptr, END); }
 void addint(Method fn) { host::bind(host::Binding::int_, fn, nullptr, END); }
 void addfloat(Method fn) { host::bind(host::Binding::float_, fn, nullptr, END); }
+void addblock(Block fn) {
+    if (!host::loading || host::loading->setup_calls == 0) {
+        host::console_line("vt: a block path was bound before setup; it is ignored");
+        return;
+    }
+    host::loading->block = fn;
+}
 void addmess(Method fn, const char* selector, Code code) {
     host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);
 }

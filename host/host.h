@@ -61,6 +61,7 @@ struct ClassDef {
     std::vector<std::string> load_posts;  // console lines posted while main ran
     // The handlers of a bang and a number at the inlet, nullptr for none.
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
+    Block block = nullptr;  // the bang's block path (plugin.h), nullptr for none
 
 protected:
     ClassDef() = default;

@@ -34,6 +34,7 @@ struct Class {
     std::size_t size = 0;
     std::vector<Code> creation_codes;
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
+    Block block = nullptr;
     std::vector<Message> messages;
 };
 
@@ -326,6 +327,10 @@ void addbang(Method fn) {
     class_addbang(the_class.pd, box_bang);
 }
 
+void addblock(Block fn) {
+    if (registering("addblock")) the_class.block = fn;
+}
+
 static void add_number(Method& slot, Method fn) {
     if (!registering("a number handler")) return;
     if (!the_class.int_ && !the_class.float_) class_addfloat(the_class.pd, box_float);
@@ -401,5 +406,7 @@ void pd::load(const char* name, int (*plugin_main)(), const Signal& s) {
 }
 void* pd::signal_state(t_object* box) { return reinterpret_cast<Box*>(box)->signal; }
 void pd::bang(t_object* box) { box_bang(reinterpret_cast<Box*>(box)); }
+Object* pd::record(t_object* box) { return reinterpret_cast<Box*>(box)->record; }
+Block pd::block() { return the_class.block; }
 
 }  // namespace vt

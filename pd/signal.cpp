@@ -72,6 +72,7 @@ void setup(t_class* c) {
 
 void* made(t_object* box, int outlets) {
     auto* s = new State(box, outlets);
+    s->voice.set_block(record(box), block());
     // The default frequency: half the sample rate.
     s->freq = signalinlet_new(box, sys_getsr() / 2);
     for (int j = 0; j < outlets; ++j) outlet_new(box, &s_signal);

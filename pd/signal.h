@@ -5,6 +5,8 @@
 
 #include <m_pd.h>
 
+#include "../frame/plugin.h"
+
 namespace vt::pd {
 
 struct Signal {
@@ -20,5 +22,9 @@ void load(const char* name, int (*plugin_main)(), const Signal& signal);
 void* signal_state(t_object* box);
 // A bang at the box's inlet.
 void bang(t_object* box);
+// The object's record in the box, and the block path of its class's bang
+// (nullptr for none).
+Object* record(t_object* box);
+Block block();
 
 }  // namespace vt::pd

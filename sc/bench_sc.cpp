@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "audio/soundfile.h"
+#include "bench/sound_dir.h"
 #include "score.h"
 
 namespace {
@@ -35,10 +39,12 @@ using namespace vt;
 using Clock = std::chrono::steady_clock;
 
 constexpr int rate = 48000, rounds = 7;
-// Samples of one voice's long and short runs, and of the 256 voices'.
-constexpr long long one_long = 9600000, one_short = 48000;
+// Samples of one voice's long and short runs, and of the 256 voices': long
+// enough that a few ms of a process's start on a loaded machine stay small
+// against the work (`vt render vt-henon` makes a sample in 2 to 5 ns).
+constexpr long long one_long = 28800000, one_short = 48000;
 constexpr int voices = 256;
-constexpr long long many_long = 96000, many_short = 9600;
+constexpr long long many_long = 480000, many_short = 9600;
 
 std::string scratch;  // a directory of this run
 
@@ -186,10 +192,20 @@ void check_alive(const std::string& file, const std::string& label) {
                       std::to_string(*hi) + ")"};
 }
 
+// The sounds of a run, removed before the next: a run that writes over a
+// long run's file would pay for freeing it.
+void remove_sounds() {
+    std::filesystem::remove(scratch + "/vt.wav");
+    std::filesystem::remove(scratch + "/sc.wav");
+}
+
 // ns per voice-sample: the long run less the short one.
 double per_voice_sample(const Side& side, const Pair& p, bool check) {
-    const double s = side.run(p.short_samples), l = side.run(p.long_samples);
+    const double s = side.run(p.short_samples);
+    remove_sounds();
+    const double l = side.run(p.long_samples);
     if (check && !side.file.empty()) check_alive(side.file, side.label);
+    remove_sounds();
     return (l - s) / static_cast<double>((p.long_samples - p.short_samples) * p.voices) * 1e9;
 }
 
@@ -204,10 +220,17 @@ int stay_on_this_cpu() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument keeps the pairs whose names contain it, and the files are not written.
+    const std::string only = argc > 1 ? argv[1] : "";
     const int cpu = stay_on_this_cpu();
-    char tmpl[] = "/tmp/vt-bench-sc-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    const std::string place = vt::bench::sound_dir();
+    std::string tmpl = place + "/vt-bench-sc-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::fprintf(stderr, "vt_bench_sc: cannot make a directory in %s: %s\n", place.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     scratch = tmpl;
 
     const std::vector<std::string> lorenz = {"set 0.1 0.1 0.1 10 28 2.67 0.01"};
@@ -271,6 +294,12 @@ int main() {
          scsynth("256 LorenzL.ar(48000, ...)", one_ugen("LorenzL", lorenz_in, false), voices));
 #endif
 
+    std::erase_if(pairs, [&](const Pair& p) { return p.name.find(only) == std::string::npos; });
+    if (pairs.empty()) {
+        std::fprintf(stderr, "vt_bench_sc: no pair's name contains \"%s\"\n", only.c_str());
+        std::filesystem::remove_all(scratch);
+        return 2;
+    }
     try {
         for (int r = 0; r < rounds; ++r)
             for (Pair& p : pairs) {
@@ -301,7 +330,8 @@ int main() {
     md << "| pair | voices | vt, ns per voice-sample | scsynth, ns per voice-sample | vt / scsynth |\n"
        << "|---|---|---|---|---|\n";
     json << "{\n  \"samplerate\": " << rate << ",\n  \"rounds\": " << rounds << ",\n  \"cpu\": " << cpu
-         << ",\n  \"cores\": " << cores << ",\n  \"load\": " << load[0] << ",\n  \"pairs\": [\n";
+         << ",\n  \"cores\": " << cores << ",\n  \"files\": \"" << place << "\""
+         << ",\n  \"load\": " << load[0] << ",\n  \"pairs\": [\n";
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const Pair& p = pairs[k];
         char row[512];
@@ -316,14 +346,16 @@ int main() {
              << (k + 1 < pairs.size() ? "," : "") << "\n";
     }
     json << "  ]\n}\n";
-    char foot[256];
+    char foot[512];
     std::snprintf(foot, sizeof foot,
                   "\n(48 kHz, one step per sample; medians of %d interleaved rounds, on core %d of %ld, load "
-                  "average %.1f at the end)\n",
-                  rounds, cpu, cores, load[0]);
+                  "average %.1f at the end; sound files in %s)\n",
+                  rounds, cpu, cores, load[0], place.c_str());
     md << foot;
-    std::ofstream(VT_BENCH_SC_JSON) << json.str();
-    std::ofstream(VT_BENCH_SC_MD) << md.str();
+    if (only.empty()) {
+        std::ofstream(VT_BENCH_SC_JSON) << json.str();
+        std::ofstream(VT_BENCH_SC_MD) << md.str();
+    }
     std::printf("%s", md.str().c_str());
     return 0;
 }

@@ -50,13 +50,19 @@ struct State {
           world(w),
           voice(k.ugen->outputs, {this, bang_instance, post_line}, k.ugen->name),
           inputs(static_cast<std::size_t>(k.ugen->param_count)),
+          live(static_cast<std::size_t>(k.ugen->param_count)),
           out(static_cast<std::size_t>(k.ugen->outputs)) {}
     const Kind* kind;
     World* world;
     Object* instance = nullptr;
     audio::Voice voice;
     std::vector<float> inputs;  // each parameter's input as last sent or seen
-    float reset = 0;            // the trigger's last value
+    // The parameters whose inputs can change (not at scalar rate), so many.
+    std::vector<int> live;
+    int live_count = 0;
+    bool live_interp = true;
+    bool check_reset = true;  // the trigger can change, or has yet to be read
+    float reset = 0;          // the trigger's last value
     // The output buffers, copied from the unit, which scsynth may place at a
     // 4-byte boundary: the voice reads them from memory of its own.
     std::vector<float*> out;
@@ -105,35 +111,50 @@ Atom atom_of(float v) {
 
 int interp_of(float v) { return v >= 2 ? 2 : v >= 1 ? 1 : 0; }
 
-// Sends a parameter's message when its input has changed, or always when
-// `all`, for each input that is not its default.
-void send_params(VtUnit* unit, State& s, bool all) {
+// Sends parameter k's message when its input has changed, or always when
+// `all` and the input is not its default.
+void send_param(VtUnit* unit, State& s, int k, bool all) {
     std::string unused;
-    const sc::TableUGen& u = *s.kind->ugen;
-    for (int k = 0; k < u.param_count; ++k) {
-        const float v = IN0(sc::param_input(static_cast<std::size_t>(k)));
-        float& seen = s.inputs[static_cast<std::size_t>(k)];
-        if (all ? v != u.params[k].value : v != seen)
-            embed::send_value(s.instance, s.kind->params[static_cast<std::size_t>(k)], v, unused);
-        seen = v;
-    }
+    const float v = IN0(sc::param_input(static_cast<std::size_t>(k)));
+    float& seen = s.inputs[static_cast<std::size_t>(k)];
+    if (all ? v != s.kind->ugen->params[k].value : v != seen)
+        embed::send_value(s.instance, s.kind->params[static_cast<std::size_t>(k)], v, unused);
+    seen = v;
 }
 
+// Every parameter whose input is not its default, or those that can change
+// and have.
+void send_params(VtUnit* unit, State& s, bool all) {
+    if (all)
+        for (int k = 0; k < s.kind->ugen->param_count; ++k) send_param(unit, s, k, true);
+    else
+        for (int k = 0; k < s.live_count; ++k)
+            send_param(unit, s, s.live[static_cast<std::size_t>(k)], false);
+}
+
+// An input at scalar rate holds its value from construction on: it is read
+// once.
 void next(VtUnit* unit, int n) {
     State& s = *unit->state;
-    const float trigger = IN0(2);
-    if (trigger > 0 && s.reset <= 0 && s.kind->reset) {
-        std::string unused;
-        embed::send(s.instance, s.kind->reset, {}, unused);
-        send_params(unit, s, true);
+    if (s.check_reset) {
+        const float trigger = IN0(2);
+        if (trigger > 0 && s.reset <= 0 && s.kind->reset) {
+            std::string unused;
+            embed::send(s.instance, s.kind->reset, {}, unused);
+            send_params(unit, s, true);
+        } else {
+            send_params(unit, s, false);
+        }
+        s.reset = trigger;
+        s.check_reset = INRATE(2) != calc_ScalarRate;
     } else {
         send_params(unit, s, false);
     }
-    s.reset = trigger;
-    if (const int i = interp_of(IN0(1)); i != s.interp) {
-        s.interp = i;
-        s.voice.set_interp(static_cast<audio::Interp>(i));
-    }
+    if (s.live_interp)
+        if (const int i = interp_of(IN0(1)); i != s.interp) {
+            s.interp = i;
+            s.voice.set_interp(static_cast<audio::Interp>(i));
+        }
     const float* freq = INRATE(0) == calc_FullRate ? IN(0) : nullptr;
     for (std::size_t j = 0; j < s.out.size(); ++j) s.out[j] = unit->mOutBuf[j];
     s.voice.process(n, freq, IN0(0), SAMPLERATE, s.out.data());
@@ -147,6 +168,7 @@ void construct(VtUnit* unit, const Kind& kind) {
     for (int k = first_arg; k < static_cast<int>(unit->mNumInputs); ++k) args.push_back(atom_of(IN0(k)));
     std::string error;
     if (s) s->instance = embed::create(kind.cls, args, {&s->voice, to_voice, int_to_voice}, error);
+    if (s && s->instance) s->voice.set_block(s->instance, embed::block_of(kind.cls));
     if (!s || !s->instance) {
         Print("%s: %s\n", kind.ugen->name, s ? error.c_str() : "out of memory");
         delete s;
@@ -157,9 +179,13 @@ void construct(VtUnit* unit, const Kind& kind) {
         return;
     }
     // The parameters that are not their defaults, after the creation arguments.
-    for (int k = 0; k < kind.ugen->param_count; ++k)
+    for (int k = 0; k < kind.ugen->param_count; ++k) {
         s->inputs[static_cast<std::size_t>(k)] = kind.ugen->params[k].value;
-    send_params(unit, *s, false);
+        send_param(unit, *s, k, false);
+        if (INRATE(sc::param_input(static_cast<std::size_t>(k))) != calc_ScalarRate)
+            s->live[static_cast<std::size_t>(s->live_count++)] = k;
+    }
+    s->live_interp = INRATE(1) != calc_ScalarRate;
     s->interp = interp_of(IN0(1));
     s->voice.set_interp(static_cast<audio::Interp>(s->interp));
     SETCALC(next);

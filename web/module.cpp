@@ -477,6 +477,7 @@ int vt_voice(int id) {
     s->voice = std::make_unique<vt::audio::Voice>(static_cast<int>(s->values.size()),
                                                   vt::audio::Driver{s, voice_bang, voice_post},
                                                   embed::class_name(embed::class_of(s->object)));
+    s->voice->set_block(s->object, embed::block_of(embed::class_of(s->object)));
     return 1;
 }
 

@@ -34,12 +34,12 @@ constexpr vt::Position<Standard> positions[] = {
 };
 constexpr double defaults[] = {0.5, 0.25, 0.9716354};
 
-void standard_bang(Standard* x) {
-    vt::outlet_float(x->p_outlet, x->p);
-    vt::outlet_float(x->theta_outlet, x->theta);
+constexpr auto standard_bang = [](Standard* x, auto& out) {
+    out(x->p_outlet, x->p);
+    out(x->theta_outlet, x->theta);
     x->p = wrap(x->p + x->k * std::sin(x->theta));
     x->theta = wrap(x->theta + x->p);
-}
+};
 
 Standard* standard_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Standard>(standard_class);
@@ -58,12 +58,12 @@ constexpr vt::HelpTexts help{"bang, set, reset, k, theta, p, om", outlet_texts};
 
 VT_EXPORT int main() {
     vt::setup(&standard_class, vt::creator<standard_new>(), nullptr, sizeof(Standard), {vt::LIST});
-    vt::addbang(vt::method<standard_bang>());
+    vt::add_bang<standard_bang>();
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Standard::k, standard_bang>>(), "k", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Standard::theta, standard_bang>>(), "theta", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Standard::p, standard_bang>>(), "p", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Standard::k, vt::bang<standard_bang>>>(), "k", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Standard::theta, vt::bang<standard_bang>>>(), "theta", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Standard::p, vt::bang<standard_bang>>>(), "p", vt::FLOAT);
     vt::addmess(vt::method<vt::om<Standard>>(), "om", vt::INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-standard");

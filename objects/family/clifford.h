@@ -32,11 +32,11 @@ template <void (*Step)(Clifford*), const double (&Defaults)[6], const vt::HelpTe
 struct CliffordMap {
     static inline vt::Class* cls = nullptr;
 
-    static void bang(Clifford* x) {
-        vt::outlet_float(x->x_outlet, x->x);
-        vt::outlet_float(x->y_outlet, x->y);
+    static constexpr auto bang = [](Clifford* x, auto& out) {
+        out(x->x_outlet, x->x);
+        out(x->y_outlet, x->y);
         Step(x);
-    }
+    };
 
     static Clifford* create(vt::Symbol*, short argc, vt::Atom* argv) {
         auto* x = vt::new_record<Clifford>(cls);
@@ -50,15 +50,15 @@ struct CliffordMap {
 
     static void define(const char* name) {
         vt::setup(&cls, vt::creator<create>(), nullptr, sizeof(Clifford), {vt::LIST});
-        vt::addbang(vt::method<bang>());
+        vt::add_bang<bang>();
         vt::addmess(vt::method<vt::reset_message<clifford_positions>>(), "reset", vt::LIST);
         vt::addmess(vt::method<vt::set_message<clifford_positions>>(), "set", vt::LIST);
-        vt::addmess(vt::method<vt::value<&Clifford::x, bang>>(), "x", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Clifford::y, bang>>(), "y", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Clifford::a, bang>>(), "a", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Clifford::b, bang>>(), "b", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Clifford::c, bang>>(), "c", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Clifford::d, bang>>(), "d", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Clifford::x, vt::bang<bang>>>(), "x", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Clifford::y, vt::bang<bang>>>(), "y", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Clifford::a, vt::bang<bang>>>(), "a", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Clifford::b, vt::bang<bang>>>(), "b", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Clifford::c, vt::bang<bang>>>(), "c", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Clifford::d, vt::bang<bang>>>(), "d", vt::OPT_FLOAT);
         vt::addmess(vt::method<vt::om<Clifford>>(), "om", vt::OPT_INT);
         vt::addmess(vt::assist_method<Help>(), "assist", vt::ASSIST);
         vt::banner(name);

@@ -46,7 +46,7 @@ inline constexpr const char* henon_outlet_texts[] = {
 };
 inline constexpr vt::HelpTexts henon_help{vt::inlet_echo, henon_outlet_texts};
 
-// An angle map over its record R.
+// An angle map over its record R, with its bang written over `out` (frame.h).
 template <class R>
 struct AngleMap {
     static inline vt::Class* cls = nullptr;
@@ -71,17 +71,17 @@ struct AngleMap {
         set(x, nullptr, argc, argv);
     }
 
-    template <R* (*New)(vt::Symbol*, short, vt::Atom*), void (*Bang)(R*)>
+    template <R* (*New)(vt::Symbol*, short, vt::Atom*), const auto& Bang>
     static void define(const char* name, vt::Code om_code) {
         vt::setup(&cls, vt::creator<New>(), nullptr, sizeof(R), {vt::LIST});
-        vt::addbang(vt::method<Bang>());
+        vt::add_bang<Bang>();
         vt::addmess(vt::method<set>(), "set", vt::LIST);
         vt::addmess(vt::method<reset>(), "reset", vt::LIST);
-        vt::addmess(vt::method<vt::value<&R::a, Bang>>(), "a", vt::FLOAT);
-        vt::addmess(vt::method<vt::value<&R::b, Bang>>(), "b", vt::FLOAT);
-        vt::addmess(vt::method<vt::value<&R::x, Bang>>(), "x", vt::FLOAT);
-        vt::addmess(vt::method<vt::value<&R::y, Bang>>(), "y", vt::FLOAT);
-        vt::addmess(vt::method<vt::value<&R::dt, Bang>>(), "dt", vt::FLOAT);
+        vt::addmess(vt::method<vt::value<&R::a, vt::bang<Bang>>>(), "a", vt::FLOAT);
+        vt::addmess(vt::method<vt::value<&R::b, vt::bang<Bang>>>(), "b", vt::FLOAT);
+        vt::addmess(vt::method<vt::value<&R::x, vt::bang<Bang>>>(), "x", vt::FLOAT);
+        vt::addmess(vt::method<vt::value<&R::y, vt::bang<Bang>>>(), "y", vt::FLOAT);
+        vt::addmess(vt::method<vt::value<&R::dt, vt::bang<Bang>>>(), "dt", vt::FLOAT);
         vt::addmess(vt::method<vt::om<R>>(), "om", om_code);
         vt::addmess(vt::assist_method<henon_help>(), "assist", vt::ASSIST);
         vt::banner(name);

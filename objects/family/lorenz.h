@@ -42,12 +42,12 @@ template <void (*Step)(Lorenz*)>
 struct LorenzFlow {
     static inline vt::Class* cls = nullptr;
 
-    static void bang(Lorenz* x) {
-        vt::outlet_float(x->z_outlet, x->z);
-        vt::outlet_float(x->y_outlet, x->y);
-        vt::outlet_float(x->x_outlet, x->x);
+    static constexpr auto bang = [](Lorenz* x, auto& out) {
+        out(x->z_outlet, x->z);
+        out(x->y_outlet, x->y);
+        out(x->x_outlet, x->x);
         Step(x);
-    }
+    };
 
     static Lorenz* create(vt::Symbol*, short argc, vt::Atom* argv) {
         auto* x = vt::new_record<Lorenz>(cls);
@@ -62,16 +62,16 @@ struct LorenzFlow {
 
     static void define(const char* name) {
         vt::setup(&cls, vt::creator<create>(), nullptr, sizeof(Lorenz), {vt::LIST});
-        vt::addbang(vt::method<bang>());
+        vt::add_bang<bang>();
         vt::addmess(vt::method<vt::set_message<lorenz_positions>>(), "set", vt::LIST);
         vt::addmess(vt::method<vt::reset_message<lorenz_positions>>(), "reset", vt::LIST);
-        vt::addmess(vt::method<vt::value<&Lorenz::dt, bang>>(), "dt", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::a, bang>>(), "a", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::r, bang>>(), "r", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::c, bang>>(), "c", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::x, bang>>(), "x", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::y, bang>>(), "y", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::z, bang>>(), "z", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::dt, vt::bang<bang>>>(), "dt", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::a, vt::bang<bang>>>(), "a", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::r, vt::bang<bang>>>(), "r", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::c, vt::bang<bang>>>(), "c", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::x, vt::bang<bang>>>(), "x", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::y, vt::bang<bang>>>(), "y", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&Lorenz::z, vt::bang<bang>>>(), "z", vt::OPT_FLOAT);
         vt::addint(vt::method<vt::hundredths<&Lorenz::dt, nullptr>>());
         vt::addfloat(vt::method<vt::value<&Lorenz::dt, nullptr>>());
         vt::addmess(vt::method<vt::om<Lorenz>>(), "om", vt::OPT_INT);

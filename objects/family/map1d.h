@@ -53,10 +53,10 @@ template <class R, const Map1D<R>& M>
 struct Map1DClass {
     static inline vt::Class* cls = nullptr;
 
-    static void bang(R* x) {
-        vt::outlet_float(x->outlet, x->x);
+    static constexpr auto bang = [](R* x, auto& out) {
+        out(x->outlet, x->x);
         M.step(x);
-    }
+    };
 
     static void set(R* x, vt::Symbol*, short argc, vt::Atom* argv) {
         vt::apply_set<R>(x, M.positions, argc, argv);
@@ -81,14 +81,15 @@ struct Map1DClass {
     // of the coefficients after lambda.
     static void define(void (*coefficients)() = nullptr) {
         vt::setup(&cls, vt::creator<create>(), nullptr, sizeof(R), {vt::LIST});
-        vt::addbang(vt::method<bang>());
+        vt::add_bang<bang>();
         vt::addmess(vt::method<reset>(), "reset", vt::LIST);
         vt::addmess(vt::method<set>(), "set", vt::LIST);
-        vt::addint(vt::method<vt::hundredths<&R::lambda, bang>>());
-        vt::addfloat(vt::method<vt::value<&R::lambda, bang>>());
-        vt::addmess(vt::method<vt::value<&R::lambda, bang>>(), "lambda", vt::OPT_FLOAT);
+        vt::addint(vt::method<vt::hundredths<&R::lambda, vt::bang<bang>>>());
+        vt::addfloat(vt::method<vt::value<&R::lambda, vt::bang<bang>>>());
+        vt::addmess(vt::method<vt::value<&R::lambda, vt::bang<bang>>>(), "lambda", vt::OPT_FLOAT);
         if (coefficients) coefficients();
-        vt::addmess(vt::method<vt::value_and_init<&R::x, &R::init_x, bang>>(), "seed", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value_and_init<&R::x, &R::init_x, vt::bang<bang>>>(), "seed",
+                    vt::OPT_FLOAT);
         vt::addmess(vt::method<vt::om<R>>(), "om", vt::OPT_INT);
         vt::addmess(vt::method<assist>(), "assist", vt::ASSIST);
         vt::banner(M.name);

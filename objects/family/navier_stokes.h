@@ -64,14 +64,14 @@ template <void (*Step)(NavierStokes*)>
 struct NavierStokesFlow {
     static inline vt::Class* cls = nullptr;
 
-    static void bang(NavierStokes* x) {
-        vt::outlet_float(x->e_outlet, x->e);
-        vt::outlet_float(x->d_outlet, x->d);
-        vt::outlet_float(x->c_outlet, x->c);
-        vt::outlet_float(x->b_outlet, x->b);
-        vt::outlet_float(x->a_outlet, x->a);
+    static constexpr auto bang = [](NavierStokes* x, auto& out) {
+        out(x->e_outlet, x->e);
+        out(x->d_outlet, x->d);
+        out(x->c_outlet, x->c);
+        out(x->b_outlet, x->b);
+        out(x->a_outlet, x->a);
         Step(x);
-    }
+    };
 
     static NavierStokes* create(vt::Symbol*, short argc, vt::Atom* argv) {
         auto* x = vt::new_record<NavierStokes>(cls);
@@ -89,15 +89,15 @@ struct NavierStokesFlow {
     // e has no message of its own.
     static void define(const char* name) {
         vt::setup(&cls, vt::creator<create>(), nullptr, sizeof(NavierStokes), {vt::LIST});
-        vt::addbang(vt::method<bang>());
+        vt::add_bang<bang>();
         vt::addmess(vt::method<vt::set_message<navier_stokes_positions>>(), "set", vt::LIST);
         vt::addmess(vt::method<vt::reset_message<navier_stokes_positions>>(), "reset", vt::LIST);
-        vt::addmess(vt::method<vt::value<&NavierStokes::dt, bang>>(), "dt", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::a, bang>>(), "a", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::r, bang>>(), "r", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::c, bang>>(), "c", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::b, bang>>(), "b", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::d, bang>>(), "d", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&NavierStokes::dt, vt::bang<bang>>>(), "dt", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&NavierStokes::a, vt::bang<bang>>>(), "a", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&NavierStokes::r, vt::bang<bang>>>(), "r", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&NavierStokes::c, vt::bang<bang>>>(), "c", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&NavierStokes::b, vt::bang<bang>>>(), "b", vt::OPT_FLOAT);
+        vt::addmess(vt::method<vt::value<&NavierStokes::d, vt::bang<bang>>>(), "d", vt::OPT_FLOAT);
         vt::addmess(vt::method<vt::om<NavierStokes>>(), "om", vt::OPT_INT);
         vt::addmess(vt::assist_method<navier_stokes_help>(), "assist", vt::ASSIST);
         vt::banner(name);

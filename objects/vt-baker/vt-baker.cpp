@@ -22,14 +22,14 @@ constexpr const char* outlet_texts[] = {
 };
 constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
 
-void baker_bang(Baker* x) {
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto baker_bang = [](Baker* x, auto& out) {
+    out(x->x_outlet, x->x);
     const double v = x->x;
     if (x->fold_cut == 0)
         x->x = v > 0.5 ? 2 - (v + v) : v + v;
     else
         x->x = v >= 0.5 ? (v + v) - 1 : v + v;
-}
+};
 
 // A float atom gives the seed modulo 1, an int atom the mode's low 8 bits;
 // either way x then takes the seed.
@@ -58,12 +58,12 @@ void baker_mode_seed(Baker* x, double v) {
     x->fold_cut = Mode;
     x->init_x = std::fmod(v, 1.0);
     x->x = x->init_x;
-    if (x->om) baker_bang(x);
+    if (x->om) vt::bang<baker_bang>(x);
 }
 
 void baker_fold_cut(Baker* x, std::int32_t n) {
     x->fold_cut = n > 0 ? 1 : 0;
-    if (x->om) baker_bang(x);
+    if (x->om) vt::bang<baker_bang>(x);
 }
 
 Baker* baker_new(vt::Symbol*, short argc, vt::Atom* argv) {
@@ -81,10 +81,11 @@ Baker* baker_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&baker_class, vt::creator<baker_new>(), nullptr, sizeof(Baker), {vt::LIST});
-    vt::addbang(vt::method<baker_bang>());
+    vt::add_bang<baker_bang>();
     vt::addmess(vt::method<baker_set>(), "set", vt::LIST);
     vt::addmess(vt::method<baker_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value_and_init<&Baker::x, &Baker::init_x, baker_bang>>(), "seed", vt::FLOAT);
+    vt::addmess(vt::method<vt::value_and_init<&Baker::x, &Baker::init_x, vt::bang<baker_bang>>>(), "seed",
+                vt::FLOAT);
     vt::addmess(vt::method<baker_mode_seed<0>>(), "fold", vt::FLOAT);
     vt::addmess(vt::method<baker_mode_seed<1>>(), "cut", vt::FLOAT);
     vt::addmess(vt::method<baker_fold_cut>(), "fold_cut", vt::INT);

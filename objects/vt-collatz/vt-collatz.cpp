@@ -27,14 +27,14 @@ std::int32_t collatz_step(const Collatz* x, std::int32_t v) {
     return static_cast<std::int32_t>(t * 0.5);
 }
 
-void collatz_bang(Collatz* x) {
-    vt::outlet_int(x->outlet, wrap(static_cast<std::uint32_t>(x->n) + static_cast<std::uint32_t>(x->offset)));
+constexpr auto collatz_bang = [](Collatz* x, auto& out) {
+    out(x->outlet, wrap(static_cast<std::uint32_t>(x->n) + static_cast<std::uint32_t>(x->offset)));
     x->n = collatz_step(x, x->n);
-}
+};
 
 void collatz_int(Collatz* x, std::int32_t k) {
     x->n = collatz_step(x, wrap(static_cast<std::uint32_t>(k) - 1u));
-    if (x->om) collatz_bang(x);
+    if (x->om) vt::bang<collatz_bang>(x);
 }
 
 Collatz* collatz_new(std::int32_t a, std::int32_t b) {
@@ -52,10 +52,10 @@ Collatz* collatz_new(std::int32_t a, std::int32_t b) {
 VT_EXPORT int main() {
     vt::setup(&collatz_class, vt::creator<collatz_new>(), nullptr, sizeof(Collatz),
               {vt::OPT_INT, vt::OPT_INT});
-    vt::addbang(vt::method<collatz_bang>());
+    vt::add_bang<collatz_bang>();
     vt::addint(vt::method<collatz_int>());
-    vt::addmess(vt::method<vt::value<&Collatz::offset, collatz_bang>>(), "offset", vt::OPT_INT);
-    vt::addmess(vt::method<vt::value<&Collatz::mode, collatz_bang>>(), "mode", vt::OPT_INT);
+    vt::addmess(vt::method<vt::value<&Collatz::offset, vt::bang<collatz_bang>>>(), "offset", vt::OPT_INT);
+    vt::addmess(vt::method<vt::value<&Collatz::mode, vt::bang<collatz_bang>>>(), "mode", vt::OPT_INT);
     vt::addmess(vt::method<vt::om<Collatz>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-collatz");

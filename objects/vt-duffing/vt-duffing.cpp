@@ -40,11 +40,11 @@ void duffing_step(Duffing* x) {
     x->y = x->b * std::cos(x->w * x->t) + r;
 }
 
-void duffing_bang(Duffing* x) {
-    vt::outlet_float(x->x_outlet, x->x);
-    vt::outlet_float(x->y_outlet, x->y);
+constexpr auto duffing_bang = [](Duffing* x, auto& out) {
+    out(x->x_outlet, x->x);
+    out(x->y_outlet, x->y);
     duffing_step(x);
-}
+};
 
 void duffing_reset(Duffing* x, vt::Symbol*, short, vt::Atom*) {
     x->t = 0;
@@ -67,13 +67,13 @@ Duffing* duffing_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&duffing_class, vt::creator<duffing_new>(), nullptr, sizeof(Duffing), {vt::LIST});
-    vt::addbang(vt::method<duffing_bang>());
+    vt::add_bang<duffing_bang>();
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<duffing_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Duffing::a, duffing_bang>>(), "a", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Duffing::b, duffing_bang>>(), "b", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Duffing::w, duffing_bang>>(), "w", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Duffing::dt, duffing_bang>>(), "dt", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Duffing::a, vt::bang<duffing_bang>>>(), "a", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Duffing::b, vt::bang<duffing_bang>>>(), "b", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Duffing::w, vt::bang<duffing_bang>>>(), "w", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Duffing::dt, vt::bang<duffing_bang>>>(), "dt", vt::FLOAT);
     vt::addmess(vt::method<vt::om<Duffing>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-duffing");

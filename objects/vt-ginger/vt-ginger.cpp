@@ -27,16 +27,16 @@ constexpr const char* outlet_texts[] = {
 };
 constexpr vt::HelpTexts help{"Vantrel Lib", outlet_texts};
 
-void ginger_bang(Ginger* x) {
-    vt::outlet_float(x->x_outlet, x->x);
-    vt::outlet_float(x->y_outlet, x->y);
+constexpr auto ginger_bang = [](Ginger* x, auto& out) {
+    out(x->x_outlet, x->x);
+    out(x->y_outlet, x->y);
     const double old_x = x->x;
     const double a = old_x < 0 ? -old_x : old_x;
     const double u = 1 - x->y;
     const double v = x->z * a;
     x->x = u - v;
     x->y = old_x;
-}
+};
 
 void ginger_reset(Ginger* x) { vt::restore<Ginger>(x, positions); }
 
@@ -55,7 +55,7 @@ Ginger* ginger_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     const vt::Method z = vt::method<vt::value_and_init<&Ginger::z, &Ginger::init_z, nullptr>>();
     vt::setup(&ginger_class, vt::creator<ginger_new>(), nullptr, sizeof(Ginger), {vt::LIST});
-    vt::addbang(vt::method<ginger_bang>());
+    vt::add_bang<ginger_bang>();
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<ginger_reset>(), "reset", vt::END);
     vt::addmess(vt::method<vt::value_and_init<&Ginger::x, &Ginger::init_x, nullptr>>(), "x", vt::FLOAT);

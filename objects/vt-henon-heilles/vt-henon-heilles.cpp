@@ -46,13 +46,13 @@ void henon_heilles_step(HenonHeilles* x) {
     x->y = x->y_prime * x->dt + x->y;
 }
 
-void henon_heilles_bang(HenonHeilles* x) {
-    vt::outlet_float(x->y_prime_outlet, x->y_prime);
-    vt::outlet_float(x->x_prime_outlet, x->x_prime);
-    vt::outlet_float(x->y_outlet, x->y);
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto henon_heilles_bang = [](HenonHeilles* x, auto& out) {
+    out(x->y_prime_outlet, x->y_prime);
+    out(x->x_prime_outlet, x->x_prime);
+    out(x->y_outlet, x->y);
+    out(x->x_outlet, x->x);
     henon_heilles_step(x);
-}
+};
 
 // x' from the restored e, y and y' (x does not enter); a negative radicand
 // gives NaN.
@@ -83,14 +83,16 @@ HenonHeilles* henon_heilles_new(vt::Symbol*, short argc, vt::Atom* argv) {
 VT_EXPORT int main() {
     vt::setup(&henon_heilles_class, vt::creator<henon_heilles_new>(), nullptr, sizeof(HenonHeilles),
               {vt::LIST});
-    vt::addbang(vt::method<henon_heilles_bang>());
+    vt::add_bang<henon_heilles_bang>();
     vt::addmess(vt::method<henon_heilles_reset>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<vt::value<&HenonHeilles::x, henon_heilles_bang>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&HenonHeilles::y, henon_heilles_bang>>(), "y", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&HenonHeilles::y_prime, henon_heilles_bang>>(), "y'", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&HenonHeilles::e, henon_heilles_bang>>(), "e", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&HenonHeilles::dt, henon_heilles_bang>>(), "dt", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&HenonHeilles::x, vt::bang<henon_heilles_bang>>>(), "x", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&HenonHeilles::y, vt::bang<henon_heilles_bang>>>(), "y", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&HenonHeilles::y_prime, vt::bang<henon_heilles_bang>>>(), "y'",
+                vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&HenonHeilles::e, vt::bang<henon_heilles_bang>>>(), "e", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&HenonHeilles::dt, vt::bang<henon_heilles_bang>>>(), "dt",
+                vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::om<HenonHeilles>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-henon_heilles");

@@ -18,13 +18,13 @@ struct HenonPhase {
     unsigned char om;
 };
 
-void phase_bang(HenonPhase* x) {
-    vt::outlet_float(x->y_outlet, x->y);
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto phase_bang = [](HenonPhase* x, auto& out) {
+    out(x->y_outlet, x->y);
+    out(x->x_outlet, x->x);
     const Point next = family::henon_turn(x->a, x->x, x->y);
     x->x = next.x;
     x->y = next.y;
-}
+};
 
 HenonPhase* phase_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<HenonPhase>(family::AngleMap<HenonPhase>::cls);

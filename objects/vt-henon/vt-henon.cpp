@@ -24,13 +24,13 @@ constexpr vt::Position<Henon> positions[] = {
 };
 constexpr double defaults[] = {1.0, 1.0, 1.4f, 0.3f};
 
-void henon_bang(Henon* x) {
-    vt::outlet_float(x->y_outlet, x->y);
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto henon_bang = [](Henon* x, auto& out) {
+    out(x->y_outlet, x->y);
+    out(x->x_outlet, x->x);
     const Point next = family::henon_next(x->a, x->b, x->x, x->y);
     x->x = next.x;
     x->y = next.y;
-}
+};
 
 Henon* henon_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Henon>(henon_class);
@@ -46,13 +46,13 @@ Henon* henon_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&henon_class, vt::creator<henon_new>(), nullptr, sizeof(Henon), {vt::LIST});
-    vt::addbang(vt::method<henon_bang>());
+    vt::add_bang<henon_bang>();
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Henon::a, henon_bang>>(), "a", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Henon::b, henon_bang>>(), "b", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Henon::x, henon_bang>>(), "x", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Henon::y, henon_bang>>(), "y", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::a, vt::bang<henon_bang>>>(), "a", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::b, vt::bang<henon_bang>>>(), "b", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::x, vt::bang<henon_bang>>>(), "x", vt::FLOAT);
+    vt::addmess(vt::method<vt::value<&Henon::y, vt::bang<henon_bang>>>(), "y", vt::FLOAT);
     vt::addmess(vt::method<vt::om<Henon>>(), "om", vt::INT);
     vt::addmess(vt::assist_method<family::henon_help>(), "assist", vt::ASSIST);
     vt::banner("vt-henon");

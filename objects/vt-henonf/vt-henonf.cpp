@@ -20,9 +20,9 @@ struct Henonf {
     unsigned char om;
 };
 
-void henonf_bang(Henonf* x) {
-    vt::outlet_float(x->v_outlet, x->v);
-    vt::outlet_float(x->u_outlet, x->u);
+constexpr auto henonf_bang = [](Henonf* x, auto& out) {
+    out(x->v_outlet, x->v);
+    out(x->u_outlet, x->u);
     const Point next = family::henon_next(x->a, x->b, x->x, x->y);
     x->t = x->dt + x->t;
     const double theta = x->a * x->t;
@@ -31,7 +31,7 @@ void henonf_bang(Henonf* x) {
     x->y = next.y;
     x->u = turned.x;
     x->v = turned.y;
-}
+};
 
 Henonf* henonf_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Henonf>(family::AngleMap<Henonf>::cls);

@@ -30,9 +30,9 @@ constexpr const char* outlet_texts[] = {
 };
 constexpr vt::HelpTexts help{"bang, set, ", outlet_texts};
 
-void ikeda_bang(Ikeda* x) {
-    vt::outlet_float(x->y_outlet, x->y);
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto ikeda_bang = [](Ikeda* x, auto& out) {
+    out(x->y_outlet, x->y);
+    out(x->x_outlet, x->x);
     const double r = (x->x * x->x + 1.0) + x->y * x->y;
     const double t = x->p / r;
     const double theta = x->b - t;
@@ -42,7 +42,7 @@ void ikeda_bang(Ikeda* x) {
     const double ny = x->c * v - x->y * u;
     x->x = nx;
     x->y = ny;
-}
+};
 
 Ikeda* ikeda_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Ikeda>(ikeda_class);
@@ -58,15 +58,15 @@ Ikeda* ikeda_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&ikeda_class, vt::creator<ikeda_new>(), nullptr, sizeof(Ikeda), {vt::LIST});
-    vt::addbang(vt::method<ikeda_bang>());
+    vt::add_bang<ikeda_bang>();
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Ikeda::x, ikeda_bang>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::y, ikeda_bang>>(), "y", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::a, ikeda_bang>>(), "a", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::b, ikeda_bang>>(), "b", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::c, ikeda_bang>>(), "c", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::p, ikeda_bang>>(), "p", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Ikeda::x, vt::bang<ikeda_bang>>>(), "x", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Ikeda::y, vt::bang<ikeda_bang>>>(), "y", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Ikeda::a, vt::bang<ikeda_bang>>>(), "a", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Ikeda::b, vt::bang<ikeda_bang>>>(), "b", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Ikeda::c, vt::bang<ikeda_bang>>>(), "c", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Ikeda::p, vt::bang<ikeda_bang>>>(), "p", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::om<Ikeda>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-ikeda");

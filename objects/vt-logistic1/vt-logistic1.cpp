@@ -34,7 +34,7 @@ constexpr family::Map1D<Logistic1> logistic1{"vt-logistic1",
 using Class = family::Map1DClass<Logistic1, logistic1>;
 
 void gamma_message() {
-    vt::addmess(vt::method<vt::value<&Logistic1::gamma, Class::bang>>(), "gamma", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Logistic1::gamma, vt::bang<Class::bang>>>(), "gamma", vt::OPT_FLOAT);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ constexpr const char* outlet_texts[] = {
 };
 constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
 
-void lyapunov_bang(Lyapunov* x) {
-    vt::outlet_float(x->x_outlet, x->x);
-    vt::outlet_float(x->y_outlet, x->y);
+constexpr auto lyapunov_bang = [](Lyapunov* x, auto& out) {
+    out(x->x_outlet, x->x);
+    out(x->y_outlet, x->y);
     const double u = x->x, v = x->y;
     const double nx =
         ((((x->a2 * u + x->a1) + (x->a3 * u) * u) + (x->a4 * u) * v) + x->a5 * v) + (x->a6 * v) * v;
@@ -56,7 +56,7 @@ void lyapunov_bang(Lyapunov* x) {
         ((((x->b2 * u + x->b1) + (x->b3 * u) * u) + (x->b4 * u) * v) + x->b5 * v) + (x->b6 * v) * v;
     x->x = nx;
     x->y = ny;
-}
+};
 
 Lyapunov* lyapunov_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Lyapunov>(lyapunov_class);
@@ -72,13 +72,13 @@ Lyapunov* lyapunov_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&lyapunov_class, vt::creator<lyapunov_new>(), nullptr, sizeof(Lyapunov), {vt::LIST});
-    vt::addbang(vt::method<lyapunov_bang>());
+    vt::add_bang<lyapunov_bang>();
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<vt::list_value<a_positions, lyapunov_bang>>(), "a", vt::LIST);
-    vt::addmess(vt::method<vt::list_value<b_positions, lyapunov_bang>>(), "b", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Lyapunov::x, lyapunov_bang>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Lyapunov::y, lyapunov_bang>>(), "y", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::list_value<a_positions, vt::bang<lyapunov_bang>>>(), "a", vt::LIST);
+    vt::addmess(vt::method<vt::list_value<b_positions, vt::bang<lyapunov_bang>>>(), "b", vt::LIST);
+    vt::addmess(vt::method<vt::value<&Lyapunov::x, vt::bang<lyapunov_bang>>>(), "x", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Lyapunov::y, vt::bang<lyapunov_bang>>>(), "y", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::om<Lyapunov>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-lyapunov");

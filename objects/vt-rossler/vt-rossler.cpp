@@ -45,12 +45,12 @@ void rossler_step(Rossler* x) {
     x->z = (kz + qz) * h + x->z;
 }
 
-void rossler_bang(Rossler* x) {
-    vt::outlet_float(x->z_outlet, x->z);
-    vt::outlet_float(x->y_outlet, x->y);
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto rossler_bang = [](Rossler* x, auto& out) {
+    out(x->z_outlet, x->z);
+    out(x->y_outlet, x->y);
+    out(x->x_outlet, x->x);
     rossler_step(x);
-}
+};
 
 Rossler* rossler_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Rossler>(rossler_class);
@@ -67,16 +67,16 @@ Rossler* rossler_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&rossler_class, vt::creator<rossler_new>(), nullptr, sizeof(Rossler), {vt::LIST});
-    vt::addbang(vt::method<rossler_bang>());
+    vt::add_bang<rossler_bang>();
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Rossler::dt, rossler_bang>>(), "dt", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Rossler::a, rossler_bang>>(), "a", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Rossler::b, rossler_bang>>(), "b", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Rossler::c, rossler_bang>>(), "c", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Rossler::x, rossler_bang>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Rossler::y, rossler_bang>>(), "y", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Rossler::z, rossler_bang>>(), "z", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::dt, vt::bang<rossler_bang>>>(), "dt", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::a, vt::bang<rossler_bang>>>(), "a", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::b, vt::bang<rossler_bang>>>(), "b", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::c, vt::bang<rossler_bang>>>(), "c", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::x, vt::bang<rossler_bang>>>(), "x", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::y, vt::bang<rossler_bang>>>(), "y", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Rossler::z, vt::bang<rossler_bang>>>(), "z", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::om<Rossler>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-rossler");

@@ -33,15 +33,15 @@ constexpr const char* outlet_texts[] = {
 };
 constexpr vt::HelpTexts help{vt::inlet_numbers, outlet_texts};
 
-void torus_bang(Torus* x) {
-    vt::outlet_float(x->y_outlet, x->y);
-    vt::outlet_float(x->x_outlet, x->x);
+constexpr auto torus_bang = [](Torus* x, auto& out) {
+    out(x->y_outlet, x->y);
+    out(x->x_outlet, x->x);
     const double s = std::sin(x->y);
     const double nx = std::fmod(s * x->cr + x->x, two_pi);
     const double ny = std::fmod(x->x + x->y, two_pi);
     x->x = nx;
     x->y = ny;
-}
+};
 
 Torus* torus_new(vt::Symbol*, short argc, vt::Atom* argv) {
     auto* x = vt::new_record<Torus>(torus_class);
@@ -57,12 +57,12 @@ Torus* torus_new(vt::Symbol*, short argc, vt::Atom* argv) {
 
 VT_EXPORT int main() {
     vt::setup(&torus_class, vt::creator<torus_new>(), nullptr, sizeof(Torus), {vt::LIST});
-    vt::addbang(vt::method<torus_bang>());
+    vt::add_bang<torus_bang>();
     vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
     vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Torus::cr, torus_bang>>(), "cr", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Torus::x, torus_bang>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Torus::y, torus_bang>>(), "y", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Torus::cr, vt::bang<torus_bang>>>(), "cr", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Torus::x, vt::bang<torus_bang>>>(), "x", vt::OPT_FLOAT);
+    vt::addmess(vt::method<vt::value<&Torus::y, vt::bang<torus_bang>>>(), "y", vt::OPT_FLOAT);
     vt::addmess(vt::method<vt::om<Torus>>(), "om", vt::OPT_INT);
     vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
     vt::banner("vt-torus");
