@@ -260,6 +260,36 @@ TEST(Render, DcBlockFadeAndNormalizeEach) {
     EXPECT_EQ(rendered({"--normalize", "vt-henon", "0.5"}, "0.5").channels, 2);
 }
 
+// The channels are the outlets asked for, in that order, a repeated one
+// too: the same samples as the outlets of the whole render, past the first
+// block of frames.
+TEST(Render, ChannelsAreTheOutletsInTheirOrder) {
+    Scratch s;
+    const std::vector<std::string> common = {"render", "--freq",    "30000", "--interp",
+                                             "cubic",  "--samples", "70000"};
+    std::vector<std::string> all = common, some = common;
+    all.insert(all.end(), {"-o", s.file("all.wav"), "vt-lorenz"});
+    some.insert(some.end(), {"--outlets", "2,2,0", "-o", s.file("some.wav"), "vt-lorenz"});
+    for (const auto& args : {all, some}) {
+        const RunResult r = run_vt(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    audio::Sound a, b;
+    std::string error;
+    ASSERT_TRUE(audio::read(s.file("all.wav"), a, error)) << error;
+    ASSERT_TRUE(audio::read(s.file("some.wav"), b, error)) << error;
+    ASSERT_EQ(a.channels, 3);
+    ASSERT_EQ(b.channels, 3);
+    ASSERT_EQ(a.length(), b.length());
+    const int from[] = {2, 2, 0};
+    for (std::int64_t k = 0; k < b.length(); ++k)
+        for (int c = 0; c < 3; ++c) {
+            const float x = b.frames[static_cast<std::size_t>(k * 3 + c)];
+            const float y = a.frames[static_cast<std::size_t>(k * 3 + from[c])];
+            ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "channel " << c << ", frame " << k;
+        }
+}
+
 TEST(Render, WritesTheRateChannelsAndLengthAsked) {
     Scratch s;
     struct Case {
