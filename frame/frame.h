@@ -109,35 +109,23 @@ inline float sample_of(double v) {
 }
 
 // Where they go on the block path: bang `at` of the block, outlet j's value
-// into values[j][at]; the top bit of `bad` notes a value that does not
-// round to a finite float (infinite_bit()).
+// into values[j][at] and its sample into samples[j][at], each where asked;
+// the top bit of `bad` notes a value that does not round to a finite float
+// (infinite_bit()).
+template <bool Values, bool Samples>
 struct Buffers {
-    double* const* values;
-    int at;
-    unsigned& bad;
-    void operator()(const Outlet* o, double v) const {
-        values[o->index][at] = v;
-        bad |= infinite_bit(static_cast<float>(v));
-    }
-    void operator()(const Outlet* o, std::int32_t v) const { values[o->index][at] = v; }
-};
-
-// Each value's sample into samples[j][at], and, with values, the value
-// into values[j][at].
-template <bool WithValues>
-struct Samples {
     double* const* values;
     float* const* samples;
     int at;
     unsigned& bad;
     void operator()(const Outlet* o, double v) const {
-        if constexpr (WithValues) values[o->index][at] = v;
-        samples[o->index][at] = sample_of(v);
+        if constexpr (Values) values[o->index][at] = v;
+        if constexpr (Samples) samples[o->index][at] = sample_of(v);
         bad |= infinite_bit(static_cast<float>(v));
     }
     void operator()(const Outlet* o, std::int32_t v) const {
-        if constexpr (WithValues) values[o->index][at] = v;
-        samples[o->index][at] = sample_of(v);
+        if constexpr (Values) values[o->index][at] = v;
+        if constexpr (Samples) samples[o->index][at] = sample_of(v);
     }
 };
 
@@ -174,11 +162,11 @@ template <const auto& B>
     if (samples) {
         int at = 0;
         for (; at < n - block_history; ++at) {
-            Samples<false> to{values, samples, at, bad};
+            Buffers<false, true> to{values, samples, at, bad};
             B(&x, to);
         }
         for (; at < n; ++at) {
-            Samples<true> to{values, samples, at, bad};
+            Buffers<true, true> to{values, samples, at, bad};
             B(&x, to);
         }
         if ((bad & 0x80000000u) == 0) {
@@ -189,7 +177,7 @@ template <const auto& B>
         bad = 0;
     }
     for (int at = 0; at < n; ++at) {
-        Buffers to{values, at, bad};
+        Buffers<true, false> to{values, samples, at, bad};
         B(&x, to);
     }
     *record = x;

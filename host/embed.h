@@ -145,7 +145,9 @@ bool takes_value(const Class* cls, const Symbol* selector);
 // The block path of the class's bang (plugin.h), nullptr when it has none:
 // block(instance, n, values, samples) makes n bangs at once, outlet j's
 // value of bang i into values[j][i] (and its sample into samples[j][i]
-// unless samples is null), and sends nothing to the sink. The objects'
+// unless samples is null; then only the values of the last block_history
+// bangs, unless it returns false for a value that is not a finite float),
+// and sends nothing to the sink. The objects'
 // audio voice (audio/voice.h) steps through it; a program may call it
 // directly, on the instance's thread, as it would bang it.
 Block block_of(const Class* cls);

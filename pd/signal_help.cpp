@@ -259,7 +259,7 @@ std::string layout(const Facts& f, const std::vector<std::string>& see, std::siz
         p.connect(volume, 0, gain, 1);
         p.connect(gain, 0, dac, side);
     }
-    p.comment(70, y + 104, "<= left and right: the outlets the boxes above name", 40);
+    p.comment(70, y + 104, "<= left and right: the outlets the boxes above name", 54);
     std::string scaling = "Scaling: ";
     std::string unknown;
     std::size_t unknowns = 0;

@@ -50,16 +50,16 @@ struct State {
           world(w),
           voice(k.ugen->outputs, {this, bang_instance, post_line}, k.ugen->name),
           inputs(static_cast<std::size_t>(k.ugen->param_count)),
-          live(static_cast<std::size_t>(k.ugen->param_count)),
-          out(static_cast<std::size_t>(k.ugen->outputs)) {}
+          out(static_cast<std::size_t>(k.ugen->outputs)) {
+        live.reserve(static_cast<std::size_t>(k.ugen->param_count));
+    }
     const Kind* kind;
     World* world;
     Object* instance = nullptr;
     audio::Voice voice;
     std::vector<float> inputs;  // each parameter's input as last sent or seen
-    // The parameters whose inputs can change (not at scalar rate), so many.
+    // The parameters whose inputs can change (not at scalar rate).
     std::vector<int> live;
-    int live_count = 0;
     bool live_interp = true;
     bool check_reset = true;  // the trigger can change, or has yet to be read
     float reset = 0;          // the trigger's last value
@@ -128,8 +128,7 @@ void send_params(VtUnit* unit, State& s, bool all) {
     if (all)
         for (int k = 0; k < s.kind->ugen->param_count; ++k) send_param(unit, s, k, true);
     else
-        for (int k = 0; k < s.live_count; ++k)
-            send_param(unit, s, s.live[static_cast<std::size_t>(k)], false);
+        for (int k : s.live) send_param(unit, s, k, false);
 }
 
 // An input at scalar rate holds its value from construction on: it is read
@@ -183,7 +182,7 @@ void construct(VtUnit* unit, const Kind& kind) {
         s->inputs[static_cast<std::size_t>(k)] = kind.ugen->params[k].value;
         send_param(unit, *s, k, false);
         if (INRATE(sc::param_input(static_cast<std::size_t>(k))) != calc_ScalarRate)
-            s->live[static_cast<std::size_t>(s->live_count++)] = k;
+            s->live.push_back(k);  // within the room reserved: no allocation
     }
     s->live_interp = INRATE(1) != calc_ScalarRate;
     s->interp = interp_of(IN0(1));
