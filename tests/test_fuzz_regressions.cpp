@@ -49,5 +49,35 @@ TEST(FuzzRegressions, CommandsShardsAndFactsRunClean) {
     }
 }
 
+// The command driver keeps its runs small and their cost fixed: one thread,
+// counts within a command's limits cut to small caps, and a count past the
+// limit left as it is, so that the command refuses it before any work.
+TEST(FuzzRegressions, CommandLinesAreCutOrLeftToBeRefused) {
+    fuzz::commands::init();
+    struct Case {
+        const char* input;
+        const char* option;
+        const char* runs_with;  // the word after the option's last use
+        int status;
+    } cases[] = {
+        {"lyapunov\n--sweep\nlambda\n3\n4\n--points\n2000000000\nvt-logistic", "--points", "2000000000", 2},
+        {"lyapunov\n--sweep\nlambda\n3\n4\n--points\n900000\nvt-logistic", "--points", "200", 0},
+        {"lyapunov\n--threads\n8\n-m\nlambda 4\nvt-logistic", "--threads", "1", 0},
+        {"plot\n-o\nx.png\n--points\n1e9\n--threads\n16\nvt-henon", "--threads", "1", 0},
+        {"plot\n-o\nx.png\n--points\n1e9\nvt-henon", "--points", "2000", 0},
+        {"plot\n-o\nx.png\n--points\n5e9\nvt-henon", "--points", "5e9", 2},
+        {"orbit\n-n\n2e12\nvt-henon", "-n", "2e12", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const fuzz::commands::Line line = fuzz::commands::line_of(c.input);
+        std::string last;
+        for (std::size_t k = 0; k + 1 < line.args.size(); ++k)
+            if (line.args[k] == c.option) last = line.args[k + 1];
+        EXPECT_EQ(last, c.runs_with);
+        EXPECT_EQ(fuzz::commands::run_line(line), c.status);
+    }
+}
+
 }  // namespace
 }  // namespace vt::test

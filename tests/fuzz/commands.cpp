@@ -48,32 +48,53 @@ struct Command {
     cli::Main main;
     std::vector<std::string> first;  // small defaults, before the input's words
 };
+// One thread everywhere: every thread of this build writes the same coverage
+// counters, and threads on two cores fight over their cache lines, which
+// made the same input cost from 1 s to 25 s by where the threads ran.
 const Command table[] = {
-    {"plot", cli::plot_command, {"--points", "2000", "--size", "48x48", "--threads", "2"}},
+    {"plot", cli::plot_command, {"--points", "2000", "--size", "48x48", "--threads", "1"}},
     {"render", cli::render_command, {"--seconds", "0.02"}},
     {"lyapunov",
      cli::lyapunov_command,
-     {"--steps", "300", "--points", "4", "--size", "6x6", "--threads", "2"}},
+     {"--steps", "300", "--transient", "100", "--points", "4", "--size", "6x6", "--threads", "1"}},
     {"merge", cli::merge_command, {}},
     {"orbit", cli::orbit_command, {"-n", "200"}},
     {"search", cli::search_command, {"--count", "2", "--steps", "300", "--transient", "100"}},
 };
 
-// The largest value an option may take here: counts, lengths and sizes.
+// The largest value an option may take here: counts, lengths and sizes. A
+// value past the command's own limit stands, so that its refusal, which
+// comes before any work, is what runs.
 struct Cap {
     const char* option;
     double most;
+    double limit;
+    const char* command = nullptr;  // this command only; every command when null
 };
-const Cap caps[] = {{"--points", 2000},  {"--transient", 2000}, {"-n", 5000},     {"--steps", 500},
-                    {"--samples", 4000}, {"--seconds", 0.05},   {"--count", 3},   {"--columns", 32},
-                    {"--orbits", 4},     {"--threads", 4},      {"--fade", 1000}, {"--every", 1e12}};
+namespace lim = cli::limits;
+const Cap caps[] = {
+    {"--points", 200, lim::sweep, "lyapunov"},
+    {"--points", 2000, lim::points},
+    {"--transient", 2000, lim::bangs},
+    {"-n", 5000, lim::bangs},
+    {"--steps", 500, lim::steps},
+    {"--samples", 4000, lim::samples},
+    {"--seconds", 0.05, lim::seconds},
+    {"--count", 3, lim::count},
+    {"--columns", 32, lim::side},
+    {"--orbits", 4, lim::orbits},
+    {"--threads", 1, lim::threads},
+    {"--fade", 1000, 86400000},
+    {"--every", 1e12, lim::bangs},
+};
 constexpr long kSide = 24;  // --size, each side
 
-// The number a word holds, cut to most; any other word as it is.
-std::string capped(const std::string& word, double most) {
+// The number a word holds, cut to most unless it is past limit; any other
+// word as it is.
+std::string capped(const std::string& word, double most, double limit = 1.7976931348623157e308) {
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != 0 || !(v > most)) return word;
+    if (word.empty() || *end != 0 || !(v > most) || v > limit) return word;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.17g", most);
     return buf;
@@ -195,8 +216,7 @@ void init() {
     for (const char* k : kept) kept_bytes.push_back(slurp(at(k)));
 }
 
-void run(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+Line line_of(std::string_view input) {
     // One word a line; with a NUL in it, one word between NULs (a word may hold a newline then).
     const char separator = input.find('\0') == std::string_view::npos ? '\n' : '\0';
     std::vector<std::string> words;
@@ -240,13 +260,13 @@ void run(const std::uint8_t* data, std::size_t size) {
             value(capped_size);
             continue;
         }
-        bool done = false;
-        for (const Cap& cap : caps)
-            if (name == cap.option) {
-                value([&](const std::string& v) { return capped(v, cap.most); });
-                done = true;
-            }
-        if (done) continue;
+        const Cap* cap = nullptr;
+        for (const Cap& k : caps)
+            if (!cap && name == k.option && (!k.command || std::string_view(k.command) == c->name)) cap = &k;
+        if (cap) {
+            value([&](const std::string& v) { return capped(v, cap->most, cap->limit); });
+            continue;
+        }
         if (name == "--at" && !attached && k + 1 < words.size()) {
             // 'N MSG': the sample within the render.
             std::string v = words[++k];
@@ -258,7 +278,18 @@ void run(const std::uint8_t* data, std::size_t size) {
         }
         args.push_back(merging && !w.empty() && w[0] != '-' ? shard(w) : w);
     }
+    return {c->name, args};
+}
 
+void run(const std::uint8_t* data, std::size_t size) {
+    run_line(line_of({reinterpret_cast<const char*>(data), size}));
+}
+
+int run_line(const Line& line) {
+    const Command* c = &table[0];
+    for (const Command& t : table)
+        if (line.command == t.name) c = &t;
+    const std::vector<std::string>& args = line.args;
     int status = 0;
     quiet_run(c->main, {c->name, args, {VT_PLUGIN_DIR}}, status);
     if (status < 0 || status > 3) fault("status " + std::to_string(status));
@@ -284,6 +315,7 @@ void run(const std::uint8_t* data, std::size_t size) {
         chmod(entry.path().c_str(), 0755);
         fs::remove_all(entry.path(), e);
     }
+    return status;
 }
 
 }  // namespace vt::fuzz::commands

@@ -6,8 +6,9 @@
 // commands: the input is a command line, one word a line (or, with a NUL
 //   in it, one word between NULs, so that a word may hold a newline). The first word
 //   names plot, render, lyapunov, merge, orbit or search (any other picks
-//   one by its hash). The words run in-process with small sizes: counts,
-//   sizes and lengths past small caps are cut to them, small defaults go
+//   one by its hash). The words run in-process on one thread with small
+//   sizes: counts, sizes and lengths past small caps are cut to them (but
+//   one past the command's limit stands, to be refused), small defaults go
 //   first, --path is dropped, and every file a word names becomes one in a
 //   scratch directory (a new file, a directory, a symlink, a read-only file,
 //   the shards and the sound file made at the start). After each run no
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vt::fuzz {
@@ -50,6 +52,14 @@ inline std::string scratch_directory(const char* prefix) {
 namespace commands {
 void init();
 void run(const std::uint8_t* data, std::size_t size);
+// The command an input runs and its words, as run() runs them.
+struct Line {
+    std::string command;
+    std::vector<std::string> args;
+};
+Line line_of(std::string_view input);
+// Runs a line as run() does, with its checks; returns the exit status.
+int run_line(const Line& line);
 }  // namespace commands
 
 namespace shards {
