@@ -1,6 +1,10 @@
-// Reading a class's facts and checking them against the class.
+// Reading a class's facts and checking them against the class. What the
+// class's table says (its parameters, plugin.h) comes from the class; the
+// facts file says the rest, one key a line, each key read by a function of
+// its own in the table `keys` below.
 #include "classdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +30,34 @@ void split(const std::string& rest, std::string& example, std::string& about) {
 }
 
 std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+const host::Handler* bound(const host::ClassDef& cls, const std::string& selector) {
+    for (const host::Handler& h : cls.handlers)
+        if (h.kind == host::Binding::message && h.selector->name == selector) return &h;
+    return nullptr;
+}
+
+bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
+bool takes_int(const host::Handler* h) { return h && (h->code == INT || h->code == OPT_INT); }
+
+// The shortest text that reads back as the value: as a float, for a float
+// widened to double (as a message sends it), else as the double itself.
+std::string short_text(double v) {
+    char text[32];
+    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+        return text;
+    }
+    const bool single = static_cast<double>(static_cast<float>(v)) == v;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        const double back = std::strtod(text, nullptr);
+        if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;
+    }
+    return text;
+}
+
+// ---- what the class gives ----------------------------------------------------------
 
 // The class's bindings, outlets and creation codes, with generic examples.
 host::ClassDef* read_class(const std::string& name, const host::SearchPath& path, Facts& f,
@@ -88,6 +120,95 @@ host::ClassDef* read_class(const std::string& name, const host::SearchPath& path
     return cls;
 }
 
+// A parameter's example: the value three quarters along its slider, on a
+// step, or its default.
+std::string example_of(const host::ClassDef::Value& p) {
+    if (p.step > 0) {
+        const double k = std::round((p.hi - p.lo) * 0.75 / p.step);
+        return short_text(std::min(p.hi, p.lo + k * p.step));
+    }
+    return short_text(p.value);
+}
+
+// What the class's table says: positions, defaults, state, time step,
+// sliders, and the value messages' examples and texts.
+void from_parameters(const host::ClassDef& cls, Facts& f) {
+    const auto& params = cls.parameters;
+    std::vector<const host::ClassDef::Value*> by_position;
+    for (const auto& p : params)
+        if (p.position >= 0) {
+            if (by_position.size() <= static_cast<std::size_t>(p.position))
+                by_position.resize(static_cast<std::size_t>(p.position) + 1, nullptr);
+            by_position[static_cast<std::size_t>(p.position)] = &p;
+        }
+    for (const auto* p : by_position)
+        if (p) f.positions.push_back({p->name, p->value});
+    // Every selector of a value's handler (a second one bound to it too)
+    // that no position names.
+    for (const auto& p : params) {
+        if (p.selector.empty()) continue;
+        const host::Handler* h = bound(cls, p.selector);
+        for (const host::Handler& each : cls.handlers) {
+            if (each.kind != host::Binding::message || !h || each.fn != h->fn) continue;
+            bool named = false;
+            for (const SetPosition& s : f.positions) named = named || s.name == each.selector->name;
+            if (!named) f.defaults.push_back({each.selector->name, p.value});
+        }
+    }
+    bool sent = false;
+    for (const auto& p : params) sent = sent || p.outlet >= 0;
+    if (sent)
+        for (int k = 0; k < static_cast<int>(f.outlets.size()); ++k) {
+            Coordinate c;
+            c.outlet = k;
+            for (const auto& p : params)
+                if (p.outlet == k) {
+                    if (!p.selector.empty() && !(p.flags & PARAM_INT))
+                        c.selector = p.selector;
+                    else
+                        c.position = p.position;
+                }
+            f.state.push_back(c);
+        }
+    for (const auto& p : params)
+        if (p.flags & PARAM_TIME) {
+            f.time.given = true;
+            f.time.selector = p.selector;
+            f.time.position = p.position;
+            f.time.value = p.value;
+            f.time.clock = (p.flags & PARAM_CLOCK) != 0;
+            f.time.inlet = (p.flags & PARAM_INLET) != 0;
+        }
+    std::vector<const host::ClassDef::Value*> slid;
+    for (const auto& p : params)
+        if (p.step > 0) slid.push_back(&p);
+    // In the order of set, then the parameters set carries not.
+    std::stable_sort(slid.begin(), slid.end(), [](const auto* a, const auto* b) {
+        return static_cast<unsigned>(a->position) < static_cast<unsigned>(b->position);
+    });
+    for (const auto* p : slid) {
+        Slider s;
+        s.name = p->name;
+        s.lo = p->lo, s.hi = p->hi, s.step = p->step, s.value = p->value;
+        s.position = p->position;
+        const host::Handler* h = bound(cls, p->selector.empty() ? p->name : p->selector);
+        s.message = !p->selector.empty() && p->selector == p->name && (takes_float(h) || takes_int(h));
+        s.is_int = s.message && takes_int(h);
+        s.text = short_text(p->value);
+        f.sliders.push_back(s);
+    }
+    for (Entry& e : f.entries) {
+        if (e.kind != Entry::message) continue;
+        for (const auto& p : params)
+            if (p.selector == e.selector) {
+                e.example = e.selector + " " + example_of(p);
+                e.about =
+                    p.name + ((p.flags & PARAM_SETS_INIT) ? " and the value reset returns to := the argument"
+                                                          : " := the argument");
+            }
+    }
+}
+
 // Messages separated by commas, as in a message box.
 std::vector<std::string> messages_of(const std::string& text) {
     std::vector<std::string> out;
@@ -109,164 +230,90 @@ bool deliverable(host::ClassDef& cls, const std::vector<std::string>& messages, 
     return ok;
 }
 
-const host::Handler* bound(const host::ClassDef& cls, const std::string& selector) {
-    for (const host::Handler& h : cls.handlers)
-        if (h.kind == host::Binding::message && h.selector->name == selector) return &h;
-    return nullptr;
-}
+// ---- the keys of a facts file ------------------------------------------------------
 
-bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
-bool takes_int(const host::Handler* h) { return h && (h->code == INT || h->code == OPT_INT); }
+// One file being read: the class, the facts so far, where the line is, and
+// what lines leave for the checks at the end.
+struct Reader {
+    host::ClassDef& cls;
+    Facts& f;
+    std::string& error;
+    std::string where;         // "FILE:LINE: "
+    std::vector<Entry> extra;  // further examples of a message, shown after its first
+    std::vector<std::string> labels;
+    std::vector<OutletFact> ranges;  // the range under each outlet line
+    std::vector<bool> described;
 
-// The keys of the tools: equation, picture, preset, state, stateless, time,
-// live, renew, still, gallery, caption, see, calls, slider.
-bool read_tool_key(host::ClassDef& cls, const std::string& key, const std::string& rest,
-                   const std::string& where, Facts& f, std::string& error, bool& known) {
-    known = true;
-    std::istringstream words(rest);
-    const int outlets = static_cast<int>(f.outlets.size());
-    auto fail = [&](const std::string& why) {
+    Reader(host::ClassDef& c, Facts& facts, std::string& e) : cls(c), f(facts), error(e) {}
+
+    bool fail(const std::string& why) {
         error = where + why;
         return false;
-    };
-    if (key == "equation") {
-        f.equations.push_back(rest);
-    } else if (key == "picture") {
-        Picture& p = f.picture;
-        if (!(words >> p.x >> p.y >> p.x0 >> p.x1 >> p.y0 >> p.y1) || !(p.x0 < p.x1) || !(p.y0 < p.y1))
-            return fail("picture needs two outlets and the ranges X0 X1 Y0 Y1, each low below high");
-        if (p.x < 0 || p.y < 0 || p.x >= outlets || p.y >= outlets)
-            return fail("picture names an outlet that " + f.name + " lacks");
-        p.given = true;
-    } else if (key == "preset" || key == "live") {
-        std::string name, messages, about;
-        if (key == "preset") {
-            std::string tail;
-            split(rest, name, tail);
-            split(tail, messages, about);
-            if (name.empty() || name.find(' ') != std::string::npos)
-                return fail("a preset needs a one-word name");
-            if (find_preset(f, name)) return fail("preset " + name + " is given twice");
-        } else {
-            messages = rest;
-        }
-        const std::vector<std::string> list = messages_of(messages);
-        if (list.empty()) return fail(key + " needs at least one message");
-        if (!deliverable(cls, list, error)) return fail(key + " " + name + ": " + error);
-        if (key == "preset")
-            f.presets.push_back({name, about, list});
-        else
-            f.live = list;
-    } else if (key == "state") {
-        Coordinate c;
-        std::string setter;
-        if (!(words >> c.outlet >> setter)) return fail("state needs an outlet and its setter");
-        if (c.outlet < 0 || c.outlet >= outlets)
-            return fail("state names an outlet that " + f.name + " lacks");
-        if (setter == "none") {
-        } else if (setter == "set") {
-            if (!(words >> c.position) || c.position < 0 || c.position >= max_positions)
-                return fail("state ... set needs a position from 0 to " + std::to_string(max_positions - 1));
-            if (!bound(cls, "set")) return fail(f.name + " binds no set");
-        } else {
-            if (!takes_float(bound(cls, setter)))
-                return fail(f.name + " binds no float message \"" + setter + "\"");
-            c.selector = setter;
-        }
-        f.state.push_back(c);
-    } else if (key == "time") {
-        TimeStep& t = f.time;
-        if (!(words >> t.selector >> t.position >> t.value) || t.position < 0 || t.position >= max_positions)
-            return fail("time needs the message, its position in set (from 0 to " +
-                        std::to_string(max_positions - 1) + ") and its default");
-        if (!takes_float(bound(cls, t.selector)))
-            return fail(f.name + " binds no float message \"" + t.selector + "\"");
-        for (std::string flag; words >> flag;) {
-            if (flag == "clock")
-                t.clock = true;
-            else if (flag == "inlet" && cls.int_ && cls.float_)
-                t.inlet = true;
-            else
-                return fail("time: \"" + flag +
-                            "\" is not clock, nor inlet of a class that binds int and float");
-        }
-        t.given = true;
-    } else if (key == "positions") {
-        if (!bound(cls, "set")) return fail(f.name + " binds no set");
-        for (std::string item; words >> item;) {
-            const std::size_t eq = item.find('=');
-            SetPosition p;
-            std::istringstream number(eq == std::string::npos ? "" : item.substr(eq + 1));
-            if (eq == 0 || !(number >> p.value) || !number.eof())
-                return fail("positions needs NAME=DEFAULT for each position of set");
-            p.name = item.substr(0, eq);
-            f.positions.push_back(p);
-            if (f.positions.size() > static_cast<std::size_t>(max_positions))
-                return fail("positions names more than " + std::to_string(max_positions) +
-                            " positions of set");
-        }
-        if (f.positions.empty()) return fail("positions needs NAME=DEFAULT for each position of set");
-    } else if (key == "defaults") {
-        for (std::string item; words >> item;) {
-            const std::size_t eq = item.find('=');
-            SetPosition p;
-            std::istringstream number(eq == std::string::npos ? "" : item.substr(eq + 1));
-            if (eq == 0 || !(number >> p.value) || !number.eof())
-                return fail("defaults needs NAME=DEFAULT for each value message");
-            p.name = item.substr(0, eq);
-            if (!takes_float(bound(cls, p.name)) && !takes_int(bound(cls, p.name)))
-                return fail(f.name + " binds no value message \"" + p.name + "\"");
-            f.defaults.push_back(p);
-        }
-        if (f.defaults.empty()) return fail("defaults needs NAME=DEFAULT for each value message");
-    } else if (key == "renew") {
-        std::string message;
-        if (!(words >> f.renew_every) || f.renew_every < 1 || !std::getline(words >> std::ws, message))
-            return fail("renew needs a count of bangs and the message sent after them");
-        if (!deliverable(cls, {message}, error)) return fail("renew: " + error);
-        f.renew = message;
-    } else if (key == "still") {
-        f.still = true;
-    } else if (key == "stateless") {
-        if (rest.empty()) return fail("stateless needs the reason");
-        f.stateless = rest;
-    } else if (key == "gallery") {
-        if (rest.empty()) return fail("gallery needs the vt plot options of the class's picture");
-        f.gallery = rest;
-    } else if (key == "caption") {
-        if (rest.empty()) return fail("caption needs the sentence under the gallery picture");
-        f.caption = rest;
-    } else if (key == "see") {
-        for (std::string name; words >> name;) {
-            if (!host::valid_class_name(name) || name == f.name)
-                return fail("see names " + name + ", no other class");
-            f.see.push_back(name);
-        }
-        if (f.see.empty()) return fail("see needs the names of related classes");
-    } else if (key == "calls") {
-        for (std::string fn; words >> fn;) {
-            if (fn != "sin" && fn != "cos" && fn != "exp")
-                return fail("calls names sin, cos or exp, not " + fn);
-            f.calls.push_back(fn);
-        }
-        if (f.calls.empty()) return fail("calls needs the functions the step calls: sin, cos or exp");
-    } else if (key == "slider") {
-        // Its default and its place in set come from positions or defaults.
-        Slider s;
-        if (!(words >> s.name >> s.lo >> s.hi >> s.step) || !(words >> std::ws).eof())
-            return fail("slider needs a name, a low and a high bound and a step");
-        if (!std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.lo < s.hi) || !(s.step > 0) ||
-            s.step > s.hi - s.lo)
-            return fail("slider " + s.name + ": low below high, both finite, and a step within them");
-        const host::Handler* h = bound(cls, s.name);
-        s.message = takes_float(h) || takes_int(h);
-        s.is_int = takes_int(h);
-        for (const Slider& other : f.sliders)
-            if (other.name == s.name) return fail("slider " + s.name + " is given twice");
-        f.sliders.push_back(s);
-    } else {
-        known = false;
     }
+    int outlets() const { return static_cast<int>(f.outlets.size()); }
+    bool tabled() const { return cls.has_parameters; }
+    // A key that the class's table answers.
+    bool restates(const std::string& key) {
+        return fail(key + " restates " + f.name + "'s table: the class gives its parameters itself");
+    }
+};
+
+using Read = bool (*)(Reader&, const std::string& rest);
+
+bool read_title(Reader& r, const std::string& rest) {
+    r.f.title = rest;
+    return true;
+}
+
+bool read_about(Reader& r, const std::string& rest) {
+    r.f.about += (r.f.about.empty() ? "" : " ") + rest;
+    return true;
+}
+
+bool read_args(Reader& r, const std::string& rest) {
+    r.f.args = rest;
+    return true;
+}
+
+bool read_arg(Reader& r, const std::string& rest) {
+    std::string names, about;
+    split(rest, names, about);
+    bool positions = r.tabled();
+    std::istringstream words(names);
+    for (std::string n; words >> n;) {
+        bool found = n == "...";
+        for (const SetPosition& p : r.f.positions) found = found || p.name == n;
+        positions = positions && found;
+    }
+    if (positions && about.find("(default") != std::string::npos)
+        return r.fail("arg " + names + ": the default comes from " + r.f.name + "'s table; leave it out");
+    r.f.arguments.push_back({names, about});
+    return true;
+}
+
+bool read_outlet(Reader& r, const std::string& rest) {
+    r.labels.push_back(rest);
+    r.ranges.emplace_back();
+    return true;
+}
+
+bool read_range(Reader& r, const std::string& rest) {
+    std::istringstream nums(rest);
+    std::string tail;
+    if (r.ranges.empty() || r.ranges.back().ranged)
+        return r.fail("a range goes under the outlet line it belongs to, once");
+    OutletFact& o = r.ranges.back();
+    if (!(nums >> o.lo >> o.hi) || nums >> tail || !(o.lo < o.hi))
+        return r.fail("range needs a low and a high bound");
+    o.ranged = true;
+    return true;
+}
+
+bool read_plot(Reader& r, const std::string& rest) {
+    std::istringstream nums(rest);
+    if (!(nums >> r.f.plot_lo >> r.f.plot_hi) || !(r.f.plot_lo < r.f.plot_hi))
+        return r.fail("plot needs a low and a high bound");
+    r.f.plot = true;
     return true;
 }
 
@@ -275,6 +322,254 @@ Entry* find_entry(Facts& f, Entry::Kind kind, const std::string& selector) {
         if (e.kind == kind && e.selector == selector) return &e;
     return nullptr;
 }
+
+bool read_count(Reader& r, const std::string& rest) {
+    std::istringstream nums(rest);
+    if (!(nums >> r.f.count) || r.f.count < 2 || r.f.count > 1 << 16)
+        return r.fail("count needs a whole number of at least 2, and at most 65536");
+    if (!find_entry(r.f, Entry::int_, "")) return r.fail(r.f.name + " binds no int for count to send");
+    return true;
+}
+
+// bang, int, float and msg: an example of a way into the inlet and what it does.
+bool read_entry(Reader& r, Entry::Kind kind, const std::string& key, const std::string& rest) {
+    std::string example, about;
+    split(rest, example, about);
+    if (kind == Entry::bang) example = "bang";
+    const std::string selector = kind == Entry::message ? first_word(example) : "";
+    Entry* e = find_entry(r.f, kind, selector);
+    if (!e || example.empty())
+        return r.fail(r.f.name + " binds no " +
+                      (kind == Entry::message ? "message \"" + selector + "\"" : key));
+    const std::size_t index = static_cast<std::size_t>(e - r.f.entries.data());
+    // A parameter's message says what it does in the table, unless the line says more.
+    if (about.empty() && r.tabled() && !r.described[index]) about = e->about;
+    if (r.described[index]) {
+        r.extra.push_back({kind, selector, e->code, example, about});
+    } else {
+        r.described[index] = true;
+        e->example = example;
+        e->about = about;
+    }
+    return true;
+}
+bool read_bang(Reader& r, const std::string& rest) { return read_entry(r, Entry::bang, "bang", rest); }
+bool read_int(Reader& r, const std::string& rest) { return read_entry(r, Entry::int_, "int", rest); }
+bool read_float(Reader& r, const std::string& rest) { return read_entry(r, Entry::float_, "float", rest); }
+bool read_msg(Reader& r, const std::string& rest) { return read_entry(r, Entry::message, "msg", rest); }
+
+bool read_equation(Reader& r, const std::string& rest) {
+    r.f.equations.push_back(rest);
+    return true;
+}
+
+bool read_picture(Reader& r, const std::string& rest) {
+    std::istringstream words(rest);
+    Picture& p = r.f.picture;
+    if (!(words >> p.x >> p.y >> p.x0 >> p.x1 >> p.y0 >> p.y1) || !(p.x0 < p.x1) || !(p.y0 < p.y1))
+        return r.fail("picture needs two outlets and the ranges X0 X1 Y0 Y1, each low below high");
+    if (p.x < 0 || p.y < 0 || p.x >= r.outlets() || p.y >= r.outlets())
+        return r.fail("picture names an outlet that " + r.f.name + " lacks");
+    p.given = true;
+    return true;
+}
+
+bool read_preset(Reader& r, const std::string& rest) {
+    std::string name, tail, messages, about;
+    split(rest, name, tail);
+    split(tail, messages, about);
+    if (name.empty() || name.find(' ') != std::string::npos) return r.fail("a preset needs a one-word name");
+    if (find_preset(r.f, name)) return r.fail("preset " + name + " is given twice");
+    const std::vector<std::string> list = messages_of(messages);
+    if (list.empty()) return r.fail("preset needs at least one message");
+    if (!deliverable(r.cls, list, r.error)) return r.fail("preset " + name + ": " + r.error);
+    r.f.presets.push_back({name, about, list});
+    return true;
+}
+
+bool read_live(Reader& r, const std::string& rest) {
+    const std::vector<std::string> list = messages_of(rest);
+    if (list.empty()) return r.fail("live needs at least one message");
+    if (!deliverable(r.cls, list, r.error)) return r.fail("live : " + r.error);
+    r.f.live = list;
+    return true;
+}
+
+bool read_state(Reader& r, const std::string& rest) {
+    if (r.tabled()) return r.restates("state");
+    std::istringstream words(rest);
+    Coordinate c;
+    std::string setter;
+    if (!(words >> c.outlet >> setter)) return r.fail("state needs an outlet and its setter");
+    if (c.outlet < 0 || c.outlet >= r.outlets())
+        return r.fail("state names an outlet that " + r.f.name + " lacks");
+    if (setter == "none") {
+    } else if (setter == "set") {
+        if (!(words >> c.position) || c.position < 0 || c.position >= max_positions)
+            return r.fail("state ... set needs a position from 0 to " + std::to_string(max_positions - 1));
+        if (!bound(r.cls, "set")) return r.fail(r.f.name + " binds no set");
+    } else {
+        if (!takes_float(bound(r.cls, setter)))
+            return r.fail(r.f.name + " binds no float message \"" + setter + "\"");
+        c.selector = setter;
+    }
+    r.f.state.push_back(c);
+    return true;
+}
+
+bool read_stateless(Reader& r, const std::string& rest) {
+    if (rest.empty()) return r.fail("stateless needs the reason");
+    r.f.stateless = rest;
+    return true;
+}
+
+bool read_time(Reader& r, const std::string& rest) {
+    if (r.tabled()) return r.restates("time");
+    std::istringstream words(rest);
+    TimeStep& t = r.f.time;
+    if (!(words >> t.selector >> t.position >> t.value) || t.position < 0 || t.position >= max_positions)
+        return r.fail("time needs the message, its position in set (from 0 to " +
+                      std::to_string(max_positions - 1) + ") and its default");
+    if (!takes_float(bound(r.cls, t.selector)))
+        return r.fail(r.f.name + " binds no float message \"" + t.selector + "\"");
+    for (std::string flag; words >> flag;) {
+        if (flag == "clock")
+            t.clock = true;
+        else if (flag == "inlet" && r.cls.int_ && r.cls.float_)
+            t.inlet = true;
+        else
+            return r.fail("time: \"" + flag +
+                          "\" is not clock, nor inlet of a class that binds int and float");
+    }
+    t.given = true;
+    return true;
+}
+
+// NAME=DEFAULT items; false when one is not.
+bool read_named_values(const std::string& rest, std::vector<SetPosition>& out) {
+    std::istringstream words(rest);
+    for (std::string item; words >> item;) {
+        const std::size_t eq = item.find('=');
+        SetPosition p;
+        std::istringstream number(eq == std::string::npos ? "" : item.substr(eq + 1));
+        if (eq == 0 || !(number >> p.value) || !number.eof()) return false;
+        p.name = item.substr(0, eq);
+        out.push_back(p);
+        if (out.size() > static_cast<std::size_t>(max_positions)) break;
+    }
+    return !out.empty();
+}
+
+bool read_positions(Reader& r, const std::string& rest) {
+    if (r.tabled()) return r.restates("positions");
+    if (!bound(r.cls, "set")) return r.fail(r.f.name + " binds no set");
+    if (!read_named_values(rest, r.f.positions))
+        return r.fail("positions needs NAME=DEFAULT for each position of set");
+    if (r.f.positions.size() > static_cast<std::size_t>(max_positions))
+        return r.fail("positions names more than " + std::to_string(max_positions) + " positions of set");
+    return true;
+}
+
+bool read_defaults(Reader& r, const std::string& rest) {
+    if (r.tabled()) return r.restates("defaults");
+    std::vector<SetPosition> items;
+    if (!read_named_values(rest, items)) return r.fail("defaults needs NAME=DEFAULT for each value message");
+    for (const SetPosition& p : items) {
+        if (!takes_float(bound(r.cls, p.name)) && !takes_int(bound(r.cls, p.name)))
+            return r.fail(r.f.name + " binds no value message \"" + p.name + "\"");
+        r.f.defaults.push_back(p);
+    }
+    return true;
+}
+
+bool read_renew(Reader& r, const std::string& rest) {
+    std::istringstream words(rest);
+    std::string message;
+    if (!(words >> r.f.renew_every) || r.f.renew_every < 1 || !std::getline(words >> std::ws, message))
+        return r.fail("renew needs a count of bangs and the message sent after them");
+    if (!deliverable(r.cls, {message}, r.error)) return r.fail("renew: " + r.error);
+    r.f.renew = message;
+    return true;
+}
+
+bool read_still(Reader& r, const std::string&) {
+    r.f.still = true;
+    return true;
+}
+
+bool read_gallery(Reader& r, const std::string& rest) {
+    if (rest.empty()) return r.fail("gallery needs the vt plot options of the class's picture");
+    r.f.gallery = rest;
+    return true;
+}
+
+bool read_caption(Reader& r, const std::string& rest) {
+    if (rest.empty()) return r.fail("caption needs the sentence under the gallery picture");
+    r.f.caption = rest;
+    return true;
+}
+
+bool read_see(Reader& r, const std::string& rest) {
+    std::istringstream words(rest);
+    for (std::string name; words >> name;) {
+        if (!host::valid_class_name(name) || name == r.f.name)
+            return r.fail("see names " + name + ", no other class");
+        r.f.see.push_back(name);
+    }
+    if (r.f.see.empty()) return r.fail("see needs the names of related classes");
+    return true;
+}
+
+bool read_calls(Reader& r, const std::string& rest) {
+    std::istringstream words(rest);
+    for (std::string fn; words >> fn;) {
+        if (fn != "sin" && fn != "cos" && fn != "exp")
+            return r.fail("calls names sin, cos or exp, not " + fn);
+        r.f.calls.push_back(fn);
+    }
+    if (r.f.calls.empty()) return r.fail("calls needs the functions the step calls: sin, cos or exp");
+    return true;
+}
+
+// Its default and its place in set come from positions or defaults.
+bool read_slider(Reader& r, const std::string& rest) {
+    if (r.tabled()) return r.restates("slider");
+    std::istringstream words(rest);
+    Slider s;
+    if (!(words >> s.name >> s.lo >> s.hi >> s.step) || !(words >> std::ws).eof())
+        return r.fail("slider needs a name, a low and a high bound and a step");
+    if (!std::isfinite(s.lo) || !std::isfinite(s.hi) || !(s.lo < s.hi) || !(s.step > 0) ||
+        s.step > s.hi - s.lo)
+        return r.fail("slider " + s.name + ": low below high, both finite, and a step within them");
+    const host::Handler* h = bound(r.cls, s.name);
+    s.message = takes_float(h) || takes_int(h);
+    s.is_int = takes_int(h);
+    for (const Slider& other : r.f.sliders)
+        if (other.name == s.name) return r.fail("slider " + s.name + " is given twice");
+    r.f.sliders.push_back(s);
+    return true;
+}
+
+struct Key {
+    const char* name;
+    Read read;
+};
+const Key keys[] = {
+    {"title", read_title},       {"about", read_about},
+    {"args", read_args},         {"arg", read_arg},
+    {"outlet", read_outlet},     {"range", read_range},
+    {"plot", read_plot},         {"count", read_count},
+    {"bang", read_bang},         {"int", read_int},
+    {"float", read_float},       {"msg", read_msg},
+    {"equation", read_equation}, {"picture", read_picture},
+    {"preset", read_preset},     {"live", read_live},
+    {"state", read_state},       {"stateless", read_stateless},
+    {"time", read_time},         {"positions", read_positions},
+    {"defaults", read_defaults}, {"renew", read_renew},
+    {"still", read_still},       {"gallery", read_gallery},
+    {"caption", read_caption},   {"see", read_see},
+    {"calls", read_calls},       {"slider", read_slider},
+};
 
 // The next line of at most max_line bytes, within max_file bytes of the
 // whole: false at the end, or with `over` set past a limit (the rest of a
@@ -294,26 +589,133 @@ bool next_line(std::istream& in, std::string& line, std::size_t& total, bool& ov
     return any;
 }
 
-// The shortest text that reads back as the value: as a float, for a float
-// widened to double (as a message sends it), else as the double itself.
-std::string short_text(double v) {
-    char text[32];
-    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) {
-        std::snprintf(text, sizeof text, "%.0f", v);
-        return text;
+// The checks that need the whole file.
+bool finish(Reader& r, const std::string& facts_file) {
+    Facts& f = r.f;
+    auto fail = [&](const std::string& why) {
+        r.error = facts_file + ": " + why;
+        return false;
+    };
+    for (std::size_t k = 0; k < f.entries.size(); ++k) {
+        if (r.described[k]) continue;
+        Entry& e = f.entries[k];
+        // A parameter's message is described by the table.
+        if (e.kind == Entry::message && r.tabled() && bound(r.cls, e.selector)) {
+            bool param = false;
+            for (const auto& p : r.cls.parameters) param = param || p.selector == e.selector;
+            if (param) continue;
+        }
+        return fail("no line for " +
+                    (e.kind == Entry::message ? "message \"" + e.selector + "\"" : e.example) + ", which " +
+                    f.name + " binds");
     }
-    const bool single = static_cast<double>(static_cast<float>(v)) == v;
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        const double back = std::strtod(text, nullptr);
-        if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;
+    if (r.labels.size() != f.outlets.size())
+        return fail(std::to_string(r.labels.size()) + " outlet lines for the " +
+                    std::to_string(f.outlets.size()) + " outlets of " + f.name);
+    for (std::size_t k = 0; k < r.labels.size(); ++k) {
+        f.outlets[k].label = r.labels[k];
+        f.outlets[k].ranged = r.ranges[k].ranged;
+        f.outlets[k].lo = r.ranges[k].lo;
+        f.outlets[k].hi = r.ranges[k].hi;
     }
-    return text;
+    if (f.count && f.plot) return fail("count and plot do not go together");
+    if (f.title.empty() || f.about.empty()) return fail("needs a title and an about line");
+    for (Slider& s : f.sliders) {
+        if (r.tabled()) break;  // the table's, checked when the class was made
+        for (std::size_t k = 0; k < f.positions.size(); ++k)
+            if (f.positions[k].name == s.name) s.position = static_cast<int>(k);
+        if (!default_of(f, s.name, s.value))
+            return fail("slider " + s.name + " has no default: positions or defaults gives it");
+        if (s.position >= 0 && !bound(r.cls, "set"))
+            return fail("slider " + s.name + ": " + f.name + " binds no set");
+        if (!(s.lo <= s.value && s.value <= s.hi))
+            return fail("slider " + s.name + ": its default lies outside its range");
+        s.text = short_text(s.value);
+    }
+    // The arguments' defaults, from the table: an argument line names
+    // positions of set, and shows their defaults after its text.
+    if (r.tabled()) {
+        if (f.arguments.empty() && f.creation_codes.size() == 1 && f.creation_codes[0] == LIST)
+            for (const SetPosition& p : f.positions) {
+                std::string about;
+                for (const auto& v : r.cls.parameters)
+                    if (v.name == p.name) about = v.about;
+                f.arguments.push_back({p.name, about.empty() ? "the value of " + p.name : about});
+            }
+        // "a1 ... a6" names the positions from a1 to a6.
+        auto place = [&](const std::string& n) {
+            for (std::size_t k = 0; k < f.positions.size(); ++k)
+                if (f.positions[k].name == n) return static_cast<int>(k);
+            return -1;
+        };
+        for (Argument& a : f.arguments) {
+            std::istringstream words(a.name);
+            std::vector<std::string> names;
+            for (std::string n; words >> n;) names.push_back(n);
+            std::vector<int> places;
+            bool all = !names.empty();
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (names[k] != "...") {
+                    places.push_back(place(names[k]));
+                    all = all && places.back() >= 0;
+                } else if (k == 0 || k + 1 == names.size() || place(names[k + 1]) <= place(names[k - 1])) {
+                    all = false;
+                } else {
+                    for (int p = place(names[k - 1]) + 1; p < place(names[k + 1]); ++p) places.push_back(p);
+                }
+            }
+            if (!all) continue;
+            std::string values;
+            for (int p : places)
+                values +=
+                    (values.empty() ? "" : " ") + short_text(f.positions[static_cast<std::size_t>(p)].value);
+            a.about += (a.about.empty() ? "(default " : " (default ") + values + ")";
+        }
+    }
+    // Further examples follow the first one of their message.
+    for (const Entry& e : r.extra)
+        for (std::size_t k = f.entries.size(); k-- > 0;)
+            if (f.entries[k].kind == e.kind && f.entries[k].selector == e.selector) {
+                f.entries.insert(f.entries.begin() + static_cast<long>(k) + 1, e);
+                break;
+            }
+    return true;
 }
 
 // Joins the facts read from `in` (named facts_file in errors) to what the class gave.
 bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, const std::string& facts_file,
-                Facts& f, std::string& error);
+                Facts& f, std::string& error) {
+    f.generic = false;
+    // The facts give every example: one entry per binding to begin with.
+    for (std::size_t k = f.entries.size(); k-- > 1;)
+        if (f.entries[k].kind == f.entries[k - 1].kind && f.entries[k].selector == f.entries[k - 1].selector)
+            f.entries.erase(f.entries.begin() + static_cast<long>(k));
+    if (cls->has_parameters) from_parameters(*cls, f);
+    Reader r(*cls, f, error);
+    r.described.assign(f.entries.size(), false);
+    std::string line;
+    std::size_t total = 0;
+    bool over = false;
+    for (int number = 1; next_line(in, line, total, over); ++number) {
+        r.where = facts_file + ":" + std::to_string(number) + ": ";
+        if (over)
+            return r.fail(total > max_file ? "the file is longer than " + std::to_string(max_file) + " bytes"
+                                           : "a line longer than " + std::to_string(max_line) + " bytes");
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const std::string key = first_word(line);
+        const std::string rest = trim(line.substr(key.size()));
+        if (line.find(';') != std::string::npos)
+            return r.fail("Pd shows a ';' as the end of a line: write ',' or ':' instead");
+        const Key* k = nullptr;
+        for (const Key& each : keys)
+            if (key == each.name) k = &each;
+        if (!k) return r.fail("unknown key \"" + key + "\"");
+        if (!k->read(r, rest)) return false;
+    }
+    (void)name;
+    return finish(r, facts_file);
+}
 
 }  // namespace
 
@@ -395,7 +797,10 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
                 Facts& f, std::string& error) {
     host::ClassDef* cls = read_class(name, {plugin_dir}, f, error);
     if (!cls) return false;
-    if (facts_file.empty()) return true;
+    if (facts_file.empty()) {
+        if (cls->has_parameters) from_parameters(*cls, f);
+        return true;
+    }
     std::ifstream in(facts_file);
     if (!in) {
         error = "cannot read " + facts_file;
@@ -403,168 +808,6 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
     }
     return join_facts(name, cls, in, facts_file, f, error);
 }
-
-namespace {
-
-bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, const std::string& facts_file,
-                Facts& f, std::string& error) {
-    f.generic = false;
-    // The facts give every example: one entry per binding to begin with.
-    for (std::size_t k = f.entries.size(); k-- > 1;)
-        if (f.entries[k].kind == f.entries[k - 1].kind && f.entries[k].selector == f.entries[k - 1].selector)
-            f.entries.erase(f.entries.begin() + static_cast<long>(k));
-    std::vector<Entry> extra;  // further examples of a message, shown after its first
-    std::vector<std::string> labels;
-    std::vector<OutletFact> ranges;  // the range under each outlet line
-    std::vector<bool> described(f.entries.size(), false);
-    std::string line;
-    std::size_t total = 0;
-    bool over = false;
-    for (int number = 1; next_line(in, line, total, over); ++number) {
-        if (over) {
-            error = facts_file + ":" + std::to_string(number) + ": " +
-                    (total > max_file ? "the file is longer than " + std::to_string(max_file) + " bytes"
-                                      : "a line longer than " + std::to_string(max_line) + " bytes");
-            return false;
-        }
-        line = trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        const std::string key = first_word(line);
-        const std::string rest = trim(line.substr(key.size()));
-        const std::string where = facts_file + ":" + std::to_string(number) + ": ";
-        if (line.find(';') != std::string::npos) {
-            error = where + "Pd shows a ';' as the end of a line: write ',' or ':' instead";
-            return false;
-        }
-        std::string example, about;
-        split(rest, example, about);
-        if (key == "title") {
-            f.title = rest;
-        } else if (key == "about") {
-            f.about += (f.about.empty() ? "" : " ") + rest;
-        } else if (key == "args") {
-            f.args = rest;
-        } else if (key == "arg") {
-            f.arguments.push_back({example, about});
-        } else if (key == "outlet") {
-            labels.push_back(rest);
-            ranges.emplace_back();
-        } else if (key == "range") {
-            std::istringstream nums(rest);
-            std::string tail;
-            if (ranges.empty() || ranges.back().ranged) {
-                error = where + "a range goes under the outlet line it belongs to, once";
-                return false;
-            }
-            OutletFact& r = ranges.back();
-            if (!(nums >> r.lo >> r.hi) || nums >> tail || !(r.lo < r.hi)) {
-                error = where + "range needs a low and a high bound";
-                return false;
-            }
-            r.ranged = true;
-        } else if (key == "plot") {
-            std::istringstream nums(rest);
-            if (!(nums >> f.plot_lo >> f.plot_hi) || !(f.plot_lo < f.plot_hi)) {
-                error = where + "plot needs a low and a high bound";
-                return false;
-            }
-            f.plot = true;
-        } else if (key == "count") {
-            std::istringstream nums(rest);
-            if (!(nums >> f.count) || f.count < 2 || f.count > 1 << 16) {
-                error = where + "count needs a whole number of at least 2, and at most 65536";
-                return false;
-            }
-            if (!find_entry(f, Entry::int_, "")) {
-                error = where + name + " binds no int for count to send";
-                return false;
-            }
-        } else if (key == "bang" || key == "int" || key == "float" || key == "msg") {
-            const Entry::Kind kind = key == "bang"    ? Entry::bang
-                                     : key == "int"   ? Entry::int_
-                                     : key == "float" ? Entry::float_
-                                                      : Entry::message;
-            if (kind == Entry::bang) example = "bang";
-            const std::string selector = kind == Entry::message ? first_word(example) : "";
-            Entry* e = find_entry(f, kind, selector);
-            if (!e || example.empty()) {
-                error = where + name + " binds no " +
-                        (kind == Entry::message ? "message \"" + selector + "\"" : key);
-                return false;
-            }
-            std::size_t index = static_cast<std::size_t>(e - f.entries.data());
-            if (described[index]) {
-                extra.push_back({kind, selector, e->code, example, about});
-            } else {
-                described[index] = true;
-                e->example = example;
-                e->about = about;
-            }
-        } else {
-            bool known = false;
-            if (!read_tool_key(*cls, key, rest, where, f, error, known)) return false;
-            if (!known) {
-                error = where + "unknown key \"" + key + "\"";
-                return false;
-            }
-        }
-    }
-    for (std::size_t k = 0; k < f.entries.size(); ++k) {
-        if (described[k]) continue;
-        const Entry& e = f.entries[k];
-        error = facts_file + ": no line for " +
-                (e.kind == Entry::message ? "message \"" + e.selector + "\"" : e.example) + ", which " +
-                name + " binds";
-        return false;
-    }
-    if (labels.size() != f.outlets.size()) {
-        error = facts_file + ": " + std::to_string(labels.size()) + " outlet lines for the " +
-                std::to_string(f.outlets.size()) + " outlets of " + name;
-        return false;
-    }
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        f.outlets[k].label = labels[k];
-        f.outlets[k].ranged = ranges[k].ranged;
-        f.outlets[k].lo = ranges[k].lo;
-        f.outlets[k].hi = ranges[k].hi;
-    }
-    if (f.count && f.plot) {
-        error = facts_file + ": count and plot do not go together";
-        return false;
-    }
-    if (f.title.empty() || f.about.empty()) {
-        error = facts_file + ": needs a title and an about line";
-        return false;
-    }
-    for (Slider& s : f.sliders) {
-        for (std::size_t k = 0; k < f.positions.size(); ++k)
-            if (f.positions[k].name == s.name) s.position = static_cast<int>(k);
-        if (!default_of(f, s.name, s.value)) {
-            error = facts_file + ": slider " + s.name + " has no default: positions or defaults gives it";
-            return false;
-        }
-        if (s.position >= 0 && !bound(*cls, "set")) {
-            error = facts_file + ": slider " + s.name + ": " + f.name + " binds no set";
-            return false;
-        }
-        if (!(s.lo <= s.value && s.value <= s.hi)) {
-            error = facts_file + ": slider " + s.name + ": its default lies outside its range";
-            return false;
-        }
-        s.text = short_text(s.value);
-    }
-
-    // Further examples follow the first one of their message.
-    for (const Entry& e : extra)
-        for (std::size_t k = f.entries.size(); k-- > 0;)
-            if (f.entries[k].kind == e.kind && f.entries[k].selector == e.selector) {
-                f.entries.insert(f.entries.begin() + static_cast<long>(k) + 1, e);
-                break;
-            }
-    return true;
-}
-
-}  // namespace
 
 std::vector<std::string> test_sequence(const Facts& f) {
     std::vector<std::string> seq{"bang", "bang"};

@@ -164,6 +164,44 @@ void check_registration(const host::ClassDef& cls, Faults& faults) {
         faults.add("the banner's credit is \"" + banner.credit + "\"");
 }
 
+// What a class says of its values (plugin.h's addparameters) must agree
+// with what it binds: each name once, each message bound with a number, the
+// positions of set each place from 0 once, outlets it has, and a slider
+// over its default.
+void check_parameters(const host::ClassDef& cls, int outlets, Faults& faults) {
+    const auto& params = cls.parameters;
+    std::vector<bool> placed;
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const auto& p = params[k];
+        const std::string name = "parameter \"" + p.name + "\"";
+        if (p.name.empty()) faults.add("a parameter has no name");
+        for (std::size_t j = 0; j < k; ++j)
+            if (params[j].name == p.name) faults.add(name + " is given twice");
+        if (!p.selector.empty()) {
+            const host::Handler* h = nullptr;
+            for (const host::Handler& each : cls.handlers)
+                if (!h && each.kind == host::Binding::message && each.selector->name == p.selector) h = &each;
+            const bool number =
+                h && (h->code == INT || h->code == OPT_INT || h->code == FLOAT || h->code == OPT_FLOAT);
+            if (!number)
+                faults.add(name + ": no message \"" + p.selector + "\" that takes a number is bound");
+        }
+        if (p.position >= 0) {
+            if (placed.size() <= static_cast<std::size_t>(p.position))
+                placed.resize(static_cast<std::size_t>(p.position) + 1, false);
+            if (placed[static_cast<std::size_t>(p.position)])
+                faults.add(name + ": position " + std::to_string(p.position) + " of set is given twice");
+            placed[static_cast<std::size_t>(p.position)] = true;
+        }
+        if (p.outlet >= outlets)
+            faults.add(name + ": outlet " + std::to_string(p.outlet) + " is not one of the class's");
+        if (p.step != 0 && !(p.lo < p.hi && p.step > 0 && p.lo <= p.value && p.value <= p.hi))
+            faults.add(name + ": its slider does not run from low to high over its default");
+    }
+    for (std::size_t k = 0; k < placed.size(); ++k)
+        if (!placed[k]) faults.add("no parameter takes position " + std::to_string(k) + " of set");
+}
+
 // ---- creation and release ----------------------------------------------------------
 
 void check_lifecycle(host::ClassDef& cls, Faults& faults) {
@@ -438,6 +476,7 @@ bool check_class(const std::string& name, const host::SearchPath& path) {
         if (!o) {
             faults.add("cannot be created without arguments: " + error);
         } else {
+            check_parameters(*cls, host::outlet_count(o), faults);
             host::destroy(o);
             check_lifecycle(*cls, faults);
             check_input(*cls, faults);

@@ -372,3 +372,5 @@ Method assist_method() {
 }
 
 }  // namespace vt
+
+#include "table.h"

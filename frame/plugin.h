@@ -132,6 +132,31 @@ constexpr int block_history = 4;
 using Block = bool (*)(Object* instance, int n, double* const* values, float* const* samples);
 [[gnu::weak]] void addblock(Block handler);
 
+// The class's values, said once in its table (table.h), for the host's
+// tools: plain data that the host copies. Called once after the handlers
+// are bound. Weak, as addblock: a host that does not know it loads the
+// plug-in all the same, and a plug-in that does not call it gives the
+// tools its values in its class data instead.
+enum : unsigned {
+    PARAM_INT = 1,        // an integer field; its message takes an int
+    PARAM_INIT = 2,       // it has an init copy, which set writes and reset restores
+    PARAM_SETS_INIT = 4,  // its message sets the init copy too
+    PARAM_TIME = 8,       // the time one bang stands for
+    PARAM_CLOCK = 16,     // the time step only advances a clock that the outlets do not send
+    PARAM_INLET = 32,     // numbers at the inlet set it: a float as it is, an int n as n × 0.01
+};
+struct Parameter {
+    const char* name;      // as set's positions, sliders and sweeps name it
+    const char* selector;  // its value message, nullptr for none
+    const char* about;     // what it is, in a few words; nullptr for none
+    double value;          // its default
+    double lo, hi, step;   // the range and step of a slider over it; step 0 for none
+    int position;          // its place in set, -1 for none
+    int outlet;            // the outlet that sends it, -1 for none
+    unsigned flags;        // PARAM_*
+};
+[[gnu::weak]] void addparameters(const Parameter* parameters, int count);
+
 // Instances and outlets. newobject() returns a zeroed record of the class's
 // size with its header filled in. Each new outlet goes to the left of those
 // made before it: the outlet made last is outlet 0.

@@ -317,6 +317,8 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     def->handlers.clear();
     def->bang = def->int_ = def->float_ = nullptr;
     def->block = nullptr;
+    def->parameters.clear();
+    def->has_parameters = false;
     if (slot) *slot = host::handle(*def);
 }
 
@@ -332,6 +334,21 @@ void addblock(Block fn) {
 }
 void addmess(Method fn, const char* selector, Code code) {
     host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);
+}
+void addparameters(const Parameter* table, int count) {
+    host::ClassRecord* def = host::loading;
+    if (!def || def->setup_calls == 0) {
+        host::console_line("vt: parameters were given before setup; they are ignored");
+        return;
+    }
+    def->parameters.clear();
+    def->has_parameters = true;
+    auto text = [](const char* t) { return t ? std::string(t) : std::string(); };
+    for (int k = 0; table && k < count; ++k) {
+        const Parameter& p = table[k];
+        def->parameters.push_back({text(p.name), text(p.selector), text(p.about), p.value, p.lo, p.hi, p.step,
+                                   p.position, p.outlet, p.flags});
+    }
 }
 
 Object* newobject(Class* cls) {

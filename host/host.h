@@ -62,6 +62,16 @@ struct ClassDef {
     // The handlers of a bang and a number at the inlet, nullptr for none.
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     Block block = nullptr;  // the bang's block path (plugin.h), nullptr for none
+    // The values its table says (plugin.h's addparameters), their texts copied;
+    // empty for a class that gives none.
+    struct Value {
+        std::string name, selector, about;  // selector empty: no message
+        double value, lo, hi, step;
+        int position, outlet;
+        unsigned flags;
+    };
+    std::vector<Value> parameters;
+    bool has_parameters = false;  // addparameters was called
 
 protected:
     ClassDef() = default;

@@ -26,7 +26,11 @@ TEST(Check, FindsTheFaultsOfABrokenPlugin) {
           "holds the host for more than a second on vt-broken: \"wait 2147483647\"",
           "vt-twice  FAILED: main calls setup 2 times; main posts 0 lines instead of one banner",
           "a message is bound with a null or empty selector",
-          "\"odd\" is bound with the unknown argument code 3", "vt-logistic  ok\n",
+          "\"odd\" is bound with the unknown argument code 3",
+          "parameter \"a\": no message \"nothing\" that takes a number is bound", "parameter \"a\" is given twice",
+          "parameter \"a\": outlet 3 is not one of the class's",
+          "parameter \"a\": its slider does not run from low to high over its default",
+          "no parameter takes position 0 of set", "vt-logistic  ok\n",
           "vt-none  FAILED: no class vt-none"})
         EXPECT_NE(r.out.find(fault), std::string::npos) << fault << "\n" << r.out;
 }

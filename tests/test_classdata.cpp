@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "classdata/classdata.h"
 #include "explore/instance.h"
@@ -63,9 +64,9 @@ TEST(ClassData, ReadsTheKeysOfTheTools) {
     EXPECT_EQ(f.picture.x, 1);
     EXPECT_EQ(f.picture.y, 0);
     ASSERT_EQ(f.state.size(), 2u);
-    EXPECT_EQ(f.state[0].outlet, 1);
-    EXPECT_EQ(f.state[0].position, 4);
-    EXPECT_TRUE(f.state[0].selector.empty());
+    EXPECT_EQ(f.state[1].outlet, 1);
+    EXPECT_EQ(f.state[1].position, 4);
+    EXPECT_TRUE(f.state[1].selector.empty());
     ASSERT_TRUE(f.time.given);
     EXPECT_EQ(f.time.selector, "dt");
     EXPECT_EQ(f.time.position, 3);
@@ -227,20 +228,23 @@ TEST(ClassData, SlidersTakeTheirDefaultsFromThePositions) {
     }
 }
 
+// The keys of the tools, for a class registered by hand, whose values its
+// class data gives; and what the table of a class says, which its class data
+// may not say again.
 TEST(ClassData, RefusesWhatWouldMisleadATool) {
-    const std::string base = read_text(VT_SOURCE_DIR "/objects/vt-henon/vt-henon.facts");
+    const std::string base = read_text(VT_SOURCE_DIR "/tests/fixtures/vt-untabled.facts");
     struct Case {
         std::string extra, error;  // "" for none
     };
     const std::vector<Case> cases = {
         {"", ""},
-        {"picture 0 2 0 1 0 1\n", "picture names an outlet that vt-henon lacks"},
+        {"picture 0 2 0 1 0 1\n", "picture names an outlet that vt-untabled lacks"},
         {"picture 0 1 1 0 0 1\n", "each low below high"},
-        {"preset bad | a 1, foo 2\n", "preset bad: vt-henon: \"foo 2\": no method for \"foo\""},
+        {"preset bad | a 1, foo 2\n", "preset bad: vt-untabled: \"foo 2\": no method for \"foo\""},
         {"preset classic | a 1\n", "preset classic is given twice"},
         {"preset two words | a 1\n", "one-word name"},
-        {"live a\n", "live : vt-henon: \"a\": needs a number"},
-        {"state 2 x\n", "state names an outlet that vt-henon lacks"},
+        {"live a\n", "live : vt-untabled: \"a\": needs a number"},
+        {"state 2 x\n", "state names an outlet that vt-untabled lacks"},
         {"state 0 om\n", "binds no float message \"om\""},
         {"time dt 3 0.01\n", "binds no float message \"dt\""},
         {"stateless\n", "stateless needs the reason"},
@@ -252,7 +256,7 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"positions x=1 y\n", "positions needs NAME=DEFAULT"},
         {"renew 0 reset\n", "renew needs a count of bangs and the message"},
         {"renew 16\n", "renew needs a count of bangs and the message"},
-        {"renew 16 frob\n", "renew: vt-henon: \"frob\": no method for \"frob\""},
+        {"renew 16 frob\n", "renew: vt-untabled: \"frob\": no method for \"frob\""},
         {"gallery\n", "gallery needs the vt plot options"},
         {"slider a 1 1.5 0.01\n", "slider a is given twice"},
         {"slider x 0 2 0.1\n", ""},
@@ -277,22 +281,36 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"state 0 set 2000000000\n", "a position from 0 to 1023"},
         {"about " + std::string(70000, 'x') + "\n", "a line longer than 65536 bytes"},
     };
-    for (const Case& c : cases) {
-        char name[] = "/tmp/vt-facts-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        const std::string text = base + c.extra;
-        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
-        Facts f;
-        std::string error;
-        const bool ok = vt::classdata::read_facts("vt-henon", VT_PLUGIN_DIR, name, f, error);
-        std::remove(name);
-        EXPECT_EQ(ok, c.error.empty()) << c.extra << error;
-        if (!c.error.empty()) {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.extra << error;
+    const std::string tabled = read_text(VT_SOURCE_DIR "/objects/vt-henon/vt-henon.facts");
+    const std::vector<Case> restated = {
+        {"", ""},
+        {"positions x=1 y=1 a=1.4 b=0.3\n", "positions restates vt-henon's table"},
+        {"slider a 1 1.5 0.01\n", "slider restates vt-henon's table"},
+        {"state 0 x\n", "state restates vt-henon's table"},
+        {"defaults a=1.4\n", "defaults restates vt-henon's table"},
+        {"arg a b | the parameters (default 1.4 0.3)\n", "the default comes from vt-henon's table"},
+        {"arg a ... b | the parameters\n", ""},
+        {"msg a 1.2 | a, differently := the argument\n", ""},
+    };
+    for (const auto& [name, text, list] :
+         {std::tuple{"vt-untabled", base, cases}, std::tuple{"vt-henon", tabled, restated}})
+        for (const Case& c : list) {
+            char file[] = "/tmp/vt-facts-XXXXXX";
+            const int fd = mkstemp(file);
+            ASSERT_GE(fd, 0);
+            const std::string all = text + c.extra;
+            ASSERT_EQ(write(fd, all.data(), all.size()), static_cast<ssize_t>(all.size()));
+            close(fd);
+            Facts f;
+            std::string error;
+            const bool ok = vt::classdata::read_facts(
+                name, std::string(name) == "vt-henon" ? VT_PLUGIN_DIR : VT_FIXTURE_DIR, file, f, error);
+            std::remove(file);
+            EXPECT_EQ(ok, c.error.empty()) << name << ": " << c.extra << error;
+            if (!c.error.empty()) {
+                EXPECT_NE(error.find(c.error), std::string::npos) << c.extra << error;
+            }
         }
-    }
 }
 
 }  // namespace

@@ -1,83 +1,41 @@
-// The Lorenz flow's record, handlers and texts, shared by vt-lorenz (a Heun
+// The Lorenz flow's record, rows and texts, shared by vt-lorenz (a Heun
 // step) and vt-lorenz.e (an Euler step): each plug-in writes its step and
-// registers LorenzFlow<its step>.
-//
-// Shaped so: the step is a template parameter, so that each plug-in's class
-// is an instantiation of its own, with its own class slot, and the step is
-// inlined into the bang as if written there. Two plug-ins of the family can
-// be linked into one program; nothing here is defined at namespace scope
-// but inline constants.
+// its table over these rows, so that each plug-in's class is one of its own.
 #pragma once
 
 #include "../../frame/frame.h"
 
 namespace family {
 
-struct Lorenz {
+template <class N = double>
+struct LorenzT {
     vt::Object ob;
-    vt::Outlet* x_outlet;
-    vt::Outlet* y_outlet;
-    vt::Outlet* z_outlet;
-    double a, r, c, x, y, z, dt;
-    double init_a, init_r, init_c, init_x, init_y, init_z, init_dt;
+    vt::Outlet *x_outlet, *y_outlet, *z_outlet;
+    N a, r, c, x, y, z, dt;
+    N init_a, init_r, init_c, init_x, init_y, init_z, init_dt;
     unsigned char om;
 };
+using Lorenz = LorenzT<>;
 
-inline constexpr vt::Position<Lorenz> lorenz_positions[] = {
-    {&Lorenz::x, &Lorenz::init_x},   {&Lorenz::y, &Lorenz::init_y}, {&Lorenz::z, &Lorenz::init_z},
-    {&Lorenz::a, &Lorenz::init_a},   {&Lorenz::r, &Lorenz::init_r}, {&Lorenz::c, &Lorenz::init_c},
-    {&Lorenz::dt, &Lorenz::init_dt},
+inline constexpr vt::OutletRow<Lorenz> lorenz_outlets[] = {
+    {&Lorenz::x_outlet, &Lorenz::x, "(float) x  l o r e n t z   e         c            h              o"},
+    {&Lorenz::y_outlet, &Lorenz::y, "(float) y  l o r e n t z   e         c            h              o"},
+    {&Lorenz::z_outlet, &Lorenz::z, "(float) z  l o r e n t z   e         c            h              o"},
 };
-inline constexpr double lorenz_defaults[] = {0.1, 0.1, 0.1, 10.0, 28.0, 2.67, 0.01};
+inline constexpr const char* lorenz_inlet = "bang, (int), (float), \xB7, \xB6\xAA";
 
-inline constexpr const char* lorenz_outlet_texts[] = {
-    "(float) x  l o r e n t z   e         c            h              o",
-    "(float) y  l o r e n t z   e         c            h              o",
-    "(float) z  l o r e n t z   e         c            h              o",
-};
-inline constexpr vt::HelpTexts lorenz_help{"bang, (int), (float), \xB7, \xB6\xAA", lorenz_outlet_texts};
-
-// The class of a Lorenz flow that advances by Step, one step of length dt.
-template <void (*Step)(Lorenz*)>
-struct LorenzFlow {
-    static inline vt::Class* cls = nullptr;
-
-    static constexpr auto bang = [](Lorenz* x, auto& out) {
-        out(x->z_outlet, x->z);
-        out(x->y_outlet, x->y);
-        out(x->x_outlet, x->x);
-        Step(x);
-    };
-
-    static Lorenz* create(vt::Symbol*, short argc, vt::Atom* argv) {
-        auto* x = vt::new_record<Lorenz>(cls);
-        x->z_outlet = vt::floatout(&x->ob);
-        x->y_outlet = vt::floatout(&x->ob);
-        x->x_outlet = vt::floatout(&x->ob);
-        vt::set_defaults<Lorenz>(x, lorenz_positions, lorenz_defaults);
-        x->om = 0;
-        vt::apply_set<Lorenz>(x, lorenz_positions, argc, argv);
-        return x;
-    }
-
-    static void define(const char* name) {
-        vt::setup(&cls, vt::creator<create>(), nullptr, sizeof(Lorenz), {vt::LIST});
-        vt::add_bang<bang>();
-        vt::addmess(vt::method<vt::set_message<lorenz_positions>>(), "set", vt::LIST);
-        vt::addmess(vt::method<vt::reset_message<lorenz_positions>>(), "reset", vt::LIST);
-        vt::addmess(vt::method<vt::value<&Lorenz::dt, vt::bang<bang>>>(), "dt", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::a, vt::bang<bang>>>(), "a", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::r, vt::bang<bang>>>(), "r", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::c, vt::bang<bang>>>(), "c", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::x, vt::bang<bang>>>(), "x", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::y, vt::bang<bang>>>(), "y", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&Lorenz::z, vt::bang<bang>>>(), "z", vt::OPT_FLOAT);
-        vt::addint(vt::method<vt::hundredths<&Lorenz::dt, nullptr>>());
-        vt::addfloat(vt::method<vt::value<&Lorenz::dt, nullptr>>());
-        vt::addmess(vt::method<vt::om<Lorenz>>(), "om", vt::OPT_INT);
-        vt::addmess(vt::assist_method<lorenz_help>(), "assist", vt::ASSIST);
-        vt::banner(name);
-    }
+inline constexpr vt::Row<Lorenz> lorenz_rows[] = {
+    vt::set_row(),
+    vt::reset_row(),
+    vt::param(VT_VALUE(Lorenz, dt), 0.01).at(6).time().slider(0.001, 0.02, 0.001).text("the time step"),
+    vt::param(VT_VALUE(Lorenz, a), 10.0).at(3).slider(1, 20, 0.1).text("the Prandtl number"),
+    vt::param(VT_VALUE(Lorenz, r), 28.0).at(4).slider(1, 100, 0.1).text("the Rayleigh number"),
+    vt::param(VT_VALUE(Lorenz, c), 2.67).at(5).slider(0.5, 5, 0.01).text("the aspect factor"),
+    vt::param(VT_VALUE(Lorenz, x), 0.1).at(0),
+    vt::param(VT_VALUE(Lorenz, y), 0.1).at(1),
+    vt::param(VT_VALUE(Lorenz, z), 0.1).at(2),
+    vt::numbers(&Lorenz::dt).quiet(),
+    vt::om_row(),
 };
 
 }  // namespace family

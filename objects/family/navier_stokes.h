@@ -1,107 +1,61 @@
-// The five-mode Navier-Stokes truncation's record, slopes, handlers and
+// The five-mode Navier-Stokes truncation's record, slopes, rows and
 // texts, shared by vt-navier-stokes (a Heun step) and vt-navier-stokes.e (an
-// Euler step): each plug-in writes its step and registers
-// NavierStokesFlow<its step>.
-//
-// Shaped so: the step is a template parameter, so that each plug-in's class
-// is an instantiation of its own, with its own class slot, and the step is
-// inlined into the bang. Both plug-ins can be linked into one program;
-// nothing here is defined at namespace scope but inline constants and
-// inline functions.
+// Euler step): each plug-in writes its step and its table over these rows,
+// so that each plug-in's class is one of its own.
 #pragma once
 
 #include "../../frame/frame.h"
 
 namespace family {
 
-struct NavierStokes {
+template <class N = double>
+struct NavierStokesT {
     vt::Object ob;
-    vt::Outlet* a_outlet;
-    vt::Outlet* b_outlet;
-    vt::Outlet* c_outlet;
-    vt::Outlet* d_outlet;
-    vt::Outlet* e_outlet;
-    double a, b, c, d, e, r, dt;
-    double init_a, init_b, init_c, init_d, init_e, init_r, init_dt;
+    vt::Outlet *a_outlet, *b_outlet, *c_outlet, *d_outlet, *e_outlet;
+    N a, b, c, d, e, r, dt;
+    N init_a, init_b, init_c, init_d, init_e, init_r, init_dt;
     unsigned char om;
 };
+using NavierStokes = NavierStokesT<>;
 
 // The right-hand side at (u1 .. u5): constant factor first, then left to right.
+template <class N>
 struct Slopes {
-    double f1, f2, f3, f4, f5;
+    N f1, f2, f3, f4, f5;
 };
 
-inline Slopes slopes(double u1, double u2, double u3, double u4, double u5, double r) {
-    const double f1 = ((-2) * u1 + (4 * u2) * u3) + (4 * u4) * u5;
-    const double f2 = (-9) * u2 + (3 * u1) * u3;
-    const double f3 = ((-5) * u3 + ((-7) * u1) * u2) + r;
-    const double f4 = (-5) * u4 - u1 * u5;
-    const double f5 = ((-3) * u1) * u4 - u5;
+template <class N>
+inline Slopes<N> slopes(N u1, N u2, N u3, N u4, N u5, N r) {
+    const N f1 = ((-2) * u1 + (4 * u2) * u3) + (4 * u4) * u5;
+    const N f2 = (-9) * u2 + (3 * u1) * u3;
+    const N f3 = ((-5) * u3 + ((-7) * u1) * u2) + r;
+    const N f4 = (-5) * u4 - u1 * u5;
+    const N f5 = ((-3) * u1) * u4 - u5;
     return {f1, f2, f3, f4, f5};
 }
 
-inline constexpr vt::Position<NavierStokes> navier_stokes_positions[] = {
-    {&NavierStokes::a, &NavierStokes::init_a},   {&NavierStokes::b, &NavierStokes::init_b},
-    {&NavierStokes::c, &NavierStokes::init_c},   {&NavierStokes::d, &NavierStokes::init_d},
-    {&NavierStokes::e, &NavierStokes::init_e},   {&NavierStokes::r, &NavierStokes::init_r},
-    {&NavierStokes::dt, &NavierStokes::init_dt},
-};
-inline constexpr double navier_stokes_defaults[] = {1.0, 1.0, 1.0, 1.0, 1.0, 28.0, 0.01};
-
+using NS = NavierStokes;
 // Outlets 3 and 4 have no text.
-inline constexpr const char* navier_stokes_outlet_texts[] = {
-    "(float) x  l o r e n t z   e         c            h              o",
-    "(float) y  l o r e n t z   e         c            h              o",
-    "(float) z  l o r e n t z   e         c            h              o",
-    nullptr,
-    nullptr,
+inline constexpr vt::OutletRow<NS> navier_stokes_outlets[] = {
+    {&NS::a_outlet, &NS::a, "(float) x  l o r e n t z   e         c            h              o"},
+    {&NS::b_outlet, &NS::b, "(float) y  l o r e n t z   e         c            h              o"},
+    {&NS::c_outlet, &NS::c, "(float) z  l o r e n t z   e         c            h              o"},
+    {&NS::d_outlet, &NS::d},
+    {&NS::e_outlet, &NS::e},
 };
-inline constexpr vt::HelpTexts navier_stokes_help{"ping, (int), (float), \xB7, \xB6\xAA",
-                                                  navier_stokes_outlet_texts};
-
-// The class of a truncation that advances by Step, one step of length dt.
-template <void (*Step)(NavierStokes*)>
-struct NavierStokesFlow {
-    static inline vt::Class* cls = nullptr;
-
-    static constexpr auto bang = [](NavierStokes* x, auto& out) {
-        out(x->e_outlet, x->e);
-        out(x->d_outlet, x->d);
-        out(x->c_outlet, x->c);
-        out(x->b_outlet, x->b);
-        out(x->a_outlet, x->a);
-        Step(x);
-    };
-
-    static NavierStokes* create(vt::Symbol*, short argc, vt::Atom* argv) {
-        auto* x = vt::new_record<NavierStokes>(cls);
-        x->e_outlet = vt::floatout(&x->ob);
-        x->d_outlet = vt::floatout(&x->ob);
-        x->c_outlet = vt::floatout(&x->ob);
-        x->b_outlet = vt::floatout(&x->ob);
-        x->a_outlet = vt::floatout(&x->ob);
-        vt::set_defaults<NavierStokes>(x, navier_stokes_positions, navier_stokes_defaults);
-        x->om = 0;
-        vt::apply_set<NavierStokes>(x, navier_stokes_positions, argc, argv);
-        return x;
-    }
-
-    // e has no message of its own.
-    static void define(const char* name) {
-        vt::setup(&cls, vt::creator<create>(), nullptr, sizeof(NavierStokes), {vt::LIST});
-        vt::add_bang<bang>();
-        vt::addmess(vt::method<vt::set_message<navier_stokes_positions>>(), "set", vt::LIST);
-        vt::addmess(vt::method<vt::reset_message<navier_stokes_positions>>(), "reset", vt::LIST);
-        vt::addmess(vt::method<vt::value<&NavierStokes::dt, vt::bang<bang>>>(), "dt", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::a, vt::bang<bang>>>(), "a", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::r, vt::bang<bang>>>(), "r", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::c, vt::bang<bang>>>(), "c", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::b, vt::bang<bang>>>(), "b", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::value<&NavierStokes::d, vt::bang<bang>>>(), "d", vt::OPT_FLOAT);
-        vt::addmess(vt::method<vt::om<NavierStokes>>(), "om", vt::OPT_INT);
-        vt::addmess(vt::assist_method<navier_stokes_help>(), "assist", vt::ASSIST);
-        vt::banner(name);
-    }
+inline constexpr const char* navier_stokes_inlet = "ping, (int), (float), \xB7, \xB6\xAA";
+// e has no message of its own.
+inline constexpr vt::Row<NS> navier_stokes_rows[] = {
+    vt::set_row(),
+    vt::reset_row(),
+    vt::param(VT_VALUE(NS, dt), 0.01).at(6).time().slider(0.001, 0.02, 0.001).text("the time step"),
+    vt::param(VT_VALUE(NS, a), 1.0).at(0).text("the first amplitude"),
+    vt::param(VT_VALUE(NS, r), 28.0).at(5).slider(0, 60, 0.1).text("the forcing"),
+    vt::param(VT_VALUE(NS, c), 1.0).at(2).text("the third amplitude"),
+    vt::param(VT_VALUE(NS, b), 1.0).at(1).text("the second amplitude"),
+    vt::param(VT_VALUE(NS, d), 1.0).at(3).text("the fourth amplitude"),
+    vt::param(VT_VALUE(NS, e), 1.0).at(4).no_message().text("the fifth amplitude"),
+    vt::om_row(),
 };
 
 }  // namespace family

@@ -15,14 +15,7 @@ struct Baker {
     unsigned char om;
 };
 
-vt::Class* baker_class;
-
-constexpr const char* outlet_texts[] = {
-    "(float) baker     e         c            h              o",
-};
-constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
-
-constexpr auto baker_bang = [](Baker* x, auto& out) {
+constexpr auto bang = [](Baker* x, auto& out) {
     out(x->x_outlet, x->x);
     const double v = x->x;
     if (x->fold_cut == 0)
@@ -45,10 +38,11 @@ void baker_read(Baker* x, const vt::Atom* a) {
 }
 
 // Position 1 first, then position 0.
-void baker_set(Baker* x, vt::Symbol*, short argc, vt::Atom* argv) {
+void baker_set(Baker* x, short argc, vt::Atom* argv) {
     if (argc >= 2) baker_read(x, &argv[1]);
     if (argc >= 1) baker_read(x, &argv[0]);
 }
+void baker_set_message(Baker* x, vt::Symbol*, short argc, vt::Atom* argv) { baker_set(x, argc, argv); }
 
 void baker_reset(Baker* x, vt::Symbol*, short, vt::Atom*) { x->x = x->init_x; }
 
@@ -58,39 +52,34 @@ void baker_mode_seed(Baker* x, double v) {
     x->fold_cut = Mode;
     x->init_x = std::fmod(v, 1.0);
     x->x = x->init_x;
-    if (x->om) vt::bang<baker_bang>(x);
+    if (x->om) vt::bang<bang>(x);
 }
 
 void baker_fold_cut(Baker* x, std::int32_t n) {
     x->fold_cut = n > 0 ? 1 : 0;
-    if (x->om) vt::bang<baker_bang>(x);
+    if (x->om) vt::bang<bang>(x);
 }
 
-Baker* baker_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<Baker>(baker_class);
-    x->x_outlet = vt::floatout(&x->ob);
-    x->init_x = 0.85f;
-    x->x = 0.85f;
-    x->fold_cut = 0;
-    x->om = 0;
-    baker_set(x, nullptr, argc, argv);
-    return x;
-}
+// set's positions are its own rule's (baker_set): a float is the seed, an int the mode.
+constexpr vt::OutletRow<Baker> outlets[] = {
+    {&Baker::x_outlet, &Baker::x, "(float) baker     e         c            h              o"},
+};
+constexpr vt::Row<Baker> rows[] = {
+    vt::handler("set", baker_set_message),
+    vt::handler("reset", baker_reset),
+    vt::param("seed", &Baker::x, &Baker::init_x, 0.85f).at(0).sets_init(),
+    vt::handler("fold", baker_mode_seed<0>),
+    vt::handler("cut", baker_mode_seed<1>),
+    vt::param("mode", &Baker::fold_cut, 0)
+        .at(1)
+        .message("fold_cut")
+        .with_code(vt::INT)
+        .handled_by(baker_fold_cut),
+    vt::om_row(vt::INT),
+};
+constexpr vt::Table<Baker> table{
+    .name = "vt-baker", .outlets = outlets, .rows = rows, .inlet = vt::inlet_echo, .values = vt::FLOAT};
 
 }  // namespace
 
-VT_EXPORT int main() {
-    vt::setup(&baker_class, vt::creator<baker_new>(), nullptr, sizeof(Baker), {vt::LIST});
-    vt::add_bang<baker_bang>();
-    vt::addmess(vt::method<baker_set>(), "set", vt::LIST);
-    vt::addmess(vt::method<baker_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value_and_init<&Baker::x, &Baker::init_x, vt::bang<baker_bang>>>(), "seed",
-                vt::FLOAT);
-    vt::addmess(vt::method<baker_mode_seed<0>>(), "fold", vt::FLOAT);
-    vt::addmess(vt::method<baker_mode_seed<1>>(), "cut", vt::FLOAT);
-    vt::addmess(vt::method<baker_fold_cut>(), "fold_cut", vt::INT);
-    vt::addmess(vt::method<vt::om<Baker>>(), "om", vt::INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-baker");
-    return 0;
-}
+VT_MAIN(table, bang, baker_set)

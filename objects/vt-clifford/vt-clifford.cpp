@@ -7,26 +7,20 @@ namespace {
 
 using family::Clifford;
 
-constexpr double defaults[6] = {-1.4f, 1.6f, 1.0, 0.7f, 0.0, 0.0};
-
-constexpr const char* outlet_texts[] = {
-    "(float) x clifford     e         c            h              o",
-    "(float) y  clifford     e             c                h                   o",
-};
-constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
-
-void clifford_step(Clifford* x) {
-    const double s = std::sin(x->a * x->y);
-    const double nx = std::cos(x->a * x->x) * x->c + s;
-    const double t = std::sin(x->b * x->x);
-    const double ny = std::cos(x->b * x->y) * x->d + t;
+constexpr auto clifford_step = [](auto* x) {
+    const auto s = std::sin(x->a * x->y);
+    const auto nx = std::cos(x->a * x->x) * x->c + s;
+    const auto t = std::sin(x->b * x->x);
+    const auto ny = std::cos(x->b * x->y) * x->d + t;
     x->x = nx;
     x->y = ny;
-}
+};
 
+constexpr auto rows = family::clifford_rows(-1.4f, 1.6f, 1.0, 0.7f);
+constexpr auto outlets =
+    family::clifford_outlets("(float) x clifford     e         c            h              o",
+                             "(float) y  clifford     e             c                h                   o");
+constexpr vt::Table<Clifford> table{"vt-clifford", outlets, rows, vt::inlet_echo};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::CliffordMap<clifford_step, defaults, help>::define("vt-clifford");
-    return 0;
-}
+VT_MAIN(table, clifford_step)

@@ -12,11 +12,6 @@ struct Collatz {
     unsigned char om;
 };
 
-vt::Class* collatz_class;
-
-constexpr const char* outlet_texts[] = {"(int)"};
-constexpr vt::HelpTexts help{"bang, (int), offset", outlet_texts, false, true};
-
 // Wrapping 32-bit arithmetic, done unsigned.
 std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
@@ -37,27 +32,29 @@ void collatz_int(Collatz* x, std::int32_t k) {
     if (x->om) vt::bang<collatz_bang>(x);
 }
 
-Collatz* collatz_new(std::int32_t a, std::int32_t b) {
-    auto* x = vt::new_record<Collatz>(collatz_class);
-    x->outlet = vt::intout(&x->ob);
-    x->mode = 0;
-    x->om = 0;
+// n: the first argument, 71 for none or 0; offset: the second.
+void collatz_init(Collatz* x, std::int32_t a, std::int32_t b) {
     x->n = a != 0 ? a : 71;
     x->offset = b;
-    return x;
 }
+
+constexpr vt::OutletRow<Collatz> outlets[] = {
+    {&Collatz::outlet, nullptr, "(int)", true},
+};
+constexpr vt::Row<Collatz> rows[] = {
+    vt::int_inlet(collatz_int),
+    vt::param(VT_FIELD(Collatz, offset), 0).slider(-100, 100, 1).text("added to each number sent"),
+    vt::param(VT_FIELD(Collatz, mode), 0).slider(0, 1, 1).text("0 plain steps, any other the shortcut"),
+    vt::om_row(),
+};
+constexpr vt::Code creation[] = {vt::OPT_INT, vt::OPT_INT};
+constexpr vt::Table<Collatz> table{.name = "vt-collatz",
+                                   .outlets = outlets,
+                                   .rows = rows,
+                                   .inlet = "bang, (int), offset",
+                                   .creation = creation,
+                                   .one_outlet_text = true};
 
 }  // namespace
 
-VT_EXPORT int main() {
-    vt::setup(&collatz_class, vt::creator<collatz_new>(), nullptr, sizeof(Collatz),
-              {vt::OPT_INT, vt::OPT_INT});
-    vt::add_bang<collatz_bang>();
-    vt::addint(vt::method<collatz_int>());
-    vt::addmess(vt::method<vt::value<&Collatz::offset, vt::bang<collatz_bang>>>(), "offset", vt::OPT_INT);
-    vt::addmess(vt::method<vt::value<&Collatz::mode, vt::bang<collatz_bang>>>(), "mode", vt::OPT_INT);
-    vt::addmess(vt::method<vt::om<Collatz>>(), "om", vt::OPT_INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-collatz");
-    return 0;
-}
+VT_MAIN(table, collatz_bang, collatz_init)

@@ -5,77 +5,48 @@
 
 namespace {
 
-struct Duffing {
+template <class N = double>
+struct DuffingT {
     vt::Object ob;
-    vt::Outlet* y_outlet;
-    vt::Outlet* x_outlet;
-    double a, b, w, t, dt, x, y;
-    double init_a, init_b, init_w, init_t, init_dt, init_x, init_y;
+    vt::Outlet *y_outlet, *x_outlet;
+    N a, b, w, t, dt, x, y;
+    N init_a, init_b, init_w, init_t, init_dt, init_x, init_y;
     unsigned char om;
 };
-
-vt::Class* duffing_class;
-
-// t has no position: only the step and reset write it.
-constexpr vt::Position<Duffing> positions[] = {
-    {&Duffing::a, &Duffing::init_a},   {&Duffing::b, &Duffing::init_b}, {&Duffing::w, &Duffing::init_w},
-    {&Duffing::dt, &Duffing::init_dt}, {&Duffing::x, &Duffing::init_x}, {&Duffing::y, &Duffing::init_y},
-};
-constexpr double defaults[] = {0.25, 0.3f, 1.0, 0.01f, 0.0, 0.0};
-
-constexpr const char* outlet_texts[] = {
-    "(float) x de duffing     e         c            h              o",
-    "(float) y  de duffing     e             c                h                   o",
-};
-constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
+using Duffing = DuffingT<>;
 
 // The new pair is the right-hand side at the old one, forced at the new t.
-void duffing_step(Duffing* x) {
+constexpr auto duffing_step = [](auto* x) {
     x->t = x->t + x->dt;
-    const double old_x = x->x;
-    const double old_y = x->y;
+    const auto old_x = x->x;
+    const auto old_y = x->y;
     x->x = old_y;
-    double r = old_x - (old_x * old_x) * old_x;
+    auto r = old_x - (old_x * old_x) * old_x;
     r = r - x->a * old_y;
     x->y = x->b * std::cos(x->w * x->t) + r;
-}
-
-constexpr auto duffing_bang = [](Duffing* x, auto& out) {
-    out(x->x_outlet, x->x);
-    out(x->y_outlet, x->y);
-    duffing_step(x);
 };
 
-void duffing_reset(Duffing* x, vt::Symbol*, short, vt::Atom*) {
-    x->t = 0;
-    vt::restore<Duffing>(x, positions);
-}
+// t has no position: only the step and reset write it.
+void restart_forcing(Duffing* x) { x->t = 0; }
 
-Duffing* duffing_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<Duffing>(duffing_class);
-    x->x_outlet = vt::floatout(&x->ob);
-    x->y_outlet = vt::floatout(&x->ob);
-    vt::set_defaults<Duffing>(x, positions, defaults);
-    x->t = 0;
-    x->init_t = 0;
-    x->om = 0;
-    vt::apply_set<Duffing>(x, positions, argc, argv);
-    return x;
-}
-
+constexpr vt::OutletRow<Duffing> outlets[] = {
+    {&Duffing::y_outlet, &Duffing::y, "(float) x de duffing     e         c            h              o"},
+    {&Duffing::x_outlet, &Duffing::x,
+     "(float) y  de duffing     e             c                h                   o"},
+};
+constexpr vt::Row<Duffing> rows[] = {
+    vt::set_row(),
+    vt::reset_row(restart_forcing),
+    vt::param(VT_VALUE(Duffing, a), 0.25).at(0).slider(0, 1, 0.01).text("the damping"),
+    vt::param(VT_VALUE(Duffing, b), 0.3f).at(1).slider(0, 1, 0.01).text("the forcing amplitude"),
+    vt::param(VT_VALUE(Duffing, w), 1.0).at(2).slider(0, 3, 0.01).text("the forcing frequency"),
+    vt::param(VT_VALUE(Duffing, dt), 0.01f).at(3).clock().slider(0.001, 3, 0.001).text("the clock's step"),
+    vt::param(VT_VALUE(Duffing, x), 0.0).at(4).no_message(),
+    vt::param(VT_VALUE(Duffing, y), 0.0).at(5).no_message(),
+    vt::om_row(),
+};
+constexpr vt::Table<Duffing> table{
+    .name = "vt-duffing", .outlets = outlets, .rows = rows, .inlet = vt::inlet_echo, .values = vt::FLOAT};
 }  // namespace
 
-VT_EXPORT int main() {
-    vt::setup(&duffing_class, vt::creator<duffing_new>(), nullptr, sizeof(Duffing), {vt::LIST});
-    vt::add_bang<duffing_bang>();
-    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<duffing_reset>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Duffing::a, vt::bang<duffing_bang>>>(), "a", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Duffing::b, vt::bang<duffing_bang>>>(), "b", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Duffing::w, vt::bang<duffing_bang>>>(), "w", vt::FLOAT);
-    vt::addmess(vt::method<vt::value<&Duffing::dt, vt::bang<duffing_bang>>>(), "dt", vt::FLOAT);
-    vt::addmess(vt::method<vt::om<Duffing>>(), "om", vt::OPT_INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-duffing");
-    return 0;
-}
+VT_MAIN(table, duffing_step)

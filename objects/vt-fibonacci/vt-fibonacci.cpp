@@ -19,8 +19,6 @@ struct Fibonacci {
     std::int32_t fill;
 };
 
-vt::Class* fibonacci_class;
-
 // fib(0) to fib(45), then the entry that ends the table.
 constexpr std::int32_t fixed_table[] = {
     1,         1,         2,         3,         5,          8,          13,         21,
@@ -32,9 +30,6 @@ constexpr std::int32_t fixed_table[] = {
 };
 constexpr std::int32_t FIXED_SIZE = sizeof fixed_table / sizeof fixed_table[0];
 static_assert(FIXED_SIZE == 47);
-
-constexpr const char* outlet_texts[] = {"(int)fibo out"};
-constexpr vt::HelpTexts help{"(int), tavle, bang", outlet_texts, true};
 
 // fib(k) = F(k + 1) for k >= 0, where F(0) = 0, F(1) = 1. Fast doubling over
 // the bits of k + 1 keeps (F(m), F(m + 1)) modulo 2^32: F(2m) = F(m) (2 F(m + 1)
@@ -103,31 +98,31 @@ void fibonacci_fill(Fibonacci* x, std::int32_t k) {
 
 void fibonacci_free(Fibonacci* x) { vt::notify_free(&x->ob); }
 
-Fibonacci* fibonacci_new(std::int32_t a) {
-    auto* x = vt::new_record<Fibonacci>(fibonacci_class);
-    x->value = 0;
-    x->fill = 0;
-    for (std::int32_t& entry : x->table) entry = 0;
+// The first argument fills that many entries of the table.
+void fibonacci_init(Fibonacci* x, std::int32_t a) {
     if (a != 0) fill_entries(x, a);
-    x->outlet = vt::intout(&x->ob);
-    x->fire = 1;
-    x->rep = 0;
-    return x;
 }
+
+constexpr vt::OutletRow<Fibonacci> outlets[] = {
+    {&Fibonacci::outlet, nullptr, "(int)fibo out", true},
+};
+constexpr vt::Row<Fibonacci> rows[] = {
+    vt::int_inlet(fibonacci_int),
+    vt::param(VT_FIELD(Fibonacci, fire), 1).with_code(vt::INT).quiet().text("whether a new number is sent"),
+    vt::handler("tavle", fibonacci_tavle),
+    vt::handler("tst", fibonacci_tst),
+    vt::handler("fill", fibonacci_fill),
+    vt::param(VT_FIELD(Fibonacci, rep), 0).with_code(vt::INT).quiet().text("whether fill and tst report"),
+};
+constexpr vt::Code creation[] = {vt::OPT_INT};
+constexpr vt::Table<Fibonacci> table{.name = "vt-fibonacci",
+                                     .outlets = outlets,
+                                     .rows = rows,
+                                     .inlet = "(int), tavle, bang",
+                                     .creation = creation,
+                                     .free = fibonacci_free,
+                                     .inlet_index_zero_only = true};
 
 }  // namespace
 
-VT_EXPORT int main() {
-    vt::setup(&fibonacci_class, vt::creator<fibonacci_new>(), vt::method<fibonacci_free>(), sizeof(Fibonacci),
-              {vt::OPT_INT});
-    vt::addbang(vt::method<fibonacci_bang>());
-    vt::addint(vt::method<fibonacci_int>());
-    vt::addmess(vt::method<vt::value<&Fibonacci::fire, nullptr>>(), "fire", vt::INT);
-    vt::addmess(vt::method<fibonacci_tavle>(), "tavle", vt::INT);
-    vt::addmess(vt::method<fibonacci_tst>(), "tst", vt::INT);
-    vt::addmess(vt::method<fibonacci_fill>(), "fill", vt::INT);
-    vt::addmess(vt::method<vt::value<&Fibonacci::rep, nullptr>>(), "rep", vt::INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-fibonacci");
-    return 0;
-}
+VT_MAIN(table, fibonacci_bang, fibonacci_init)

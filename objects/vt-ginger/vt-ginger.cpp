@@ -3,67 +3,42 @@
 
 namespace {
 
-struct Ginger {
+template <class N = double>
+struct GingerT {
     vt::Object ob;
-    vt::Outlet* y_outlet;
-    vt::Outlet* x_outlet;
-    double z, x, y;
-    double init_z, init_x, init_y;
+    vt::Outlet *y_outlet, *x_outlet;
+    N z, x, y;
+    N init_z, init_x, init_y;
     unsigned char om;  // stored, read by nothing
 };
+using Ginger = GingerT<>;
 
-vt::Class* ginger_class;
-
-constexpr vt::Position<Ginger> positions[] = {
-    {&Ginger::z, &Ginger::init_z},
-    {&Ginger::x, &Ginger::init_x},
-    {&Ginger::y, &Ginger::init_y},
-};
-constexpr double defaults[] = {0.82f, 0.7f, 1.2f};
-
-constexpr const char* outlet_texts[] = {
-    "(float) x ginger     e         c            h              o",
-    "(float) y ginger      e             c                h                   o",
-};
-constexpr vt::HelpTexts help{"Vantrel Lib", outlet_texts};
-
-constexpr auto ginger_bang = [](Ginger* x, auto& out) {
-    out(x->x_outlet, x->x);
-    out(x->y_outlet, x->y);
-    const double old_x = x->x;
-    const double a = old_x < 0 ? -old_x : old_x;
-    const double u = 1 - x->y;
-    const double v = x->z * a;
+constexpr auto ginger_step = [](auto* x) {
+    const auto old_x = x->x;
+    const auto a = old_x < 0 ? -old_x : old_x;
+    const auto u = 1 - x->y;
+    const auto v = x->z * a;
     x->x = u - v;
     x->y = old_x;
 };
 
-void ginger_reset(Ginger* x) { vt::restore<Ginger>(x, positions); }
-
-Ginger* ginger_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<Ginger>(ginger_class);
-    x->x_outlet = vt::floatout(&x->ob);
-    x->y_outlet = vt::floatout(&x->ob);
-    vt::set_defaults<Ginger>(x, positions, defaults);
-    x->om = 0;
-    vt::apply_set<Ginger>(x, positions, argc, argv);
-    return x;
-}
-
+// The value messages set the value and its init copy and never output.
+constexpr vt::OutletRow<Ginger> outlets[] = {
+    {&Ginger::y_outlet, &Ginger::y, "(float) x ginger     e         c            h              o"},
+    {&Ginger::x_outlet, &Ginger::x,
+     "(float) y ginger      e             c                h                   o"},
+};
+constexpr vt::Row<Ginger> rows[] = {
+    vt::set_row(),
+    vt::reset_row(vt::END),
+    vt::param(VT_VALUE(Ginger, x), 0.7f).at(1).sets_init().quiet(),
+    vt::param(VT_VALUE(Ginger, y), 1.2f).at(2).sets_init().quiet(),
+    vt::param(VT_VALUE(Ginger, z), 0.82f).at(0).sets_init().quiet().slider(-1.5, 1.5, 0.01),
+    vt::alias_row("seed", "z"),
+    vt::om_row(vt::INT),
+};
+constexpr vt::Table<Ginger> table{
+    .name = "vt-ginger", .outlets = outlets, .rows = rows, .inlet = "Vantrel Lib", .values = vt::FLOAT};
 }  // namespace
 
-VT_EXPORT int main() {
-    const vt::Method z = vt::method<vt::value_and_init<&Ginger::z, &Ginger::init_z, nullptr>>();
-    vt::setup(&ginger_class, vt::creator<ginger_new>(), nullptr, sizeof(Ginger), {vt::LIST});
-    vt::add_bang<ginger_bang>();
-    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<ginger_reset>(), "reset", vt::END);
-    vt::addmess(vt::method<vt::value_and_init<&Ginger::x, &Ginger::init_x, nullptr>>(), "x", vt::FLOAT);
-    vt::addmess(vt::method<vt::value_and_init<&Ginger::y, &Ginger::init_y, nullptr>>(), "y", vt::FLOAT);
-    vt::addmess(z, "z", vt::FLOAT);
-    vt::addmess(z, "seed", vt::FLOAT);
-    vt::addmess(vt::method<vt::om<Ginger>>(), "om", vt::INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-ginger");
-    return 0;
-}
+VT_MAIN(table, ginger_step)

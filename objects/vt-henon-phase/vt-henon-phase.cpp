@@ -5,38 +5,33 @@
 
 namespace {
 
-using family::Point;
-
-struct HenonPhase {
+template <class N = double>
+struct HenonPhaseT {
     vt::Object ob;
-    vt::Outlet* x_outlet;
-    vt::Outlet* y_outlet;
-    double a, b, x, y;
-    double init_a, init_b, init_x, init_y;
-    double dt;
-    double init_dt;
+    vt::Outlet *x_outlet, *y_outlet;
+    N a, b, x, y;
+    N init_a, init_b, init_x, init_y;
+    N dt;
+    N init_dt;
     unsigned char om;
 };
+using HenonPhase = HenonPhaseT<>;
 
-constexpr auto phase_bang = [](HenonPhase* x, auto& out) {
-    out(x->y_outlet, x->y);
-    out(x->x_outlet, x->x);
-    const Point next = family::henon_turn(x->a, x->x, x->y);
+constexpr auto phase_step = [](auto* x) {
+    const auto next = family::henon_turn(x->a, x->x, x->y);
     x->x = next.x;
     x->y = next.y;
 };
 
-HenonPhase* phase_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<HenonPhase>(family::AngleMap<HenonPhase>::cls);
-    x->y_outlet = vt::floatout(&x->ob);
-    x->x_outlet = vt::floatout(&x->ob);
-    family::AngleMap<HenonPhase>::init(x, argc, argv);
-    return x;
-}
-
+using H = HenonPhase;
+constexpr vt::OutletRow<H> outlets[] = {{&H::x_outlet, &H::x, family::henon_x_text},
+                                        {&H::y_outlet, &H::y, family::henon_y_text}};
+constexpr auto rows = family::angle_map_rows<H>(
+    vt::INT, vt::param(VT_VALUE(H, a), 1.4f).slider(0, 3.1416, 0.001).text("the angle in radians"),
+    vt::param(VT_VALUE(H, b), 0.3f).text("kept, not read by the step"),
+    vt::param(VT_VALUE(H, dt), 0.01f).text("kept, not read by the step"));
+constexpr vt::Table<H> table{
+    .name = "vt-henon-phase", .outlets = outlets, .rows = rows, .inlet = vt::inlet_echo, .values = vt::FLOAT};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::AngleMap<HenonPhase>::define<phase_new, phase_bang>("vt-henon-phase", vt::INT);
-    return 0;
-}
+VT_MAIN(table, phase_step)

@@ -7,68 +7,47 @@
 
 namespace {
 
-struct Ikeda {
+template <class N = double>
+struct IkedaT {
     vt::Object ob;
-    vt::Outlet* x_outlet;
-    vt::Outlet* y_outlet;
-    double a, b, c, p, x, y;
-    double init_a, init_b, init_c, init_p, init_x, init_y;
+    vt::Outlet *x_outlet, *y_outlet;
+    N a, b, c, p, x, y;
+    N init_a, init_b, init_c, init_p, init_x, init_y;
     unsigned char om;
 };
+using Ikeda = IkedaT<>;
 
-vt::Class* ikeda_class;
-
-constexpr vt::Position<Ikeda> positions[] = {
-    {&Ikeda::x, &Ikeda::init_x}, {&Ikeda::y, &Ikeda::init_y}, {&Ikeda::a, &Ikeda::init_a},
-    {&Ikeda::b, &Ikeda::init_b}, {&Ikeda::c, &Ikeda::init_c}, {&Ikeda::p, &Ikeda::init_p},
-};
-constexpr double defaults[] = {0.0, 0.0, 0.85, 0.9, 0.4, 7.7};
-
-constexpr const char* outlet_texts[] = {
-    "(float) x  ikeda   e         c            h              o",
-    "(float) y  ikeda   e         c            h              o",
-};
-constexpr vt::HelpTexts help{"bang, set, ", outlet_texts};
-
-constexpr auto ikeda_bang = [](Ikeda* x, auto& out) {
-    out(x->y_outlet, x->y);
-    out(x->x_outlet, x->x);
-    const double r = (x->x * x->x + 1.0) + x->y * x->y;
-    const double t = x->p / r;
-    const double theta = x->b - t;
-    const double u = std::cos(theta);
-    const double v = std::sin(theta);
-    const double nx = ((x->x * u) * x->c + x->a) - x->y * v;
-    const double ny = x->c * v - x->y * u;
+constexpr auto ikeda_step = [](auto* x) {
+    const auto r = (x->x * x->x + 1.0) + x->y * x->y;
+    const auto t = x->p / r;
+    const auto theta = x->b - t;
+    const auto u = std::cos(theta);
+    const auto v = std::sin(theta);
+    const auto nx = ((x->x * u) * x->c + x->a) - x->y * v;
+    const auto ny = x->c * v - x->y * u;
     x->x = nx;
     x->y = ny;
 };
 
-Ikeda* ikeda_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<Ikeda>(ikeda_class);
-    x->y_outlet = vt::floatout(&x->ob);
-    x->x_outlet = vt::floatout(&x->ob);
-    vt::set_defaults<Ikeda>(x, positions, defaults);
-    x->om = 0;
-    vt::apply_set<Ikeda>(x, positions, argc, argv);
-    return x;
-}
-
+constexpr vt::OutletRow<Ikeda> outlets[] = {
+    {&Ikeda::x_outlet, &Ikeda::x, "(float) x  ikeda   e         c            h              o"},
+    {&Ikeda::y_outlet, &Ikeda::y, "(float) y  ikeda   e         c            h              o"},
+};
+constexpr vt::Row<Ikeda> rows[] = {
+    vt::set_row(),
+    vt::reset_row(),
+    vt::param(VT_VALUE(Ikeda, x), 0.0).at(0),
+    vt::param(VT_VALUE(Ikeda, y), 0.0).at(1),
+    vt::param(VT_VALUE(Ikeda, a), 0.85).at(2).slider(0.5, 1.2, 0.01).text("the offset added to the new x"),
+    vt::param(VT_VALUE(Ikeda, b), 0.9).at(3).slider(0, 2, 0.01).text("the constant part of the angle"),
+    vt::param(VT_VALUE(Ikeda, c), 0.4).at(4).slider(0, 1, 0.01).text("the factor of the rotation terms"),
+    vt::param(VT_VALUE(Ikeda, p), 7.7)
+        .at(5)
+        .slider(0, 12, 0.1)
+        .text("how much the angle takes of the distance"),
+    vt::om_row(),
+};
+constexpr vt::Table<Ikeda> table{"vt-ikeda", outlets, rows, "bang, set, "};
 }  // namespace
 
-VT_EXPORT int main() {
-    vt::setup(&ikeda_class, vt::creator<ikeda_new>(), nullptr, sizeof(Ikeda), {vt::LIST});
-    vt::add_bang<ikeda_bang>();
-    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Ikeda::x, vt::bang<ikeda_bang>>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::y, vt::bang<ikeda_bang>>>(), "y", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::a, vt::bang<ikeda_bang>>>(), "a", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::b, vt::bang<ikeda_bang>>>(), "b", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::c, vt::bang<ikeda_bang>>>(), "c", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Ikeda::p, vt::bang<ikeda_bang>>>(), "p", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::om<Ikeda>>(), "om", vt::OPT_INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-ikeda");
-    return 0;
-}
+VT_MAIN(table, ikeda_step)

@@ -7,26 +7,20 @@ namespace {
 
 using family::Clifford;
 
-constexpr double defaults[6] = {1.4f, -2.3f, 2.4f, -2.1f, 0.0, 0.0};
-
-constexpr const char* outlet_texts[] = {
-    "(float) x de Jong     e         c            h              o",
-    "(float) y  de Jong     e             c                h                   o",
-};
-constexpr vt::HelpTexts help{vt::inlet_echo, outlet_texts};
-
-void jong_step(Clifford* x) {
-    const double s = std::sin(x->a * x->y);
-    const double nx = s - std::cos(x->b * x->x);
-    const double t = std::sin(x->c * x->x);
-    const double ny = t - std::cos(x->d * x->y);
+constexpr auto jong_step = [](auto* x) {
+    const auto s = std::sin(x->a * x->y);
+    const auto nx = s - std::cos(x->b * x->x);
+    const auto t = std::sin(x->c * x->x);
+    const auto ny = t - std::cos(x->d * x->y);
     x->x = nx;
     x->y = ny;
-}
+};
 
+constexpr auto rows = family::clifford_rows(1.4f, -2.3f, 2.4f, -2.1f);
+constexpr auto outlets =
+    family::clifford_outlets("(float) x de Jong     e         c            h              o",
+                             "(float) y  de Jong     e             c                h                   o");
+constexpr vt::Table<Clifford> table{"vt-jong", outlets, rows, vt::inlet_echo};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::CliffordMap<jong_step, defaults, help>::define("vt-jong");
-    return 0;
-}
+VT_MAIN(table, jong_step)

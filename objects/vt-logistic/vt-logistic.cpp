@@ -5,18 +5,12 @@ namespace {
 
 using family::Map1DRecord;
 
-void logistic_step(Map1DRecord* x) { x->x = (x->lambda * x->x) * (1 - x->x); }
+constexpr auto logistic_step = [](auto* x) { x->x = (x->lambda * x->x) * (1 - x->x); };
 
-constexpr double defaults[] = {0.777f, 3.9f};
-constexpr family::Map1D<Map1DRecord> logistic{"vt-logistic",
-                                              logistic_step,
-                                              family::map1d_positions,
-                                              defaults,
-                                              {family::map1d_inlet_text, family::logistic_outlet_texts}};
-
+constexpr auto rows = family::map1d_rows<Map1DRecord>(
+    0.777f, vt::param(VT_FIELD(Map1DRecord, lambda), 3.9f).at(1).slider(2.8, 4, 0.001).text("the parameter"));
+constexpr auto outlets = family::map1d_outlet<Map1DRecord>(family::logistic_outlet_text);
+constexpr vt::Table<Map1DRecord> table{"vt-logistic", outlets, rows, family::map1d_inlet_text};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::Map1DClass<Map1DRecord, logistic>::define();
-    return 0;
-}
+VT_MAIN(table, logistic_step)

@@ -4,42 +4,33 @@
 
 namespace {
 
-struct Logistic1 {
+template <class N = double>
+struct Logistic1T {
     vt::Object ob;
     vt::Outlet* outlet;
-    double lambda;
-    double gamma;
-    double x;
-    double init_x;
+    N lambda;
+    N gamma;
+    N x;
+    N init_x;
     unsigned char om;
 };
+using Logistic1 = Logistic1T<>;
 
-void logistic1_step(Logistic1* x) {
-    const double linear = x->x * x->lambda;
-    const double quadratic = (x->gamma * x->x) * x->x;
+constexpr auto logistic1_step = [](auto* x) {
+    const auto linear = x->x * x->lambda;
+    const auto quadratic = (x->gamma * x->x) * x->x;
     x->x = linear - quadratic;
-}
-
-constexpr vt::Position<Logistic1> positions[] = {
-    {&Logistic1::x, &Logistic1::init_x},
-    {&Logistic1::lambda, nullptr},
-    {&Logistic1::gamma, nullptr},
 };
-constexpr double defaults[] = {0.777f, 3.9f, 3.43f};
-constexpr family::Map1D<Logistic1> logistic1{"vt-logistic1",
-                                             logistic1_step,
-                                             positions,
-                                             defaults,
-                                             {family::map1d_inlet_text, family::logistic_outlet_texts}};
-using Class = family::Map1DClass<Logistic1, logistic1>;
 
-void gamma_message() {
-    vt::addmess(vt::method<vt::value<&Logistic1::gamma, vt::bang<Class::bang>>>(), "gamma", vt::OPT_FLOAT);
-}
-
+constexpr auto rows = family::map1d_rows<Logistic1>(
+    0.777f,
+    vt::param(VT_FIELD(Logistic1, lambda), 3.9f).at(1).slider(2.5, 4.5, 0.001).text("the linear coefficient"),
+    std::array{vt::param(VT_FIELD(Logistic1, gamma), 3.43f)
+                   .at(2)
+                   .slider(2.5, 4.5, 0.001)
+                   .text("the quadratic coefficient")});
+constexpr auto outlets = family::map1d_outlet<Logistic1>(family::logistic_outlet_text);
+constexpr vt::Table<Logistic1> table{"vt-logistic1", outlets, rows, family::map1d_inlet_text};
 }  // namespace
 
-VT_EXPORT int main() {
-    Class::define(gamma_message);
-    return 0;
-}
+VT_MAIN(table, logistic1_step)

@@ -5,25 +5,24 @@ namespace {
 
 using family::Lorenz;
 
-void heun_step(Lorenz* x) {
-    const double h = x->dt / 2;
-    const double kx = (x->y - x->x) * x->a;
-    const double kz = x->x * x->y - x->z * x->c;
-    const double ky = (x->r - x->z) * x->x - x->y;
-    const double px = x->dt * kx + x->x;
-    const double py = x->dt * ky + x->y;
-    const double pz = x->dt * kz + x->z;
-    const double qx = (py - px) * x->a;
-    const double qz = px * py - pz * x->c;
-    const double qy = (x->r - pz) * px - py;
+constexpr auto heun_step = [](auto* x) {
+    const auto h = x->dt / 2;
+    const auto kx = (x->y - x->x) * x->a;
+    const auto kz = x->x * x->y - x->z * x->c;
+    const auto ky = (x->r - x->z) * x->x - x->y;
+    const auto px = x->dt * kx + x->x;
+    const auto py = x->dt * ky + x->y;
+    const auto pz = x->dt * kz + x->z;
+    const auto qx = (py - px) * x->a;
+    const auto qz = px * py - pz * x->c;
+    const auto qy = (x->r - pz) * px - py;
     x->x = (kx + qx) * h + x->x;
     x->y = (ky + qy) * h + x->y;
     x->z = (kz + qz) * h + x->z;
-}
+};
 
+constexpr vt::Table<Lorenz> table{"vt-lorenz", family::lorenz_outlets, family::lorenz_rows,
+                                  family::lorenz_inlet};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::LorenzFlow<heun_step>::define("vt-lorenz");
-    return 0;
-}
+VT_MAIN(table, heun_step)

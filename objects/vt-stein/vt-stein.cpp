@@ -7,18 +7,13 @@ namespace {
 
 using family::Map1DRecord;
 
-void stein_step(Map1DRecord* x) { x->x = std::sin(family::map1d_pi * x->x) * x->lambda; }
+constexpr auto stein_step = [](auto* x) { x->x = std::sin(family::map1d_pi * x->x) * x->lambda; };
 
-constexpr double defaults[] = {0.777f, 1.7f};
-constexpr const char* outlet_texts[] = {
-    "(float) stein    e         c            h              o",
-};
-constexpr family::Map1D<Map1DRecord> stein{
-    "vt-stein", stein_step, family::map1d_positions, defaults, {family::map1d_inlet_text, outlet_texts}};
-
+constexpr auto rows = family::map1d_rows<Map1DRecord>(
+    0.777f, vt::param(VT_FIELD(Map1DRecord, lambda), 1.7f).at(1).slider(0, 2, 0.001).text("the amplitude"));
+constexpr auto outlets =
+    family::map1d_outlet<Map1DRecord>("(float) stein    e         c            h              o");
+constexpr vt::Table<Map1DRecord> table{"vt-stein", outlets, rows, family::map1d_inlet_text};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::Map1DClass<Map1DRecord, stein>::define();
-    return 0;
-}
+VT_MAIN(table, stein_step)

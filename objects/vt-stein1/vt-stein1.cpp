@@ -8,21 +8,17 @@ namespace {
 
 using family::Map1DRecord;
 
-void stein1_step(Map1DRecord* x) {
-    const double t = (x->lambda * x->x) * x->x;
+constexpr auto stein1_step = [](auto* x) {
+    const auto t = (x->lambda * x->x) * x->x;
     x->x = std::sin(family::map1d_pi * x->x) * t;
-}
-
-constexpr double defaults[] = {0.87f, 2.25};
-constexpr const char* outlet_texts[] = {
-    "(float) stein1    e         c            h              o",
 };
-constexpr family::Map1D<Map1DRecord> stein1{
-    "vt-stein1", stein1_step, family::map1d_positions, defaults, {family::map1d_inlet_text, outlet_texts}};
 
+constexpr auto rows = family::map1d_rows<Map1DRecord>(
+    0.87f,
+    vt::param(VT_FIELD(Map1DRecord, lambda), 2.25).at(1).slider(1.5, 2.5, 0.001).text("the amplitude"));
+constexpr auto outlets =
+    family::map1d_outlet<Map1DRecord>("(float) stein1    e         c            h              o");
+constexpr vt::Table<Map1DRecord> table{"vt-stein1", outlets, rows, family::map1d_inlet_text};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::Map1DClass<Map1DRecord, stein1>::define();
-    return 0;
-}
+VT_MAIN(table, stein1_step)

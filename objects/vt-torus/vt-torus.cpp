@@ -5,66 +5,41 @@
 
 namespace {
 
-struct Torus {
+template <class N = double>
+struct TorusT {
     vt::Object ob;
-    vt::Outlet* x_outlet;
-    vt::Outlet* y_outlet;
-    double x, y, cr;
-    double init_x, init_y, init_cr;
+    vt::Outlet *x_outlet, *y_outlet;
+    N x, y, cr;
+    N init_x, init_y, init_cr;
     unsigned char om;
 };
-
-vt::Class* torus_class;
+using Torus = TorusT<>;
 
 // 2 pi in single precision, widened.
 constexpr double two_pi = 6.2831854820251465;
 static_assert(two_pi == static_cast<double>(static_cast<float>(6.283185307179586)));
 
-constexpr vt::Position<Torus> positions[] = {
-    {&Torus::x, &Torus::init_x},
-    {&Torus::y, &Torus::init_y},
-    {&Torus::cr, &Torus::init_cr},
-};
-constexpr double defaults[] = {0.777f, 1.2f, 1.26f};
-
-constexpr const char* outlet_texts[] = {
-    "(float) x torus    e         c            h              o",
-    "(float) y torus    e         c            h              o",
-};
-constexpr vt::HelpTexts help{vt::inlet_numbers, outlet_texts};
-
-constexpr auto torus_bang = [](Torus* x, auto& out) {
-    out(x->y_outlet, x->y);
-    out(x->x_outlet, x->x);
-    const double s = std::sin(x->y);
-    const double nx = std::fmod(s * x->cr + x->x, two_pi);
-    const double ny = std::fmod(x->x + x->y, two_pi);
+constexpr auto torus_step = [](auto* x) {
+    const auto s = std::sin(x->y);
+    const auto nx = std::fmod(s * x->cr + x->x, two_pi);
+    const auto ny = std::fmod(x->x + x->y, two_pi);
     x->x = nx;
     x->y = ny;
 };
 
-Torus* torus_new(vt::Symbol*, short argc, vt::Atom* argv) {
-    auto* x = vt::new_record<Torus>(torus_class);
-    x->y_outlet = vt::floatout(&x->ob);
-    x->x_outlet = vt::floatout(&x->ob);
-    vt::set_defaults<Torus>(x, positions, defaults);
-    x->om = 0;
-    vt::apply_set<Torus>(x, positions, argc, argv);
-    return x;
-}
-
+constexpr vt::OutletRow<Torus> outlets[] = {
+    {&Torus::x_outlet, &Torus::x, "(float) x torus    e         c            h              o"},
+    {&Torus::y_outlet, &Torus::y, "(float) y torus    e         c            h              o"},
+};
+constexpr vt::Row<Torus> rows[] = {
+    vt::reset_row(),
+    vt::set_row(),
+    vt::param(VT_VALUE(Torus, cr), 1.26f).at(2).slider(0, 4, 0.01).text("the coupling K"),
+    vt::param(VT_VALUE(Torus, x), 0.777f).at(0),
+    vt::param(VT_VALUE(Torus, y), 1.2f).at(1),
+    vt::om_row(),
+};
+constexpr vt::Table<Torus> table{"vt-torus", outlets, rows, vt::inlet_numbers};
 }  // namespace
 
-VT_EXPORT int main() {
-    vt::setup(&torus_class, vt::creator<torus_new>(), nullptr, sizeof(Torus), {vt::LIST});
-    vt::add_bang<torus_bang>();
-    vt::addmess(vt::method<vt::reset_message<positions>>(), "reset", vt::LIST);
-    vt::addmess(vt::method<vt::set_message<positions>>(), "set", vt::LIST);
-    vt::addmess(vt::method<vt::value<&Torus::cr, vt::bang<torus_bang>>>(), "cr", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Torus::x, vt::bang<torus_bang>>>(), "x", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::value<&Torus::y, vt::bang<torus_bang>>>(), "y", vt::OPT_FLOAT);
-    vt::addmess(vt::method<vt::om<Torus>>(), "om", vt::OPT_INT);
-    vt::addmess(vt::assist_method<help>(), "assist", vt::ASSIST);
-    vt::banner("vt-torus");
-    return 0;
-}
+VT_MAIN(table, torus_step)

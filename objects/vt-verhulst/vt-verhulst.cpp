@@ -5,24 +5,16 @@ namespace {
 
 using family::Map1DRecord;
 
-void verhulst_step(Map1DRecord* x) {
-    const double growth = (x->x * x->lambda) * (1 - x->x);
+constexpr auto verhulst_step = [](auto* x) {
+    const auto growth = (x->x * x->lambda) * (1 - x->x);
     x->x = growth + x->x;
-}
-
-constexpr double defaults[] = {0.5, 2.89f};
-constexpr const char* outlet_texts[] = {
-    "(float) verhulst    e         c            h              o",
 };
-constexpr family::Map1D<Map1DRecord> verhulst{"vt-verhulst",
-                                              verhulst_step,
-                                              family::map1d_positions,
-                                              defaults,
-                                              {family::map1d_inlet_text, outlet_texts}};
 
+constexpr auto rows = family::map1d_rows<Map1DRecord>(
+    0.5, vt::param(VT_FIELD(Map1DRecord, lambda), 2.89f).at(1).slider(1.5, 3, 0.001).text("the growth rate"));
+constexpr auto outlets =
+    family::map1d_outlet<Map1DRecord>("(float) verhulst    e         c            h              o");
+constexpr vt::Table<Map1DRecord> table{"vt-verhulst", outlets, rows, family::map1d_inlet_text};
 }  // namespace
 
-VT_EXPORT int main() {
-    family::Map1DClass<Map1DRecord, verhulst>::define();
-    return 0;
-}
+VT_MAIN(table, verhulst_step)
