@@ -550,6 +550,33 @@ bool read_slider(Reader& r, const std::string& rest) {
     return true;
 }
 
+bool read_kind(Reader& r, const std::string& rest) {
+    const std::pair<const char*, Kind> kinds[] = {
+        {"map", Kind::map}, {"flow", Kind::flow}, {"driven", Kind::driven}, {"sequence", Kind::sequence}};
+    for (const auto& [name, kind] : kinds)
+        if (rest == name) {
+            r.f.kind = kind;
+            r.f.kind_given = true;
+            return true;
+        }
+    return r.fail("kind is map, flow, driven or sequence, not \"" + rest + "\"");
+}
+
+// VALUE [ERROR] | SOURCE: the largest exponent at the first preset.
+bool read_exponent(Reader& r, const std::string& rest) {
+    std::string numbers, source;
+    split(rest, numbers, source);
+    std::istringstream words(numbers);
+    Exponent& e = r.f.exponent;
+    std::string tail;
+    if (!(words >> e.value) || !std::isfinite(e.value) || (!(words >> e.error) && !words.eof()) ||
+        !std::isfinite(e.error) || e.error < 0 || words >> tail || source.empty())
+        return r.fail("exponent needs its value, an error bar if it has one, and its source after a |");
+    e.given = true;
+    e.source = source;
+    return true;
+}
+
 struct Key {
     const char* name;
     Read read;
@@ -569,6 +596,7 @@ const Key keys[] = {
     {"still", read_still},       {"gallery", read_gallery},
     {"caption", read_caption},   {"see", read_see},
     {"calls", read_calls},       {"slider", read_slider},
+    {"kind", read_kind},         {"exponent", read_exponent},
 };
 
 // The next line of at most max_line bytes, within max_file bytes of the
@@ -587,6 +615,12 @@ bool next_line(std::istream& in, std::string& line, std::size_t& total, bool& ov
         line += static_cast<char>(c);
     }
     return any;
+}
+
+void guess_kind(Facts& f) {
+    bool ints = !f.outlets.empty();
+    for (const OutletFact& o : f.outlets) ints = ints && o.is_int;
+    f.kind = ints ? Kind::sequence : !f.time.given ? Kind::map : f.time.clock ? Kind::driven : Kind::flow;
 }
 
 // The checks that need the whole file.
@@ -619,6 +653,7 @@ bool finish(Reader& r, const std::string& facts_file) {
         f.outlets[k].hi = r.ranges[k].hi;
     }
     if (f.count && f.plot) return fail("count and plot do not go together");
+    if (!f.kind_given) guess_kind(f);
     if (f.title.empty() || f.about.empty()) return fail("needs a title and an about line");
     for (Slider& s : f.sliders) {
         if (r.tabled()) break;  // the table's, checked when the class was made
@@ -721,6 +756,26 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
 
 bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
 
+const char* kind_name(Kind k) {
+    switch (k) {
+    case Kind::flow: return "flow";
+    case Kind::driven: return "driven";
+    case Kind::sequence: return "sequence";
+    case Kind::map: break;
+    }
+    return "map";
+}
+
+const char* kind_group(Kind k) {
+    switch (k) {
+    case Kind::flow: return "flows";
+    case Kind::driven: return "driven flows";
+    case Kind::sequence: return "sequences";
+    case Kind::map: break;
+    }
+    return "maps";
+}
+
 bool default_of(const Facts& f, const std::string& selector, double& out) {
     for (const std::vector<SetPosition>* list : {&f.positions, &f.defaults})
         for (const SetPosition& p : *list)
@@ -799,6 +854,7 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
     if (!cls) return false;
     if (facts_file.empty()) {
         if (cls->has_parameters) from_parameters(*cls, f);
+        guess_kind(f);
         return true;
     }
     std::ifstream in(facts_file);

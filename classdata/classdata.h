@@ -87,6 +87,20 @@ struct Slider {
     std::string text;  // the default as the page shows and sends it: the shortest text of its value
 };
 
+// A published (or computed) largest Lyapunov exponent at the first preset:
+// per step for a map, per unit of time for a flow; error 0 where the source
+// gives none.
+struct Exponent {
+    bool given = false;
+    double value = 0, error = 0;
+    std::string source;  // where it comes from
+};
+
+// What sort of system a class is, for the listings: its group.
+enum class Kind { map, flow, driven, sequence };
+const char* kind_name(Kind k);   // "map", "flow", "driven", "sequence"
+const char* kind_group(Kind k);  // "maps", "flows", "driven flows", "sequences"
+
 struct Facts {
     std::string name;
     bool generic = true;  // no facts file
@@ -123,6 +137,12 @@ struct Facts {
     // library may round otherwise (sin, cos, exp): none, and the orbit is
     // the same to the bit wherever it runs.
     std::vector<std::string> calls;
+    // Its group; without a kind line, a class with int outlets is a sequence,
+    // one with a time step a flow (driven when the step advances a clock too),
+    // any other a map.
+    Kind kind = Kind::map;
+    bool kind_given = false;
+    Exponent exponent;
 };
 
 // What a facts file may hold: its lines at most max_line bytes, the whole at

@@ -51,6 +51,7 @@ TEST(ClassData, EveryClassHasFactsBesideItsPlugin) {
         // Either the state is described or the class says why it cannot be.
         EXPECT_NE(f.state.empty(), f.stateless.empty()) << name;
         EXPECT_FALSE(f.gallery.empty()) << name;  // make demo draws it
+        EXPECT_TRUE(f.kind_given) << name;        // vt list groups it
         EXPECT_FALSE(f.caption.empty()) << name;  // and says what it shows
     }
 }
@@ -290,6 +291,12 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"defaults a=1.4\n", "defaults restates vt-henon's table"},
         {"arg a b | the parameters (default 1.4 0.3)\n", "the default comes from vt-henon's table"},
         {"arg a ... b | the parameters\n", ""},
+        {"kind bird\n", "kind is map, flow, driven or sequence, not \"bird\""},
+        {"exponent 0.42 | a book\n", ""},
+        {"exponent 0.42 0.001 | computed here\n", ""},
+        {"exponent 0.42\n", "exponent needs its value, an error bar if it has one, and its source"},
+        {"exponent 0.42 -1 | a book\n", "exponent needs its value"},
+        {"exponent fast | a book\n", "exponent needs its value"},
         {"msg a 1.2 | a, differently := the argument\n", ""},
     };
     for (const auto& [name, text, list] :

@@ -268,12 +268,21 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         // The nearest names, for every command that takes a class.
         {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, vt-lorenz.e?"}},
         {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
-        // list: descriptions, broken plug-ins beside the others.
+        // list: descriptions by group, broken plug-ins beside the others, data.
         {{"list", "-l"},
          "",
          0,
-         {"vt-lorenz           the Lorenz flow\n", "vt-collatz          Collatz sequences\n"},
+         {"maps\nvt-baker ", "\n\nflows\nvt-henon-heilles ", "vt-lorenz           the Lorenz flow\n",
+          "\n\nsequences\nvt-collatz          Collatz sequences\n"},
          {}},
+        {{"list", "--json"},
+         "",
+         0,
+         {"[\n  {\"name\": \"vt-baker\", \"kind\": \"map\"",
+          "{\"name\": \"vt-lorenz\", \"kind\": \"flow\", \"title\": \"the Lorenz flow\", \"dimension\": 3, "
+          "\"outlets\": [{\"label\": \"x\", \"int\": false, \"range\": [-43, 48]}"},
+         {}},
+        {{"list", "-l", "--json"}, "", 2, {}, {"-l and --json do not go together"}},
         {{"--path", junk_dir, "list"},
          "",
          0,
