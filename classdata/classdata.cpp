@@ -121,13 +121,18 @@ host::ClassDef* read_class(const std::string& name, const host::SearchPath& path
 }
 
 // A parameter's example: the value three quarters along its slider, on a
-// step, or its default.
+// step and with as many decimals as the step, or its default.
 std::string example_of(const host::ClassDef::Value& p) {
-    if (p.step > 0) {
-        const double k = std::round((p.hi - p.lo) * 0.75 / p.step);
-        return short_text(std::min(p.hi, p.lo + k * p.step));
-    }
-    return short_text(p.value);
+    if (!(p.step > 0)) return short_text(p.value);
+    const double k = std::round((p.hi - p.lo) * 0.75 / p.step);
+    const std::string step = short_text(p.step);
+    const std::size_t dot = step.find('.');
+    const int decimals = dot == std::string::npos || step.find('e') != std::string::npos
+                             ? 0
+                             : static_cast<int>(step.size() - dot - 1);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::min(p.hi, p.lo + k * p.step));
+    return short_text(std::strtod(text, nullptr));
 }
 
 // What the class's table says: positions, defaults, state, time step,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed tree: tests/install.sh SOURCE BUILD VERSION CLASSES CASE
 #   moved     install into a temporary prefix, move it, and use vt from there
-#   example   build examples/vt-standard against the moved prefix by both
+#   example   build examples/vt-bogdanov against the moved prefix by both
 #             routes of its README, as written, and run it through vt
 #   embed     build examples/embed against the moved prefix through pkg-config
 #             and run it: two instances with two sinks through vt/embed.h
@@ -78,30 +78,30 @@ example)
   blocks=$tmp/blocks
   mkdir -p "$blocks"
   awk -v dir="$blocks" '/^```sh$/ { n++; on = 1; next } /^```$/ { on = 0; next }
-                        on { print > (dir "/" n) }' "$src/examples/vt-standard/README.md"
-  [ -f "$blocks/3" ] || fail "examples/vt-standard/README.md: not three sh blocks"
+                        on { print > (dir "/" n) }' "$src/examples/vt-bogdanov/README.md"
+  [ -f "$blocks/3" ] || fail "examples/vt-bogdanov/README.md: not three sh blocks"
   sed -i "s|/usr/local|$prefix|g" "$blocks"/*
-  input=$'bang\nbang\nk 5\nbang\nset 3 0.1 1.2\nbang\nom 1\np 0.5\nreset\nbang'
+  input=$'bang\nbang\nk 1.5\nbang\nset 0.3 0 0.001 1.2 0.1\nbang\nom 1\nm 0.2\nreset\nbang'
   first=""
   for route in 1 2; do
     dir=$tmp/route-$route
-    cp -r "$src/examples/vt-standard" "$dir"
+    cp -r "$src/examples/vt-bogdanov" "$dir"
     rm -rf "$dir/build"
     (cd "$dir" && PATH=$prefix/bin:$PATH bash -e "$blocks/$route") >"$tmp/log" 2>&1 ||
       { cat "$tmp/log" >&2; fail "route $route of the example's README: $(cat "$blocks/$route")"; }
-    [ -f "$dir/build/vt-standard.facts" ] || fail "route $route: no vt-standard.facts beside the plug-in"
+    [ -f "$dir/build/vt-bogdanov.facts" ] || fail "route $route: no vt-bogdanov.facts beside the plug-in"
     out=$(cd "$dir" && PATH=$prefix/bin:$PATH bash -e "$blocks/3" 2>&1); status=$?
     expect "route $route: the README's check and run" 0 $status
-    grep -q '^vt-standard.*ok' <<<"$out" || fail "route $route: vt check said [$out]"
-    grep -qx '1 0.25' <<<"$out" && grep -qx '0 0.5' <<<"$out" || fail "route $route: the bang sent [$out]"
-    run=$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" run vt-standard <<<"$input" 2>/dev/null)
-    expect "route $route: the first bang sends the defaults" $'1 0.25\n0 0.5' "$(head -2 <<<"$run")"
-    # p = 0.25 + 0.9716354 sin 0.5, theta = 0.5 + p: the second bang.
-    awk 'NR == 3 { if (($2 - 0.71582682) ^ 2 > 1e-12) exit 1 } NR == 4 { if (($2 - 1.21582682) ^ 2 > 1e-12) exit 1 }' \
+    grep -q '^vt-bogdanov.*ok' <<<"$out" || fail "route $route: vt check said [$out]"
+    grep -qx '1 0' <<<"$out" && grep -qx '0 0.1' <<<"$out" || fail "route $route: the bang sent [$out]"
+    run=$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" run vt-bogdanov <<<"$input" 2>/dev/null)
+    expect "route $route: the first bang sends the defaults" $'1 0\n0 0.1' "$(head -2 <<<"$run")"
+    # y = 1.2 x (x - 1) = -0.108, x = 0.1 + y = -0.008: the second bang.
+    awk 'NR == 3 { if (($2 + 0.108) ^ 2 > 1e-12) exit 1 } NR == 4 { if (($2 + 0.008) ^ 2 > 1e-12) exit 1 }' \
       <<<"$run" || fail "route $route: the second bang is not one step of the map: [$run]"
     [ -z "$first" ] && first=$run
     expect "route $route: the same as the other route" "$first" "$run"
-    expect "route $route: vt info" "vt-standard: the standard map" "$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" info vt-standard | head -1)"
+    expect "route $route: vt info" "vt-bogdanov: the Bogdanov map" "$(cd "$dir" && VT_PATH=build "$prefix/bin/vt" info vt-bogdanov | head -1)"
   done
   ;;
 embed)
