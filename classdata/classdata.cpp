@@ -567,16 +567,29 @@ bool read_kind(Reader& r, const std::string& rest) {
     return r.fail("kind is map, flow, driven or sequence, not \"" + rest + "\"");
 }
 
-// VALUE [ERROR] | SOURCE: the largest exponent at the first preset.
+// VALUE [ERROR] [steps N] | SOURCE: the largest exponent at the first preset.
 bool read_exponent(Reader& r, const std::string& rest) {
     std::string numbers, source;
     split(rest, numbers, source);
     std::istringstream words(numbers);
     Exponent& e = r.f.exponent;
-    std::string tail;
-    if (!(words >> e.value) || !std::isfinite(e.value) || (!(words >> e.error) && !words.eof()) ||
-        !std::isfinite(e.error) || e.error < 0 || words >> tail || source.empty())
+    std::vector<std::string> w;
+    for (std::string each; words >> each;) w.push_back(each);
+    auto number = [](const std::string& t, double& out) {
+        char* end = nullptr;
+        out = std::strtod(t.c_str(), &end);
+        return !t.empty() && *end == 0 && std::isfinite(out);
+    };
+    double steps = 1e6;
+    if (w.size() >= 2 && w[w.size() - 2] == "steps") {
+        if (!number(w.back(), steps) || steps < 1000 || steps > 1e10 || steps != std::trunc(steps))
+            return r.fail("exponent ... steps needs a whole number of steps from 1000 to 10^10");
+        w.resize(w.size() - 2);
+    }
+    if (w.empty() || w.size() > 2 || !number(w[0], e.value) || (w.size() == 2 && !number(w[1], e.error)) ||
+        e.error < 0 || source.empty())
         return r.fail("exponent needs its value, an error bar if it has one, and its source after a |");
+    e.steps = static_cast<long>(steps);
     e.given = true;
     e.source = source;
     return true;

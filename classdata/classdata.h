@@ -93,7 +93,8 @@ struct Slider {
 struct Exponent {
     bool given = false;
     double value = 0, error = 0;
-    std::string source;  // where it comes from
+    long steps = 1000000;  // the steps an estimate takes to match it, after 1000 of transient
+    std::string source;    // where it comes from
 };
 
 // What sort of system a class is, for the listings: its group.

@@ -297,6 +297,9 @@ TEST(ClassData, RefusesWhatWouldMisleadATool) {
         {"exponent 0.42\n", "exponent needs its value, an error bar if it has one, and its source"},
         {"exponent 0.42 -1 | a book\n", "exponent needs its value"},
         {"exponent fast | a book\n", "exponent needs its value"},
+        {"exponent 0.42 steps 4000000 | a book\n", ""},
+        {"exponent 0.42 0.01 steps 4e6 | a book\n", ""},
+        {"exponent 0.42 steps 2.5 | a book\n", "steps needs a whole number of steps"},
         {"msg a 1.2 | a, differently := the argument\n", ""},
     };
     for (const auto& [name, text, list] :

@@ -1,6 +1,7 @@
 // Every class whose class data gives its largest Lyapunov exponent (published,
 // or computed here with an error bar) matches it: vt lyapunov's estimate at
-// the class's first preset, 10^6 steps after the transient, within 1 % (2 %
+// the class's first preset, 10^6 steps after the transient unless the class
+// data asks for more, within 1 % (2 %
 // where the exponent is below 0.05), per step for a map and per unit of
 // time for a flow.
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ TEST(Exponents, EveryClassMatchesItsClassData) {
                 continue;
             }
             vt::explore::Options o;
+            o.steps = m->facts.exponent.steps;
             if (!vt::explore::lyapunov(*cls, m->facts, {m->name, {}, first->messages}, o, m->result,
                                        m->error))
                 m->error = m->error.empty() ? "no estimate" : m->error;
