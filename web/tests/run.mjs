@@ -66,7 +66,8 @@ const presetOf = (c) => (c.presets[0] ? c.presets[0].name : '');
 
 // ---- what the classes call ---------------------------------------------------------
 // The class data's calls, which the page states, are the C library functions
-// of sin, cos and exp that the native plug-in imports (sincos is both).
+// of sin, cos, tan, exp, tanh and log that the native plug-in imports
+// (sincos is both sin and cos).
 await report.group('calls', async () => {
   for (const c of classes) {
     const so = path.join(opts.plugins, `${c.name}.so`);
@@ -74,7 +75,7 @@ await report.group('calls', async () => {
     const found = new Set();
     for (const [, fn] of names.matchAll(/\s(\w+)@/g)) {
       if (fn === 'sincos') found.add('sin').add('cos');
-      else if (['sin', 'cos', 'exp'].includes(fn)) found.add(fn);
+      else if (['sin', 'cos', 'tan', 'exp', 'tanh', 'log'].includes(fn)) found.add(fn);
     }
     const want = [...found].sort().join(' ');
     const have = [...c.calls].sort().join(' ');
