@@ -528,11 +528,13 @@ bool read_see(Reader& r, const std::string& rest) {
 bool read_calls(Reader& r, const std::string& rest) {
     std::istringstream words(rest);
     for (std::string fn; words >> fn;) {
-        if (fn != "sin" && fn != "cos" && fn != "exp")
-            return r.fail("calls names sin, cos or exp, not " + fn);
+        const char* known[] = {"sin", "cos", "tan", "exp", "tanh", "log"};
+        if (std::find(std::begin(known), std::end(known), fn) == std::end(known))
+            return r.fail("calls names sin, cos, tan, exp, tanh or log, not " + fn);
         r.f.calls.push_back(fn);
     }
-    if (r.f.calls.empty()) return r.fail("calls needs the functions the step calls: sin, cos or exp");
+    if (r.f.calls.empty())
+        return r.fail("calls needs the functions the step calls: sin, cos, tan, exp, tanh, log");
     return true;
 }
 

@@ -135,8 +135,8 @@ struct Facts {
     std::vector<std::string> see;  // related classes, for "see also"
     std::vector<Slider> sliders;   // the page's parameters
     // The C library's functions that the step calls and that another C
-    // library may round otherwise (sin, cos, exp): none, and the orbit is
-    // the same to the bit wherever it runs.
+    // library may round otherwise (sin, cos, tan, exp, tanh, log): none, and
+    // the orbit is the same to the bit wherever it runs.
     std::vector<std::string> calls;
     // Its group; without a kind line, a class with int outlets is a sequence,
     // one with a time step a flow (driven when the step advances a clock too),
