@@ -3,6 +3,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_ARGS ?=
+# Folders of objects of your own, built with the tree's into every host (a
+# vt-<class> folder, or one holding them); kept for later builds, as CMake keeps it.
+OBJECTS ?=
+OBJECTS_ARG = $(if $(OBJECTS),-DVT_EXTRA_OBJECTS='$(OBJECTS)')
 # The folder that holds the Pd library vt; when empty, make install chooses
 # the one Debian's Pd searches for PREFIX, make install-pd ~/.local/lib/pd/extra.
 PD_EXTRA ?=
@@ -19,7 +23,7 @@ setup:
 	@scripts/setup base pd
 
 configure: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
 
 # One line of progress that fits the terminal; the output of a test only when
 # it fails. The site is built first where the web group is installed (its
@@ -78,7 +82,7 @@ web:
 	@scripts/setup web
 	@$(EMSCRIPTEN_ENV) cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVT_WEB_SITE=$(abspath $(BUILD))/web \
 	  -DCMAKE_TOOLCHAIN_FILE=$$($(EMSCRIPTEN_ENV) em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
-	  $(CMAKE_ARGS) >/dev/null
+	  $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # A bang and a 10^6-point density picture in Chromium against native vt, on one core.
@@ -91,7 +95,7 @@ clean:
 
 # Every target, one line each (a test checks that none is missing).
 help:
-	@echo "make              build the host library, the plug-ins (build/plugins), vt (build/bin) and the Pd library (build/pd/vt)"
+	@echo "make              build the host library, the plug-ins (build/plugins), vt (build/bin) and the Pd library (build/pd/vt); OBJECTS=DIR adds objects of your own"
 	@echo "make test         build and run every test: one line of progress, a test's output only when it fails"
 	@echo "make demo         show the objects at work through vt: orbits, sounds in build/sound, pictures in build/gallery"
 	@echo "make install      install into PREFIX (default /usr/local), stripped, under DESTDIR if given; PD_EXTRA: the Pd library's folder"
@@ -99,7 +103,7 @@ help:
 	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
 	@echo "make dist-sc      the SuperCollider UGens, class files and help as a zip for an extension folder, in build/"
 	@echo "make gallery      redraw the pictures in docs/ that head the README"
-	@echo "make web          the page with every object in WebAssembly, as a static site in build/web"
+	@echo "make web          the page with every object in WebAssembly, as a static site in build/web (OBJECTS=DIR as for make)"
 	@echo "make bench-web    a bang and a density picture in Chromium against native (build/bench-web.json)"
 	@echo "make setup        install the Debian packages the build needs (scripts/setup base pd)"
 	@echo "make configure    run CMake into BUILD (default build), with CMAKE_ARGS"
@@ -167,7 +171,7 @@ bench:
 .PHONY: bench-python
 bench-python:
 	@scripts/setup base python
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
 	@if cmake --build $(BUILD) --target help | grep bench-python >/dev/null; then \
 	  cmake --build $(BUILD) -j $(JOBS) --target bench-python; \
 	else echo "make bench-python: the Python module is not built (scripts/setup python)"; fi
@@ -193,6 +197,6 @@ ONLY ?=
 .PHONY: bench-sc
 bench-sc:
 	@scripts/setup base pd sc
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_sc
 	@$(BUILD)/bin/vt_bench_sc $(if $(ONLY),'$(ONLY)')

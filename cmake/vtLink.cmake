@@ -31,6 +31,9 @@ function(vt_linked_object name out)
     target_compile_features(${lib} PRIVATE cxx_std_20)
     target_compile_options(${lib} PRIVATE ${VT_OBJECT_OPTIONS})
     target_compile_definitions(${lib} PRIVATE ${VT_STAMP} VT_EXPORT= main=${renamed})
+    if(VT_OBJECT_INCLUDE_DIR)
+      target_include_directories(${lib} PRIVATE ${VT_OBJECT_INCLUDE_DIR})
+    endif()
   endif()
   set(${out} ${lib} PARENT_SCOPE)
 endfunction()
@@ -55,8 +58,14 @@ function(vt_link_objects target)
   endforeach()
   set(table ${CMAKE_CURRENT_BINARY_DIR}/${target}-linked-classes.cpp)
   string(REPLACE ";" "|" classes "${arg_CLASSES}")
+  set(dirs "")
+  foreach(name ${arg_CLASSES})
+    get_property(dir GLOBAL PROPERTY VT_OBJECT_DIR_${name})
+    list(APPEND dirs ${dir})
+  endforeach()
+  string(REPLACE ";" "|" dirs "${dirs}")
   add_custom_command(OUTPUT ${table}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${table} -DCLASSES=${classes} -DSOURCE=${PROJECT_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${table} -DCLASSES=${classes} -DDIRS=${dirs} -DSOURCE=${PROJECT_SOURCE_DIR}
       -DTARGET=${target} -P ${VT_LINK_TABLE_SCRIPT}
     DEPENDS ${VT_LINK_TABLE_SCRIPT} ${facts_files}
     COMMENT "Writing the table of the classes linked into ${target}" VERBATIM)
