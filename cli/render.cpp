@@ -94,7 +94,7 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
     p.finish.dc_hz = o.dc_hz;
     if (o.dc_block && o.dc_hz > p.samplerate)
         fail(USAGE,
-             "--dc-block " + explore::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
+             "--dc-block " + host::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
     p.finish.fade = std::llround(o.fade_ms * p.samplerate / 1000);
     if (!audio::format_of(o.out, p.format, error) || !files::writable(o.out, error)) fail(USAGE, error);
     p.timed = o.at;
@@ -192,14 +192,14 @@ int render_file(const Options& o, Plan& p) {
     if (!ok) {
         file.abort();
         if (overflow)
-            fail(USAGE, "--gain " + explore::number_text(p.gain) +
+            fail(USAGE, "--gain " + host::number_text(p.gain) +
                             ": the samples pass the range of a float (3.4e38); nothing written");
         if (write_error.empty()) fail(USAGE, error);
         fail(IO, "write error: " + write_error);
     }
     if (!file.commit(error)) fail(IO, "write error: " + error);
     if (clipping && peak > 1)
-        say(o.out + ": the samples reach " + explore::number_text(static_cast<double>(peak)) +
+        say(o.out + ": the samples reach " + host::number_text(static_cast<double>(peak)) +
             " and this format clips at 1: try --normalize or --gain");
     return OK;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "density.h"
+#include "host/limits.h"
 #include "work.h"
 
 namespace vt::explore {
@@ -524,12 +525,13 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
         error = "a picture is 1 to " + std::to_string(max_side) + " pixels a side";
         return nullptr;
     }
-    if (task.points == 0 || task.points < -1 || task.transient < -1 || task.points > 4000000000LL) {
-        error = "a picture has 1 to 4000000000 points after a transient of 0 or more";
+    if (task.points == 0 || task.points < -1 || task.transient < -1 || task.points > limits::points) {
+        error = "a picture has 1 to " + std::to_string(limits::points) + " points after a transient of 0 or more";
         return nullptr;
     }
-    if (task.orbits < 1 || task.orbits > 4096 || task.threads < 1) {
-        error = "a density picture has 1 to 4096 orbits, drawn by 1 thread or more";
+    if (task.orbits < 1 || task.orbits > limits::orbits || task.threads < 1) {
+        error = "a density picture has 1 to " + std::to_string(limits::orbits) +
+                " orbits, drawn by 1 thread or more";
         return nullptr;
     }
     if (!check_range(task, error)) return nullptr;

@@ -70,6 +70,10 @@ protected:
 
 // The handler bound to a selector (the first, if bound twice), nullptr when there is none.
 const Handler* find_message(const ClassDef& cls, const Symbol* selector);
+// Whether the class binds the selector as a message of one float (FLOAT or
+// OPT_FLOAT; call.h has the code checks themselves); else false with the
+// reason: `vt-henon: "om" is not a message that takes one float`.
+bool takes_float(const ClassDef& cls, std::string_view selector, std::string& error);
 
 // ---- plug-ins --------------------------------------------------------------
 

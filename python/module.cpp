@@ -32,6 +32,7 @@
 #include "explore/search.h"
 #include "explore/work.h"
 #include "host/embed.h"
+#include "host/number.h"
 #include "audio/render.h"
 
 namespace py = pybind11;
@@ -113,7 +114,7 @@ std::string atom_of(const py::handle& v, bool line = false) {
         return std::to_string(n);
     }
     if (py::isinstance<py::float_>(v)) {
-        std::string s = explore::number_text(py::cast<double>(v));
+        std::string s = host::number_text(py::cast<double>(v));
         if (s.find_first_of(".eEn") == std::string::npos) s += ".";
         return s;
     }
@@ -557,7 +558,7 @@ explore::Options options_of(const Loaded& l, long long steps, long long transien
     for (const py::handle& item : items) {
         auto [selector, value] = py::cast<std::pair<std::string, double>>(item);
         std::string error;
-        if (!explore::takes_float(*l.cls, selector, error)) refuse(error);
+        if (!host::takes_float(*l.cls, selector, error)) refuse(error);
         o.fixed.push_back({selector, value});
     }
     return o;
@@ -597,7 +598,7 @@ explore::SweepTask sweep_task(const Loaded& l, const std::string& msg, double lo
     if (!std::isfinite(lo) || !std::isfinite(hi)) refuse("sweep needs finite values for lo and hi");
     if (points < 1) refuse("points needs at least 1");
     std::string error;
-    if (!explore::takes_float(*l.cls, msg, error)) refuse(error);
+    if (!host::takes_float(*l.cls, msg, error)) refuse(error);
     return {msg, lo, hi, points};
 }
 
@@ -656,7 +657,7 @@ explore::PlaneTask plane_task(const Loaded& l, const std::string& a_msg, std::pa
         if (c != 'A' && c != 'B') refuse("sequence takes the letters A and B only, e.g. AB or AABAB");
     task.sequence = sequence;
     std::string error;
-    if (!explore::takes_float(*l.cls, a_msg, error) || !explore::takes_float(*l.cls, b_msg, error))
+    if (!host::takes_float(*l.cls, a_msg, error) || !host::takes_float(*l.cls, b_msg, error))
         refuse(error);
     return task;
 }
@@ -907,7 +908,7 @@ PYBIND11_MODULE(_vt, m) {
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
     m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,
           "Seconds for n bangs through the host into a counting sink (the benchmarks' floor).");
-    m.def("number_text", &explore::number_text, "v"_a,
+    m.def("number_text", &host::number_text, "v"_a,
           "The shortest text that reads back as the same double.");
     m.def(
         "search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,
