@@ -32,31 +32,6 @@ struct Counter {
     ~Counter() { flush(); }
 };
 
-// Bangs transient times, then `points` points of outlets ax against ay; ax
-// == ay plots the outlet's next value against its value.
-template <class Add>
-void walk(Instance& inst, long long transient, long long points, int ax, int ay, Tally& tally, Add&& add) {
-    Counter count{tally};
-    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-    const std::vector<double>& v = inst.values();
-    if (ax == ay) {
-        inst.bang();
-        count.bang();
-        double prev = v[static_cast<std::size_t>(ax)];
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            const double next = v[static_cast<std::size_t>(ax)];
-            add(prev, next);
-            prev = next;
-        }
-    } else {
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            add(v[static_cast<std::size_t>(ax)], v[static_cast<std::size_t>(ay)]);
-        }
-    }
-}
-
 std::string grouped(std::uint64_t n) {
     std::string s = std::to_string(n);
     for (int k = static_cast<int>(s.size()) - 3; k > 0; k -= 3) s.insert(static_cast<std::size_t>(k), ",");
@@ -141,17 +116,18 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         report.work_seconds +=
             run_pieces(orbits, task.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
                 Extent& e = parts[static_cast<std::size_t>(k)];
+                Counter count{tally};
                 if (keep) {
                     std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
                     xy.reserve(static_cast<std::size_t>(share(k)) * 2);
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
                          [&](double x, double y) {
                              e.add(x, y);
                              xy.push_back(x);
                              xy.push_back(y);
                          });
                 } else {
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
                          [&e](double x, double y) { e.add(x, y); });
                 }
             });
@@ -188,7 +164,8 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
             if (passes == 2)
                 tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1),
                                 std::memory_order_relaxed);
-            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+            Counter count{tally};
+            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
                  [&h](double x, double y) { h.add(x, y); });
         });
     insts.clear();
@@ -423,12 +400,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     // One column: its instance banged transient times, then points values of the outlet.
     auto column = [&](Instance& inst, Tally& tally, auto&& add) {
         Counter count{tally};
-        for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-        const std::vector<double>& v = inst.values();
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            add(v[static_cast<std::size_t>(outlet)]);
-        }
+        walk_values(inst, transient, points, outlet, count, add);
     };
     double y0 = task.y0, y1 = task.y1;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);

@@ -19,31 +19,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bang k sends values[k] (the last one once past the end), or k itself.
+// An object whose bang k sends values[k] (the last one once past the end),
+// or k itself, through the sink the voice hands back.
 struct Counter {
     explicit Counter(std::vector<double> sent = {}) : values(std::move(sent)) {}
+    Object object{nullptr, this};
     std::vector<double> values;
     int bangs = 0;
     std::vector<std::string> posts;
-    audio::Voice* voice = nullptr;
-    static void bang(void* c) {
-        auto* s = static_cast<Counter*>(c);
+    embed::Sink sink;
+    static void bang(Object* o) {
+        auto* s = static_cast<Counter*>(o->host);
         const std::size_t k = static_cast<std::size_t>(s->bangs++);
-        s->voice->receive(
-            0, s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
+        s->sink.on_float(s->sink.context, o, 0,
+                         s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
     }
     static void post(void* c, const char* line) { static_cast<Counter*>(c)->posts.push_back(line); }
 };
 
 // n samples of the counter at freq / samplerate = ratio, through blocks of 64.
 std::vector<float> run(audio::Interp interp, double ratio, int n, Counter& c) {
-    audio::Voice v(1, {&c, Counter::bang, Counter::post}, "test~");
-    c.voice = &v;
+    audio::Voice v(1, "test~", {&c, Counter::post});
+    c.sink = v.attach(&c.object, Counter::bang, nullptr);
     v.set_interp(interp);
+    v.set_freq(static_cast<float>(ratio * 48000));
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int at = 0; at < n; at += 64) {
         float* o = out.data() + at;
-        v.process(std::min(64, n - at), nullptr, static_cast<float>(ratio * 48000), 48000, &o);
+        v.process(std::min(64, n - at), nullptr, 48000, &o);
     }
     return out;
 }
@@ -338,7 +341,8 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         const char* says;
     } cases[] = {
         {{"vt-lorenz", "--outlets", "3"}, "has outlets 0 to 2"},
-        {{"vt-lorenz", "--outlets", "0,x"}, "has outlets 0 to 2"},
+        {{"vt-lorenz", "--outlets", "0,x"}, "x is not an outlet number"},
+        {{"vt-lorenz", "--outlets", "2,1,3"}, "--outlets 2,1,3: 3 is not an outlet of vt-lorenz, which has outlets 0 to 2"},
         {{"vt-lorenz", "--freq", "fast"}, "--freq fast: not a number"},
         {{"vt-lorenz", "--interp", "spline"}, "none, linear or cubic"},
         {{"vt-lorenz", "--samples", "-4"}, "not a count"},
@@ -352,7 +356,9 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         {{"vt-lorenz", "-m", "nosuch 1"}, "no method"},
         {{"vt-lorenz", "--at", "100 nosuch"}, "--at 100 nosuch: "},
         {{"vt-lorenz", "--at", "reset"}, "give the sample, then the message"},
-        {{"vt-lorenz", "-m", "interp 3"}, "interp takes 0"},
+        {{"vt-lorenz", "-m", "interp 3"}, "vt-lorenz: \"interp 3\": interp takes 0 (none), 1 (linear) or 2 (cubic)"},
+        {{"vt-lorenz", "-m", "interp linear"}, "interp takes 0 (none), 1 (linear) or 2 (cubic)"},
+        {{"vt-lorenz", "-m", "freq fast"}, "vt-lorenz: \"freq fast\": freq takes a number, the iteration frequency in Hz"},
         {{"vt-nosuch"}, "no vt-nosuch.so"},
     };
     for (const Case& c : cases) {
