@@ -163,6 +163,60 @@ TEST(Voice, SampleRule) {
     }
 }
 
+// The one rule of freq and interp, as every audio host applies it: a
+// message takes its first atom, a number, or is refused with one line and
+// changes nothing; an input that cannot refuse clamps.
+TEST(Voice, FreqAndInterpRule) {
+    const Atom none{};
+    const Atom i2 = embed::int_atom(2), i3 = embed::int_atom(3), f1 = embed::float_atom(1.0f),
+               half = embed::float_atom(1.5f), big = embed::float_atom(3e38f), word = embed::symbol_atom("fast"),
+               minus = embed::int_atom(-100);
+    struct Case {
+        const char* selector;
+        std::vector<Atom> atoms;
+        bool taken;
+        float freq;  // after it, from 440
+        audio::Interp interp;  // after it, from none
+    } cases[] = {
+        {"freq", {i2}, true, 2, audio::Interp::none},
+        {"freq", {big, word}, true, 3e38f, audio::Interp::none},
+        {"freq", {minus}, true, -100, audio::Interp::none},
+        {"freq", {}, false, 440, audio::Interp::none},
+        {"freq", {word}, false, 440, audio::Interp::none},
+        {"freq", {none}, false, 440, audio::Interp::none},
+        {"interp", {i2}, true, 440, audio::Interp::cubic},
+        {"interp", {f1, word}, true, 440, audio::Interp::linear},
+        {"interp", {i3}, false, 440, audio::Interp::none},
+        {"interp", {half}, false, 440, audio::Interp::none},
+        {"interp", {minus}, false, 440, audio::Interp::none},
+        {"interp", {word}, false, 440, audio::Interp::none},
+        {"interp", {}, false, 440, audio::Interp::none},
+    };
+    for (const Case& c : cases) {
+        audio::Voice v(1, "test~");
+        v.set_freq(440);
+        std::string error;
+        EXPECT_EQ(v.message(c.selector, c.atoms.data(), c.atoms.size(), error), c.taken) << c.selector;
+        EXPECT_EQ(v.freq(), c.freq) << c.selector;
+        EXPECT_EQ(v.interp(), c.interp) << c.selector;
+        if (!c.taken) {
+            EXPECT_EQ(error, std::string(c.selector) == "freq" ? audio::freq_refusal : audio::interp_refusal);
+        }
+    }
+    EXPECT_TRUE(audio::is_signal_message("freq") && audio::is_signal_message("interp"));
+    EXPECT_FALSE(audio::is_signal_message("interpolate"));
+    EXPECT_EQ(audio::freq_of(1e300), INFINITY);
+    EXPECT_EQ(audio::freq_of(-1e39), -INFINITY);
+    EXPECT_EQ(audio::freq_of(0.1), 0.1f);
+    EXPECT_TRUE(std::isnan(audio::freq_of(NAN)));
+    const std::pair<float, audio::Interp> inputs[] = {
+        {0, audio::Interp::none},   {0.99f, audio::Interp::none},   {1, audio::Interp::linear},
+        {1.5f, audio::Interp::linear}, {2, audio::Interp::cubic},   {7, audio::Interp::cubic},
+        {-3, audio::Interp::none},  {NAN, audio::Interp::none},     {INFINITY, audio::Interp::cubic},
+    };
+    for (const auto& [v, want] : inputs) EXPECT_EQ(audio::interp_input(v), want) << v;
+}
+
 // The fades: 0 at the first and last sample, rising as a raised cosine, 1
 // between; a fade longer than half the file meets in the middle.
 TEST(Finish, FadesAndPeakGains) {
