@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "frame/frame.h"
 #include "harness.h"
@@ -79,6 +80,22 @@ TEST(Parse, FloatsAreCorrectlyRoundedToSinglePrecision) {
     }
 }
 
+// Each value's text through printf as std::to_chars writes it, and through
+// number_text() or float_text().
+template <class T>
+void expect_printf_as_to_chars(const std::vector<T>& values) {
+    constexpr bool single = std::is_same_v<T, float>;
+    int differ = 0;
+    for (T v : values) {
+        char buf[64];
+        const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        const std::string got = host::number_text_by_printf(v, single);
+        if (got != expected && ++differ <= 10) ADD_FAILURE() << expected << " printed as " << got;
+        EXPECT_EQ(single ? host::float_text(static_cast<float>(v)) : host::number_text(v), expected);
+    }
+    EXPECT_EQ(differ, 0) << "of " << values.size();
+}
+
 // Where the C++ library has no floating-point to_chars (emscripten's), the
 // host prints numbers through printf and strtof or strtod: the same text. Every sign and
 // binade, at its ends (where the gaps to the neighbours differ) and in
@@ -100,14 +117,7 @@ TEST(Parse, FloatTextWithoutToCharsIsTheSame) {
         values.push_back(static_cast<float>(std::round(whole)));
     for (float v : {123456790528.0f, 2110287.75f, 1e10f, 9.999999e9f, 0.1f, 1.0f / 3, 16777216.0f})
         values.push_back(v);
-    int differ = 0;
-    for (float v : values) {
-        char buf[64];
-        const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        const std::string got = host::number_text_by_printf(v, true);
-        if (got != expected && ++differ <= 10) ADD_FAILURE() << expected << " printed as " << got;
-    }
-    EXPECT_EQ(differ, 0) << "of " << values.size();
+    expect_printf_as_to_chars(values);
 }
 
 // The same for doubles: each binade's ends and middle, whole numbers up to
@@ -133,15 +143,7 @@ TEST(Parse, DoubleTextWithoutToCharsIsTheSame) {
     for (double whole = 1; whole < 1e25; whole *= 1.37) values.push_back(std::round(whole));
     for (double v : {0.1, 1.0 / 3, 9007199254740993.0, 0x1p63, 1e22, 1e23, 5e-324, 2.6666666666666665, 0.0001})
         values.push_back(v);
-    int differ = 0;
-    for (double v : values) {
-        char buf[64];
-        const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        const std::string got = host::number_text_by_printf(v, false);
-        if (got != expected && ++differ <= 10) ADD_FAILURE() << expected << " printed as " << got;
-        EXPECT_EQ(host::number_text(v), expected);
-    }
-    EXPECT_EQ(differ, 0) << "of " << values.size();
+    expect_printf_as_to_chars(values);
     EXPECT_EQ(host::number_text(NAN), "nan");
     EXPECT_EQ(host::number_text(-HUGE_VAL), "-inf");
     EXPECT_EQ(host::message_number_text(static_cast<double>(0.1f)), "0.1");
