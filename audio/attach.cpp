@@ -5,9 +5,9 @@ namespace vt::audio {
 bool deliver(Voice& voice, Object* instance, const host::Message& m, std::string& error) {
     if (m.kind != host::Message::Kind::message || !is_signal_message(m.selector->name))
         return host::deliver(instance, m, error);
-    if (voice.message(m.selector->name, m.atoms.data(), m.atoms.size(), error)) return true;
-    error = host::class_of(instance)->name + ": \"" + host::message_text(m) + "\": " + error;
-    return false;
+    std::string why;
+    return voice.message(m.selector->name, m.atoms.data(), m.atoms.size(), why) ||
+           host::refuse(instance, m, why, error);
 }
 
 bool send(Voice& voice, Object* instance, std::string_view line, std::string& error) {

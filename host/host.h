@@ -177,6 +177,9 @@ std::string message_text(const Message& m);
 // (one line naming the object and the message) when nothing was delivered.
 bool deliver_any(Object* instance, const Message& m, std::string& error);
 bool refuse_bang(Object* instance, std::string& error);
+// Refuses a message for a reason of the caller's, in the words of every
+// refusal above: `vt-lorenz: "interp 5": <why>`, the message clipped. False.
+bool refuse(Object* instance, const Message& m, const std::string& why, std::string& error);
 
 // A bang is the common message: its dispatch is inline in the caller, one
 // test and one call.

@@ -298,7 +298,8 @@ int vt_run(int id, int n, double* out) {
     const std::size_t m = values.size();
     for (int k = 0; k < n; ++k) {
         inst.bang();
-        if (out) std::copy(values.begin(), values.end(), out + static_cast<std::size_t>(k) * m);
+        if (out)
+            for (std::size_t j = 0; j < m; ++j) out[static_cast<std::size_t>(k) * m + j] = values[j];
     }
     return n;
 }
