@@ -1,120 +1,121 @@
 #include "render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "audio/attach.h"
+#include "host/limits.h"
+#include "host/number.h"
+
 namespace vt::audio {
 namespace {
-
-bool is_signal_message(const host::Message& m) {
-    return m.kind == host::Message::Kind::message &&
-           (m.selector->name == "freq" || m.selector->name == "interp");
-}
-
-bool signal_message(const host::Message& m, float& freq, Interp& interp, std::string& error) {
-    // As in Pd, a left-out number is 0.
-    double v = 0;
-    if (!m.atoms.empty()) {
-        if (atom_type(&m.atoms[0]) == ATOM_SYMBOL) {
-            error = m.selector->name + " takes a number, not a symbol";
-            return false;
-        }
-        v = atom_type(&m.atoms[0]) == ATOM_INT ? atom_int(&m.atoms[0]) : atom_float(&m.atoms[0]);
-    }
-    if (m.selector->name == "freq") {
-        freq = static_cast<float>(v);
-    } else {
-        const long long n = static_cast<long long>(v);
-        if (n < 0 || n > 2 || n != v) {
-            error = "interp takes 0 (none), 1 (linear) or 2 (cubic)";
-            return false;
-        }
-        interp = static_cast<Interp>(n);
-    }
-    return true;
-}
 
 struct Run {
     explicit Run(const Script& s) : script(s) {}
     const Script& script;
     Object* instance = nullptr;
     std::unique_ptr<Voice> voice;
-    float freq = 0;
-    Interp interp = Interp::none;
-    std::string error;
     ~Run() {
         if (instance) host::destroy(instance);
     }
 };
 
-void to_voice_float(void* voice, Object*, int outlet, double v) {
-    static_cast<Voice*>(voice)->receive(outlet, v);
-}
-void to_voice_int(void* voice, Object*, int outlet, std::int32_t v) {
-    static_cast<Voice*>(voice)->receive(outlet, v);
-}
-void bang(void* context) {
-    Run* r = static_cast<Run*>(context);
-    host::send_bang(r->instance, r->error);
-}
 void post(void* context, const char* line) {
     std::fprintf(stderr, "%s: %s\n", static_cast<Run*>(context)->script.voice.c_str(), line);
 }
 
-bool deliver(Run& r, const std::string& text, std::string& error) {
-    host::Message m;
-    if (!host::parse_line(text, m, error)) return false;
-    if (!is_signal_message(m)) return host::deliver(r.instance, m, error);
-    Interp interp = r.interp;
-    if (!signal_message(m, r.freq, interp, error)) return false;
-    r.interp = interp;
-    r.voice->set_interp(interp);
-    return true;
-}
-
-// Makes the instance and sends the messages; false with a message when one is refused.
+// Makes the instance and its voice and sends the messages; false with a
+// message when one is refused.
 bool start(Run& r, std::string& error) {
+    const Script& s = r.script;
     // What the instance sends before its voice exists goes nowhere.
-    r.instance = host::create(*r.script.cls, r.script.atoms, {}, error);
+    r.instance = host::create(*s.cls, s.atoms, {}, error);
     if (!r.instance) return false;
-    r.voice =
-        std::make_unique<Voice>(host::outlet_count(r.instance), Driver{&r, bang, post}, r.script.cls->name);
-    host::set_sink(r.instance, {r.voice.get(), to_voice_float, to_voice_int});
-    r.voice->set_block(r.instance, r.script.cls->block);
-    r.freq = r.script.freq;
-    r.interp = r.script.interp;
-    r.voice->set_interp(r.interp);
-    for (const std::string& m : r.script.messages)
-        if (!deliver(r, m, error)) return false;
-    for (const auto& [selector, value] : r.script.values)
+    r.voice = std::make_unique<Voice>(host::outlet_count(r.instance), s.cls->name, Post{&r, post});
+    attach(*r.voice, r.instance);
+    r.voice->set_freq(freq_of(s.freq.value_or(s.samplerate / 2.0)));
+    r.voice->set_interp(s.interp);
+    for (const std::string& m : s.messages)
+        if (!send(*r.voice, r.instance, m, error)) return false;
+    for (const auto& [selector, value] : s.values)
         if (!host::send_value(r.instance, host::intern(selector), value, error)) return false;
     return true;
 }
 
-}  // namespace
-
-bool interp_of(const std::string& s, Interp& out) {
-    static const char* const names[] = {"none", "linear", "cubic"};
-    for (int k = 0; k < 3; ++k)
-        if (s == names[k] || s == std::to_string(k)) {
-            out = static_cast<Interp>(k);
-            return true;
-        }
-    return false;
+std::string list_text(const std::vector<int>& outlets) {
+    std::string t;
+    for (int j : outlets) t += (t.empty() ? "" : ",") + std::to_string(j);
+    return t;
 }
 
-bool rehearse(const Script& s, int& outlets, int& failed, std::string& error) {
-    host::QuietConsole quiet;
-    Run scratch(s);
-    failed = -1;
-    bool ok = start(scratch, error);
-    for (std::size_t k = 0; ok && k < s.timed.size(); ++k) {
-        ok = deliver(scratch, s.timed[k].text, error);
-        if (!ok) failed = static_cast<int>(k);
+}  // namespace
+
+bool Script::check(const Names& names, std::string& error) {
+    if (samplerate < 1 || samplerate > limits::samplerate) {
+        error = names.samplerate + " " + std::to_string(samplerate) + ": not a whole number of Hz from 1 to " +
+                std::to_string(limits::samplerate);
+        return false;
     }
-    outlets = scratch.instance ? host::outlet_count(scratch.instance) : 0;
-    return ok;
+    if (seconds && samples) {
+        error = names.seconds + " and " + names.samples + " exclude each other";
+        return false;
+    }
+    if (samples && (*samples < 0 || *samples > limits::samples)) {
+        error = names.samples + " " + std::to_string(*samples) + ": not a count from 0 to " +
+                std::to_string(limits::samples);
+        return false;
+    }
+    if (seconds && !(*seconds >= 0 && *seconds <= limits::seconds)) {
+        error = names.seconds + " " + host::number_text(*seconds) + ": not a duration from 0 to " +
+                host::number_text(limits::seconds);
+        return false;
+    }
+    if (!samples) samples = std::llround(seconds.value_or(10) * static_cast<double>(samplerate));
+    if (!freq) freq = samplerate / 2.0;
+    for (const Timed& t : timed)
+        if (t.sample < 0 || t.sample > limits::samples) {
+            error = names.at + " " + std::to_string(t.sample) + ": not a sample from 0 to " +
+                    std::to_string(limits::samples);
+            return false;
+        }
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+
+    // A scratch instance takes every message once.
+    host::QuietConsole quiet;
+    Run scratch(*this);
+    if (!start(scratch, error)) return false;
+    for (const Timed& t : timed)
+        if (!send(*scratch.voice, scratch.instance, t.text, error)) {
+            error = names.at + " " + std::to_string(t.sample) + " " + t.text + ": " + error;
+            return false;
+        }
+    const int count = host::outlet_count(scratch.instance);
+    if (count == 0) {
+        error = cls->name + " has no outlets to render";
+        return false;
+    }
+    if (!outlets) {
+        outlets.emplace();
+        for (int j = 0; j < count; ++j) outlets->push_back(j);
+    }
+    if (outlets->empty()) {
+        error = names.outlets + ": name at least one outlet";
+        return false;
+    }
+    for (int j : *outlets)
+        if (j < 0 || j >= count) {
+            error = names.outlets + " " + list_text(*outlets) + ": " + std::to_string(j) + " is not an outlet of " +
+                    cls->name + ", which has outlets 0 to " + std::to_string(count - 1);
+            return false;
+        }
+    if (outlets->size() > static_cast<std::size_t>(limits::channels)) {
+        error = names.outlets + ": " + std::to_string(outlets->size()) + " channels, more than " +
+                std::to_string(limits::channels) + ", the most a sound file of vt holds";
+        return false;
+    }
+    return true;
 }
 
 bool render(const Script& s, const std::function<bool(float* frames, int n)>& sink, std::string& error) {
@@ -123,7 +124,9 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
     // Any size gives the same samples; large blocks make large writes.
     constexpr int block = 1 << 16;
     const int outlets = r.voice->outlets();
-    const std::size_t channels = s.outlets.size();
+    const std::vector<int>& chosen = *s.outlets;
+    const std::size_t channels = chosen.size();
+    const long long length = *s.samples;
     // The voice writes each outlet into its first channel of the frames; a
     // channel that repeats an outlet is copied from that one, and outlets
     // no channel takes go to a buffer that is not kept.
@@ -131,7 +134,7 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
     std::vector<float*> out(static_cast<std::size_t>(outlets), nullptr);
     std::vector<std::size_t> first(channels);
     for (std::size_t c = 0; c < channels; ++c) {
-        float*& o = out[static_cast<std::size_t>(s.outlets[c])];
+        float*& o = out[static_cast<std::size_t>(chosen[c])];
         if (!o) o = frames.data() + c;
         first[c] = static_cast<std::size_t>(o - frames.data());
     }
@@ -143,11 +146,11 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
     std::vector<float> freq(block);
     std::size_t next = 0;
     bool ok = true;
-    for (long long at = 0; at < s.samples && ok;) {
+    for (long long at = 0; at < length && ok;) {
         while (ok && next < s.timed.size() && s.timed[next].sample <= at)
-            ok = deliver(r, s.timed[next++].text, error);
+            ok = send(*r.voice, r.instance, s.timed[next++].text, error);
         if (!ok) break;
-        long long end = std::min(s.samples, at + block);
+        long long end = std::min(length, at + block);
         if (next < s.timed.size()) end = std::min(end, s.timed[next].sample);
         const int n = static_cast<int>(end - at);
         const float* f = nullptr;
@@ -158,7 +161,7 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
                     s.freq_signal[static_cast<std::size_t>(std::min(at + k, size - 1))];
             f = freq.data();
         }
-        r.voice->process(n, f, r.freq, s.samplerate, out.data(), static_cast<int>(channels));
+        r.voice->process(n, f, static_cast<double>(s.samplerate), out.data(), static_cast<int>(channels));
         for (std::size_t c = 0; c < channels; ++c)
             if (first[c] != c)
                 for (int k = 0; k < n; ++k) {

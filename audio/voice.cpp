@@ -1,6 +1,7 @@
 #include "voice.h"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace vt::audio {
 
@@ -52,12 +53,35 @@ inline double value_at(const double* h, double t) {
 
 }  // namespace
 
-Voice::Voice(int outlets, Driver driver, std::string name)
-    : driver_(driver),
-      blew_up_line_(
-          name +
-          ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a "
-          "finite state"),
+std::string blew_up_line(std::string_view name) {
+    return std::string(name) +
+           ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a finite "
+           "state";
+}
+
+bool is_signal_message(std::string_view selector) { return selector == "freq" || selector == "interp"; }
+
+float freq_of(double hz) {
+    return std::fabs(hz) > FLT_MAX && std::isfinite(hz) ? std::copysign(INFINITY, static_cast<float>(hz))
+                                                        : static_cast<float>(hz);
+}
+
+bool interp_of(std::string_view word, Interp& out) {
+    static const char* const names[] = {"none", "linear", "cubic"};
+    static const char* const numbers[] = {"0", "1", "2"};
+    for (int k = 0; k < 3; ++k)
+        if (word == names[k] || word == numbers[k]) {
+            out = static_cast<Interp>(k);
+            return true;
+        }
+    return false;
+}
+
+Interp interp_input(float v) { return v >= 2 ? Interp::cubic : v >= 1 ? Interp::linear : Interp::none; }
+
+Voice::Voice(int outlets, std::string name, Post post)
+    : post_(post),
+      blew_up_line_(blew_up_line(name)),
       count_(static_cast<std::size_t>(outlets > 0 ? outlets : 0)),
       rows_(count_ * (history + capacity), 0.0),
       steps_(count_),
@@ -68,8 +92,35 @@ Voice::Voice(int outlets, Driver driver, std::string name)
     for (std::size_t j = 0; j < count_; ++j) steps_[j] = row(j) + history;
 }
 
+embed::Sink Voice::attach(Object* instance, Bang bang, Block block) {
+    instance_ = instance;
+    bang_ = bang ? bang : no_bang;
+    block_ = block;
+    return {this, on_float, on_int};
+}
+
+bool Voice::message(std::string_view selector, const Atom* atoms, std::size_t count, std::string& error) {
+    const bool freq = selector == "freq";
+    const int type = count > 0 ? static_cast<int>(atom_type(&atoms[0])) : static_cast<int>(ATOM_NONE);
+    double v = 0;
+    if (type == ATOM_INT)
+        v = atom_int(&atoms[0]);
+    else if (type == ATOM_FLOAT)
+        v = atom_float(&atoms[0]);
+    if (freq && (type == ATOM_INT || type == ATOM_FLOAT)) {
+        freq_ = static_cast<float>(v);
+        return true;
+    }
+    if (!freq && (type == ATOM_INT || type == ATOM_FLOAT) && (v == 0 || v == 1 || v == 2)) {
+        interp_ = static_cast<Interp>(static_cast<int>(v));
+        return true;
+    }
+    error = freq ? freq_refusal : selector == "interp" ? interp_refusal : std::string(selector) + " is not freq or interp";
+    return false;
+}
+
 void Voice::blew_up() const {
-    if (driver_.post) driver_.post(driver_.context, blew_up_line_.c_str());
+    if (post_.line) post_.line(post_.context, blew_up_line_.c_str());
 }
 
 // The values of so many steps into the rows, after the history: through
@@ -81,7 +132,7 @@ bool Voice::make_steps(int steps, float* const* samples) {
     if (block_) return block_(instance_, steps, steps_.data(), samples);
     for (int i = 0; i < steps; ++i) {
         stepping_ = true;
-        driver_.bang(driver_.context);
+        bang_(instance_);
         stepping_ = false;
         for (std::size_t j = 0; j < count_; ++j) steps_[j][i] = sent_[j];
     }
@@ -162,15 +213,14 @@ void Voice::samples_with_blow_ups(int from, int n, int steps, float* const* out,
 // samplerate (at most max_steps; nothing for 0, a negative frequency or
 // NaN). The steps of a chunk of samples are planned first and made at once.
 template <Interp I>
-void Voice::run(int n, const float* freq, float freq_value, double samplerate, float* const* out,
-                std::size_t stride) {
+void Voice::run(int n, const float* freq, double samplerate, float* const* out, std::size_t stride) {
     double phase = phase_;
     for (int from = 0; from < n;) {
         const int most = std::min(n - from, capacity);
         // A signal that holds one value through the chunk (a Pd inlet
         // without a signal) is that constant: the same increments.
         const float* f = freq && !all_equal(freq + from, most) ? freq + from : nullptr;
-        const double constant = static_cast<double>(f || !freq ? freq_value : freq[from]) / samplerate;
+        const double constant = static_cast<double>(f || !freq ? freq_ : freq[from]) / samplerate;
         int k = 0, steps = 0;
         bool fast;
         if (!f && constant == 1 && phase == 1) {
@@ -225,13 +275,12 @@ void Voice::run(int n, const float* freq, float freq_value, double samplerate, f
     phase_ = phase;
 }
 
-void Voice::process(int n, const float* freq, float freq_value, double samplerate, float* const* out,
-                    int stride) {
+void Voice::process(int n, const float* freq, double samplerate, float* const* out, int stride) {
     const std::size_t s = static_cast<std::size_t>(stride);
     switch (interp_) {
-    case Interp::none: run<Interp::none>(n, freq, freq_value, samplerate, out, s); break;
-    case Interp::linear: run<Interp::linear>(n, freq, freq_value, samplerate, out, s); break;
-    case Interp::cubic: run<Interp::cubic>(n, freq, freq_value, samplerate, out, s); break;
+    case Interp::none: run<Interp::none>(n, freq, samplerate, out, s); break;
+    case Interp::linear: run<Interp::linear>(n, freq, samplerate, out, s); break;
+    case Interp::cubic: run<Interp::cubic>(n, freq, samplerate, out, s); break;
     }
 }
 

@@ -191,7 +191,7 @@ bool Real::read(std::string_view t, double& out, Refusal& r) const {
 std::string Range::needs() const {
     return "FROM TO, FROM and TO numbers with FROM < TO, both finite and TO - FROM too" +
            (most < DBL_MAX
-                ? ", each from -" + explore::number_text(most) + " to " + explore::number_text(most)
+                ? ", each from -" + host::number_text(most) + " to " + host::number_text(most)
                 : std::string());
 }
 
@@ -202,7 +202,7 @@ bool Range::read(std::string_view from, std::string_view to, double& lo, double&
     for (auto [text, v] : {std::pair{from, &a}, std::pair{to, &b}})
         if (!finite.read(text, *v, part) || std::fabs(*v) > most) {
             r = {std::string(text) + " is " +
-                     (part.wrong.empty() ? "past ±" + explore::number_text(most) : part.wrong),
+                     (part.wrong.empty() ? "past ±" + host::number_text(most) : part.wrong),
                  needs()};
             return false;
         }
@@ -665,7 +665,7 @@ Prepared prepare(const InstanceOptions& o, const host::SearchPath& path) {
     std::string error;
     if (!classdata::read_facts(o.name, path, p.facts, error)) fail(USAGE, error);
     for (const explore::Drive& d : o.exact)
-        if (!explore::takes_float(*p.cls, d.selector, error)) fail(USAGE, error);
+        if (!host::takes_float(*p.cls, d.selector, error)) fail(USAGE, error);
     p.setup = {o.name, o.args, {}, o.exact};
     if (!o.preset.empty()) p.setup.messages = preset_messages(p.facts, o.preset);
     p.preset_messages = p.setup.messages.size();

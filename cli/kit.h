@@ -30,6 +30,8 @@
 #include "classdata/classdata.h"
 #include "explore/instance.h"
 #include "host/host.h"
+#include "host/limits.h"
+#include "host/number.h"
 
 namespace vt::cli {
 
@@ -47,22 +49,8 @@ inline constexpr const char* version = VT_VERSION;
 
 // ---- limits: the same numbers in every command ---------------------------------
 
-namespace limits {
-inline constexpr long long side = 16384;             // pixels a side of a picture or a plane
-inline constexpr long long points = 4000000000LL;    // points of a picture
-inline constexpr long long bangs = 1000000000000LL;  // bangs of a table or a transient
-inline constexpr long long steps = 1000000000000LL;  // steps of an exponent
-inline constexpr long long threads = 1024;           // worker threads
-inline constexpr long long orbits = 4096;            // orbits of a density picture
-inline constexpr long long outlets = 4095;           // an outlet number
-inline constexpr long long samplerate = 1000000;     // Hz
-inline constexpr long long samples = 1LL << 40;      // samples of a sound file
-inline constexpr double seconds = 86400;             // the length of a sound file
-inline constexpr long long count = 1000000000;       // settings a search tries
-inline constexpr long long sweep = 1000000;          // values of a parameter swept for its exponent
-inline constexpr long long channels = 1024;          // channels of a sound file
-inline constexpr long long freq_frames = 1LL << 28;  // frames of a frequency file kept (1 GiB)
-}  // namespace limits
+// host/limits.h: one number each, for the commands and the libraries they call.
+namespace limits = vt::limits;
 
 // ---- one voice ------------------------------------------------------------------
 

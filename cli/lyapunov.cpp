@@ -31,7 +31,7 @@ struct Run {
     int threads;
 };
 
-std::string json_number(double v) { return std::isfinite(v) ? explore::number_text(v) : "null"; }
+std::string json_number(double v) { return std::isfinite(v) ? host::number_text(v) : "null"; }
 
 // %.Ng, with NaN as nan whatever its sign.
 std::string g(double v, int digits) {
@@ -68,16 +68,16 @@ void print_result(const Args& a, const explore::Result& r) {
     }
     out::print("exponent  %s per step, standard error %s\n", g(r.exponent, 6).c_str(), g(r.error, 2).c_str());
     if (r.timed && (r.dt == 0 || !std::isfinite(r.dt)))
-        out::print("per time  none: the time step dt is %s\n", explore::number_text(r.dt).c_str());
+        out::print("per time  none: the time step dt is %s\n", host::number_text(r.dt).c_str());
     else if (r.timed)
         out::print("per time  %s per unit of time (dt %s), standard error %s\n", g(r.per_time(), 6).c_str(),
-                   explore::number_text(r.dt).c_str(), g(r.error / r.dt, 2).c_str());
+                   host::number_text(r.dt).c_str(), g(r.error / r.dt, 2).c_str());
     out::print("steps     %ld after a transient of %lld\n", r.steps, a.transient);
 }
 
 void takes_float(const host::ClassDef& cls, const std::string& selector) {
     std::string error;
-    if (!explore::takes_float(cls, selector, error)) fail(USAGE, error);
+    if (!host::takes_float(cls, selector, error)) fail(USAGE, error);
 }
 
 // One setting: the exponent, printed.

@@ -1,6 +1,6 @@
 // vt render: one instance at audio rate into a sound file, through the
-// rendering of audio/render.h (the stepping and interpolation of
-// audio/voice.h), which the Python module shares.
+// rendering of audio/render.h (its script checked there, the stepping and
+// interpolation of audio/voice.h), which the Python module shares.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,7 +16,6 @@
 #include "audio/voice.h"
 #include "commands.h"
 #include "files/output.h"
-#include "explore/lyapunov.h"
 
 namespace vt::cli {
 namespace {
@@ -24,8 +23,9 @@ namespace {
 // The options as read; plan_of() checks what they mean together.
 struct Options {
     InstanceOptions inst;
-    std::string out, freq_file, outlets;
+    std::string out, freq_file;
     std::vector<audio::Timed> at;
+    std::vector<int> outlets;
     double freq = 0, seconds = 10, gain = 1, dc_hz = 5, fade_ms = 0;
     audio::Interp interp = audio::Interp::none;
     long long samplerate = 48000, samples = 0;
@@ -41,92 +41,47 @@ struct Plan : audio::Script {
     audio::FinishSettings finish;
 };
 
-// freq and interp take a number at the Pd object (A_FLOAT): without one,
-// Pd answers "bad arguments" and so do we.
-void takes_its_number(const std::string& text, const std::string& where) {
-    host::Message m;
-    std::string error;
-    if (!host::parse_line(text, m, error) || m.kind != host::Message::Kind::message || !m.atoms.empty())
-        return;
-    if (m.selector->name == "freq" || m.selector->name == "interp")
-        fail(USAGE,
-             where + "\"" + text + "\": bad arguments: " + m.selector->name + " needs a number, as in Pd");
-}
-
-// A double as Pd's float: past the float range it is an infinity.
-float to_float(double v) {
-    return std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(INFINITY, static_cast<float>(v))
-                                                      : static_cast<float>(v);
-}
-
 // Checks what the options mean together, loads the class and tries every
 // message on a scratch instance, so that nothing is written when anything is wrong.
-Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bool seconds_given,
-             bool samples_given, bool gain_given) {
+Plan plan_of(const Options& o, const host::SearchPath& path, const Parser& given) {
     Plan p;
     p.voice = voice();
     Prepared prep = prepare(o.inst, path);
     p.cls = prep.cls;
     std::string error;
     if (!explore::parse_args(prep.setup.args, p.atoms, error)) fail(USAGE, o.inst.name + ": " + error);
-    for (std::size_t k = 0; k < prep.setup.messages.size(); ++k)
-        takes_its_number(prep.setup.messages[k],
-                         k < prep.preset_messages ? "--preset " + o.inst.preset + ": " : "-m ");
-    for (const audio::Timed& t : o.at) takes_its_number(t.text, "--at " + std::to_string(t.sample) + " ");
     for (const std::string& m : prep.setup.messages) {
         host::Message parsed;
         if (host::parse_line(m, parsed, error) && parsed.kind != host::Message::Kind::none)
             p.messages.push_back(m);
     }
     for (const explore::Drive& d : prep.setup.exact) p.values.push_back({d.selector, d.value});
-    p.samplerate = static_cast<int>(o.samplerate);
-    p.freq = freq_given ? to_float(o.freq) : static_cast<float>(p.samplerate) / 2;
-    if (freq_given && !o.freq_file.empty()) fail(USAGE, "--freq and --freq-file exclude each other");
+    p.samplerate = o.samplerate;
+    if (given.given("--freq")) p.freq = o.freq;
+    if (given.given("--freq") && !o.freq_file.empty()) fail(USAGE, "--freq and --freq-file exclude each other");
     p.interp = o.interp;
-    if (seconds_given && samples_given) fail(USAGE, "--seconds and --samples exclude each other");
-    p.samples = samples_given ? o.samples : std::llround(o.seconds * p.samplerate);
-    if (o.normalize && gain_given) fail(USAGE, "--normalize and --gain exclude each other");
+    if (given.given("--seconds")) p.seconds = o.seconds;
+    if (given.given("--samples")) p.samples = o.samples;
+    if (given.given("--outlets")) p.outlets = o.outlets;
+    if (o.normalize && given.given("--gain")) fail(USAGE, "--normalize and --gain exclude each other");
     p.normalize = o.normalize;
     p.normalize_each = o.normalize_each;
     p.gain = o.gain;
-    p.finish.length = p.samples;
-    p.finish.dc_block = o.dc_block;
-    p.finish.dc_hz = o.dc_hz;
-    if (o.dc_block && o.dc_hz > p.samplerate)
+    if (o.dc_block && o.dc_hz > static_cast<double>(p.samplerate))
         fail(USAGE,
-             "--dc-block " + explore::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
-    p.finish.fade = std::llround(o.fade_ms * p.samplerate / 1000);
+             "--dc-block " + host::number_text(o.dc_hz) + ": not a frequency from 0 to the sample rate");
     if (!audio::format_of(o.out, p.format, error) || !files::writable(o.out, error)) fail(USAGE, error);
     p.timed = o.at;
-    std::stable_sort(p.timed.begin(), p.timed.end(),
-                     [](const audio::Timed& a, const audio::Timed& b) { return a.sample < b.sample; });
-
-    // A scratch instance takes every message once.
-    int outlets = 0, failed = -1;
-    if (!audio::rehearse(p, outlets, failed, error)) {
-        if (failed >= 0) {
-            const audio::Timed& t = p.timed[static_cast<std::size_t>(failed)];
-            error = "--at " + std::to_string(t.sample) + " " + t.text + ": " + error;
-        }
-        fail(USAGE, error);
-    }
-    if (outlets == 0) fail(USAGE, o.inst.name + " has no outlets to render");
-    if (o.outlets.empty()) {
-        for (int j = 0; j < outlets; ++j) p.outlets.push_back(j);
-    } else {
-        Refusal r;
-        if (!OutletList{outlets, o.inst.name}.read(o.outlets, p.outlets, r))
-            refuse("--outlets", o.outlets, r);
-    }
-    if (p.outlets.size() > static_cast<std::size_t>(limits::channels))
-        fail(USAGE, "--outlets: " + std::to_string(p.outlets.size()) + " channels, more than " +
-                        std::to_string(limits::channels) + ", the most a sound file of vt holds");
+    if (!p.check({"--samplerate", "--seconds", "--samples", "--at", "--outlets"}, error)) fail(USAGE, error);
+    p.finish.length = *p.samples;
+    p.finish.dc_block = o.dc_block;
+    p.finish.dc_hz = o.dc_hz;
+    p.finish.fade = std::llround(o.fade_ms * static_cast<double>(p.samplerate) / 1000);
     // The format takes these channels, this rate and this length, and the
     // file system the bytes a WAV file will need, before any work.
     std::uint64_t bytes = 0;
-    if (!audio::check_format(o.out, p.format, static_cast<int>(p.outlets.size()), p.samplerate, p.samples,
-                             bytes, error))
-        fail(USAGE, error);
+    const int channels = static_cast<int>(p.outlets->size()), rate = static_cast<int>(p.samplerate);
+    if (!audio::check_format(o.out, p.format, channels, rate, *p.samples, bytes, error)) fail(USAGE, error);
     const long long room = files::room(o.out);
     if (bytes > 0 && room >= 0 && bytes > static_cast<unsigned long long>(room))
         fail(IO, o.out + ": needs " + files::size_text(bytes) + ", and its file system has " +
@@ -137,7 +92,7 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
         const int fd = ::open(o.freq_file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) fail(IO, "--freq-file " + o.freq_file + ": cannot read: " + std::strerror(errno));
         close(fd);
-        if (!audio::read_first_channel(o.freq_file, std::min<long long>(p.samples, limits::freq_frames),
+        if (!audio::read_first_channel(o.freq_file, std::min<long long>(*p.samples, limits::freq_frames),
                                        p.freq_signal, error))
             fail(USAGE, "--freq-file " + error);
         if (p.freq_signal.empty()) fail(USAGE, "--freq-file " + o.freq_file + ": no samples");
@@ -147,12 +102,13 @@ Plan plan_of(const Options& o, const host::SearchPath& path, bool freq_given, bo
 
 int render_file(const Options& o, Plan& p) {
     std::string error;
-    const int channels = static_cast<int>(p.outlets.size());
+    const int channels = static_cast<int>(p.outlets->size());
+    const int rate = static_cast<int>(p.samplerate);
     // The output first: a target that cannot take the file is known before the work.
     audio::Writer file;
-    if (!file.open(o.out, p.format, channels, p.samplerate, error)) fail(IO, "write error: " + error);
+    if (!file.open(o.out, p.format, channels, rate, error)) fail(IO, "write error: " + error);
     if (p.normalize) {
-        audio::Finish finish(p.finish, channels, p.samplerate);
+        audio::Finish finish(p.finish, channels, rate);
         audio::Peaks peaks(channels);
         const bool ok = audio::render(
             p,
@@ -167,15 +123,15 @@ int render_file(const Options& o, Plan& p) {
     }
     float peak = 0;
     const bool clipping = audio::clips(p.format);
-    audio::Finish finish(p.finish, channels, p.samplerate);
-    if (p.gains.empty()) p.gains.assign(p.outlets.size(), p.gain);
+    audio::Finish finish(p.finish, channels, rate);
+    if (p.gains.empty()) p.gains.assign(p.outlets->size(), p.gain);
     const bool scaling = std::any_of(p.gains.begin(), p.gains.end(), [](double g) { return g != 1; });
     std::string write_error;
     bool overflow = false;
     const bool ok = audio::render(
         p,
         [&](float* f, int n) {
-            const std::size_t count = static_cast<std::size_t>(n) * p.outlets.size();
+            const std::size_t count = static_cast<std::size_t>(n) * p.outlets->size();
             finish.run(f, static_cast<std::size_t>(n));
             if (scaling)
                 for (std::size_t k = 0; k < count; ++k) {
@@ -192,14 +148,14 @@ int render_file(const Options& o, Plan& p) {
     if (!ok) {
         file.abort();
         if (overflow)
-            fail(USAGE, "--gain " + explore::number_text(p.gain) +
+            fail(USAGE, "--gain " + host::number_text(p.gain) +
                             ": the samples pass the range of a float (3.4e38); nothing written");
         if (write_error.empty()) fail(USAGE, error);
         fail(IO, "write error: " + write_error);
     }
     if (!file.commit(error)) fail(IO, "write error: " + error);
     if (clipping && peak > 1)
-        say(o.out + ": the samples reach " + explore::number_text(static_cast<double>(peak)) +
+        say(o.out + ": the samples reach " + host::number_text(static_cast<double>(peak)) +
             " and this format clips at 1: try --normalize or --gain");
     return OK;
 }
@@ -259,12 +215,13 @@ int render_command(Call& call) {
                    [&](std::span<const std::string> w, Refusal& r) {
                        if (Real{}.read(w[0], o.seconds, r) && o.seconds >= 0 && o.seconds <= limits::seconds)
                            return true;
-                       r = {r.wrong.empty() ? "out of range" : r.wrong, "a duration from 0 to 86400"};
+                       r = {r.wrong.empty() ? "out of range" : r.wrong,
+                            "a duration from 0 to " + host::number_text(limits::seconds)};
                        return false;
                    }),
              "the length in seconds (default 10)");
     p.option("--samples", count(o.samples, 0, limits::samples), "the length in samples");
-    p.option("--outlets", text(o.outlets, "I,J"),
+    p.option("--outlets", outlets(o.outlets),
              "the outlets to write, one channel each, in that order (default all)");
     p.option("--normalize",
              optional("all|each",
@@ -304,8 +261,7 @@ int render_command(Call& call) {
     p.group("Output");
     p.option("-o,--output", text(o.out, "FILE"), "the sound file: FILE.wav, FILE.flac or FILE.ogg", true);
     p.parse();
-    Plan plan = plan_of(o, p.path(), p.given("--freq"), p.given("--seconds"), p.given("--samples"),
-                        p.given("--gain"));
+    Plan plan = plan_of(o, p.path(), p);
     return render_file(o, plan);
 }
 

@@ -9,7 +9,6 @@
 #include "classdata/classdata.h"
 #include "commands.h"
 #include "editline.h"
-#include "explore/lyapunov.h"
 #include "input.h"
 #include "output.h"
 
@@ -24,13 +23,7 @@ char* put_outlet(int outlet) {
 void print_float(void*, Object*, int outlet, double v) {
     char* p = put_outlet(outlet);
     *p++ = ' ';
-    if (std::isnan(v)) [[unlikely]]
-        p = static_cast<char*>(std::memcpy(p, "nan", 3)) + 3;
-    else if (std::isinf(v)) [[unlikely]]
-        p = v < 0 ? static_cast<char*>(std::memcpy(p, "-inf", 4)) + 4
-                  : static_cast<char*>(std::memcpy(p, "inf", 3)) + 3;
-    else
-        p = std::to_chars(p, p + 32, v).ptr;
+    p = host::write_number(p, v);
     *p++ = '\n';
     out::commit(p);
 }
@@ -73,10 +66,10 @@ Object* make(const InstanceOptions& o, const host::SearchPath& path, host::Class
             fail(USAGE, "-m " + text + ": " + error);
         }
     for (const explore::Drive& d : o.exact)
-        if (!explore::takes_float(cls, d.selector, error) ||
+        if (!host::takes_float(cls, d.selector, error) ||
             !host::send_value(instance, host::intern(d.selector), d.value, error)) {
             host::destroy(instance);
-            fail(USAGE, "--exact '" + d.selector + " " + explore::number_text(d.value) + "': " + error);
+            fail(USAGE, "--exact '" + d.selector + " " + host::number_text(d.value) + "': " + error);
         }
     return instance;
 }

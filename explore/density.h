@@ -1,4 +1,6 @@
-// A 2-D histogram of integer counts over points and its log tone mapping.
+// A 2-D histogram of integer counts over points and its log tone mapping,
+// and the walks of an orbit that fill one: the points of a density picture,
+// the values of a sweep's column. No cairo: the page draws with them too.
 #pragma once
 
 #include <cmath>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "draw.h"
+#include "instance.h"
 
 namespace vt::explore {
 
@@ -79,6 +82,49 @@ struct Extent {
     void merge(const Extent& o);
     // Widened by a margin on each side (a point extent by a unit-sized one).
     void pad(double fraction);
+};
+
+// The points of a density picture from one orbit: `transient` bangs, then
+// `points` points of outlets ax against ay, each handed to add(x, y); ax ==
+// ay gives an outlet's next value against its value (one bang more).
+// count.bang() follows every bang. The class takes bang (the caller checks).
+template <class Count, class Add>
+void walk(Instance& inst, long long transient, long long points, int ax, int ay, Count& count, Add&& add) {
+    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+    const std::vector<double>& v = inst.values();
+    if (ax == ay) {
+        inst.bang();
+        count.bang();
+        double prev = v[static_cast<std::size_t>(ax)];
+        for (long long k = 0; k < points; ++k, count.bang()) {
+            inst.bang();
+            const double next = v[static_cast<std::size_t>(ax)];
+            add(prev, next);
+            prev = next;
+        }
+    } else {
+        for (long long k = 0; k < points; ++k, count.bang()) {
+            inst.bang();
+            add(v[static_cast<std::size_t>(ax)], v[static_cast<std::size_t>(ay)]);
+        }
+    }
+}
+
+// A sweep's column: `transient` bangs, then `points` values of the outlet,
+// each handed to add(y).
+template <class Count, class Add>
+void walk_values(Instance& inst, long long transient, long long points, int outlet, Count& count, Add&& add) {
+    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+    const std::vector<double>& v = inst.values();
+    for (long long k = 0; k < points; ++k, count.bang()) {
+        inst.bang();
+        add(v[static_cast<std::size_t>(outlet)]);
+    }
+}
+
+// A count of bangs for the walks that keeps none.
+struct NoCount {
+    void bang() {}
 };
 
 // Scales an image of w x h pixels to width x height by repeating pixels.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "colour.h"
+#include "host/limits.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -33,7 +34,7 @@ namespace vt::explore {
 // points; its images (a density, a plane) keep one pixel per bin, unsmoothed.
 enum class Format { png, svg, pdf };
 // The largest side of a picture or a plane, in pixels.
-constexpr int max_side = 16384;
+constexpr int max_side = static_cast<int>(limits::side);
 // The format a file name's extension names: .png, .svg or .pdf (in any
 // case). False with the reason for any other.
 bool picture_format(const std::string& path, Format& out, std::string& error);

@@ -40,10 +40,6 @@ Instance::Instance(host::ClassDef& cls, Object* o) : cls_(&cls), object_(o) {
 
 Instance::~Instance() { host::destroy(object_); }
 
-void Instance::clear() {
-    for (double& v : values_) v = std::numeric_limits<double>::quiet_NaN();
-    for (char& s : sent_) s = 0;
-}
 
 std::unique_ptr<Instance> Instance::make(host::ClassDef& cls, const std::vector<std::string>& args,
                                          const std::vector<std::string>& messages, std::string& error) {
@@ -79,11 +75,6 @@ bool Instance::send_value(Symbol* selector, double value, std::string& error) {
     return host::send_value(object_, selector, value, error);
 }
 
-bool Instance::bang() {
-    clear();
-    std::string error;
-    return host::send_bang(object_, error);
-}
 
 }  // namespace vt::explore
 

@@ -2,6 +2,7 @@
 // arguments, messages, bangs, and what each bang sent, outlet by outlet.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +45,15 @@ public:
     // A value message whose number reaches the handler as the full double.
     bool send_value(Symbol* selector, double value, std::string& error);
     // Bangs once; values() then holds what that bang sent. False for a
-    // class that takes no bang.
-    bool bang();
+    // class that takes no bang. Inline: the walks of a picture bang through
+    // it (host::send_bang() without the refusal's text, which no caller reads).
+    bool bang() {
+        clear();
+        if (!cls_->bang) [[unlikely]]
+            return false;
+        reinterpret_cast<void (*)(Object*)>(cls_->bang)(object_);
+        return true;
+    }
 
     // What the last bang or message sent, outlet 0 first: each outlet's last
     // value, NaN for an outlet that sent nothing.
@@ -59,7 +67,10 @@ public:
 
 private:
     Instance(host::ClassDef& cls, Object* o);
-    void clear();
+    void clear() {
+        for (double& v : values_) v = std::numeric_limits<double>::quiet_NaN();
+        for (char& s : sent_) s = 0;
+    }
     friend struct Sink;
     host::ClassDef* cls_;
     Object* object_;

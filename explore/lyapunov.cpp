@@ -1,7 +1,6 @@
 #include "lyapunov.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace vt::explore {
@@ -30,25 +29,10 @@ bool number_of(const Atom& a, double& v) {
 
 bool float_message(const host::ClassDef& cls, const std::string& selector) {
     std::string ignored;
-    return takes_float(cls, selector, ignored);
+    return host::takes_float(cls, selector, ignored);
 }
 
 }  // namespace
-
-bool takes_float(const host::ClassDef& cls, const std::string& selector, std::string& error) {
-    const host::Handler* h = host::find_message(cls, host::intern(selector));
-    if (h && (h->code == FLOAT || h->code == OPT_FLOAT)) return true;
-    error = cls.name + ": \"" + selector + "\" is not a message that takes one float";
-    return false;
-}
-
-std::string number_text(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, v).ptr = 0;
-    return buf;
-}
 
 Tracker::Tracker(const classdata::Facts& f) {
     for (std::size_t k = 0; k < f.positions.size(); ++k)
@@ -159,7 +143,7 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
         tracker.value(d.selector, d.value);
     }
     for (const Drive& d : options.sequence) {
-        if (!takes_float(cls, d.selector, error)) return nullptr;
+        if (!host::takes_float(cls, d.selector, error)) return nullptr;
         e->sequence_.push_back({host::intern(d.selector), d.value});
     }
     if (f.time.given) {

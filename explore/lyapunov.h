@@ -57,13 +57,6 @@ struct Result {
     double per_time() const { return timed ? exponent / dt : std::numeric_limits<double>::quiet_NaN(); }
 };
 
-// True when the class binds the selector as a message of one float; else
-// false with the reason.
-bool takes_float(const host::ClassDef& cls, const std::string& selector, std::string& error);
-
-// The shortest text that reads back as the same double; nan, inf, -inf.
-std::string number_text(double v);
-
 // Why a class's exponent cannot be had from its state data ("" when it can).
 std::string unsupported(const classdata::Facts& f);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "density.h"
+#include "host/limits.h"
 #include "work.h"
 
 namespace vt::explore {
@@ -30,31 +31,6 @@ struct Counter {
     }
     ~Counter() { flush(); }
 };
-
-// Bangs transient times, then `points` points of outlets ax against ay; ax
-// == ay plots the outlet's next value against its value.
-template <class Add>
-void walk(Instance& inst, long long transient, long long points, int ax, int ay, Tally& tally, Add&& add) {
-    Counter count{tally};
-    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-    const std::vector<double>& v = inst.values();
-    if (ax == ay) {
-        inst.bang();
-        count.bang();
-        double prev = v[static_cast<std::size_t>(ax)];
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            const double next = v[static_cast<std::size_t>(ax)];
-            add(prev, next);
-            prev = next;
-        }
-    } else {
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            add(v[static_cast<std::size_t>(ax)], v[static_cast<std::size_t>(ay)]);
-        }
-    }
-}
 
 std::string grouped(std::uint64_t n) {
     std::string s = std::to_string(n);
@@ -140,17 +116,18 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         report.work_seconds +=
             run_pieces(orbits, task.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
                 Extent& e = parts[static_cast<std::size_t>(k)];
+                Counter count{tally};
                 if (keep) {
                     std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
                     xy.reserve(static_cast<std::size_t>(share(k)) * 2);
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
                          [&](double x, double y) {
                              e.add(x, y);
                              xy.push_back(x);
                              xy.push_back(y);
                          });
                 } else {
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
                          [&e](double x, double y) { e.add(x, y); });
                 }
             });
@@ -187,7 +164,8 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
             if (passes == 2)
                 tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1),
                                 std::memory_order_relaxed);
-            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, tally,
+            Counter count{tally};
+            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
                  [&h](double x, double y) { h.add(x, y); });
         });
     insts.clear();
@@ -422,12 +400,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     // One column: its instance banged transient times, then points values of the outlet.
     auto column = [&](Instance& inst, Tally& tally, auto&& add) {
         Counter count{tally};
-        for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-        const std::vector<double>& v = inst.values();
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            add(v[static_cast<std::size_t>(outlet)]);
-        }
+        walk_values(inst, transient, points, outlet, count, add);
     };
     double y0 = task.y0, y1 = task.y1;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
@@ -524,12 +497,13 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
         error = "a picture is 1 to " + std::to_string(max_side) + " pixels a side";
         return nullptr;
     }
-    if (task.points == 0 || task.points < -1 || task.transient < -1 || task.points > 4000000000LL) {
-        error = "a picture has 1 to 4000000000 points after a transient of 0 or more";
+    if (task.points == 0 || task.points < -1 || task.transient < -1 || task.points > limits::points) {
+        error = "a picture has 1 to " + std::to_string(limits::points) + " points after a transient of 0 or more";
         return nullptr;
     }
-    if (task.orbits < 1 || task.orbits > 4096 || task.threads < 1) {
-        error = "a density picture has 1 to 4096 orbits, drawn by 1 thread or more";
+    if (task.orbits < 1 || task.orbits > limits::orbits || task.threads < 1) {
+        error = "a density picture has 1 to " + std::to_string(limits::orbits) +
+                " orbits, drawn by 1 thread or more";
         return nullptr;
     }
     if (!check_range(task, error)) return nullptr;

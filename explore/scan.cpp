@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "explore/density.h"
+#include "host/number.h"
 #include "explore/draw.h"
 #include "explore/work.h"
 #include "files/output.h"
@@ -82,7 +83,7 @@ bool write_sweep(const std::string& file, const std::string& title, const SweepT
 std::string sweep_csv(const std::vector<SweepPoint>& points) {
     std::string s = "value,exponent,error\n";
     for (const SweepPoint& p : points)
-        s += number_text(p.value) + "," + number_text(outcome(p.result)) + "," + number_text(p.result.error) +
+        s += host::number_text(p.value) + "," + host::number_text(outcome(p.result)) + "," + host::number_text(p.result.error) +
              "\n";
     return s;
 }
@@ -420,12 +421,12 @@ std::string shard_command(const Setup& setup, const Options& options, const Plan
     std::string c;
     for (const std::string& m : setup.messages) c += "-m " + quoted(m) + " ";
     for (const Drive& d : setup.exact)
-        c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+        c += "--exact " + quoted(d.selector + " " + host::number_text(d.value)) + " ";
     for (const Drive& d : options.fixed)
-        c += "--exact " + quoted(d.selector + " " + number_text(d.value)) + " ";
+        c += "--exact " + quoted(d.selector + " " + host::number_text(d.value)) + " ";
     c += "--steps " + std::to_string(options.steps) + " --transient " + std::to_string(options.transient) +
-         " --plane " + word(task.x_selector) + " " + number_text(task.x0) + " " + number_text(task.x1) + " " +
-         word(task.y_selector) + " " + number_text(task.y0) + " " + number_text(task.y1) + " --size " +
+         " --plane " + word(task.x_selector) + " " + host::number_text(task.x0) + " " + host::number_text(task.x1) + " " +
+         word(task.y_selector) + " " + host::number_text(task.y0) + " " + host::number_text(task.y1) + " --size " +
          std::to_string(task.width) + "x" + std::to_string(task.height);
     if (!task.sequence.empty()) c += " --sequence " + task.sequence;
     c += " " + word(setup.cls);

@@ -28,8 +28,11 @@ inline std::int32_t truncate(double f) {
     return static_cast<std::int32_t>(f);
 }
 
+// The code checks of a handler: one int, one float (each given or 0 when
+// optional), one number of either kind.
 inline bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
 inline bool is_float_code(Code c) { return c == FLOAT || c == OPT_FLOAT; }
+inline bool is_number_code(Code c) { return is_int_code(c) || is_float_code(c); }
 inline bool is_optional(Code c) { return c == OPT_INT || c == OPT_FLOAT; }
 
 // Why a call was not made; the index of the argument concerned beside it.

@@ -81,6 +81,11 @@ VT_COLD bool no_list(const Object* o, const Message& m, std::string& error) {
 
 bool refuse_bang(Object* o, std::string& error) { return no_bang(def(o), error); }
 
+bool refuse(Object* o, const Message& m, const std::string& why, std::string& error) {
+    const short count = static_cast<short>(std::min<std::size_t>(m.atoms.size(), 32767));
+    return refuse_message(def(o), m.selector, m.atoms.data(), count, why, error);
+}
+
 bool too_long(const Object* o, std::size_t count, std::string& error) {
     return refuse(error, def(o)->name + ": a message of " + std::to_string(count) +
                              " atoms is too long (32767 at the most)");

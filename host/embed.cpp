@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "call.h"
 #include "internal.h"
 
 namespace vt {
@@ -71,7 +72,7 @@ Block block_of(const Class* cls) { return def(const_cast<Class*>(cls))->block; }
 
 bool takes_value(const Class* cls, const Symbol* selector) {
     const host::Handler* h = host::find_message(*def(const_cast<Class*>(cls)), selector);
-    return h && (h->code == INT || h->code == FLOAT || h->code == OPT_INT || h->code == OPT_FLOAT);
+    return h && call::is_number_code(h->code);
 }
 
 Symbol* symbol(std::string_view text) { return host::intern(text); }

@@ -1,6 +1,7 @@
 // The host operations the plug-ins call, the class registry and instances.
 #include "host.h"
 #include "internal.h"
+#include "call.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -156,6 +157,13 @@ ClassDef* register_class(std::string_view name, void (*main_fn)(), std::string& 
 
 const Handler* find_message(const ClassDef& cls, const Symbol* selector) {
     return lookup(record(cls), selector);
+}
+
+bool takes_float(const ClassDef& cls, std::string_view selector, std::string& error) {
+    const Handler* h = find_message(cls, intern(selector));
+    if (h && call::is_float_code(h->code)) return true;
+    error = cls.name + ": \"" + std::string(selector) + "\" is not a message that takes one float";
+    return false;
 }
 
 Symbol* intern(std::string_view name) {

@@ -80,6 +80,10 @@ protected:
 
 // The handler bound to a selector (the first, if bound twice), nullptr when there is none.
 const Handler* find_message(const ClassDef& cls, const Symbol* selector);
+// Whether the class binds the selector as a message of one float (FLOAT or
+// OPT_FLOAT; call.h has the code checks themselves); else false with the
+// reason: `vt-henon: "om" is not a message that takes one float`.
+bool takes_float(const ClassDef& cls, std::string_view selector, std::string& error);
 
 // ---- plug-ins --------------------------------------------------------------
 
@@ -183,6 +187,9 @@ std::string message_text(const Message& m);
 // (one line naming the object and the message) when nothing was delivered.
 bool deliver_any(Object* instance, const Message& m, std::string& error);
 bool refuse_bang(Object* instance, std::string& error);
+// Refuses a message for a reason of the caller's, in the words of every
+// refusal above: `vt-lorenz: "interp 5": <why>`, the message clipped. False.
+bool refuse(Object* instance, const Message& m, const std::string& why, std::string& error);
 
 // A bang is the common message: its dispatch is inline in the caller, one
 // test and one call.

@@ -21,10 +21,4 @@ bool too_long(const Object* instance, std::size_t count, std::string& error);
 // an error stays one short line whatever the input.
 std::string clipped(std::string_view text);
 
-// The shortest text that reads back to the same float, as std::to_chars
-// writes it; shortest_text_by_printf() makes the same text through printf
-// and strtof, for C++ libraries without a floating-point to_chars.
-std::string shortest_text(float v);
-std::string shortest_text_by_printf(float v);
-
 }  // namespace vt::host

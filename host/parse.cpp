@@ -8,6 +8,7 @@
 #include <string>
 
 #include "internal.h"
+#include "number.h"
 
 namespace vt::host {
 namespace {
@@ -94,98 +95,7 @@ bool read_atom(std::string_view t, Atom& out, std::string& error) {
     return true;
 }
 
-// The digits of `digits` as std::to_chars would lay them out: fixed or
-// scientific, whichever is shorter (fixed on a tie). `exponent` is the
-// power of ten of the first digit.
-std::string lay_out(bool negative, const std::string& digits, int exponent) {
-    const int n = static_cast<int>(digits.size());
-    std::string fixed = negative ? "-" : "";
-    if (exponent >= n - 1) {
-        fixed += digits + std::string(static_cast<std::size_t>(exponent - n + 1), '0');
-    } else if (exponent >= 0) {
-        fixed += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                 digits.substr(static_cast<std::size_t>(exponent + 1));
-    } else {
-        fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
-    char e[16];
-    std::snprintf(e, sizeof e, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-    std::string scientific =
-        (negative ? "-" : "") + digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : "") + e;
-    return fixed.size() <= scientific.size() ? fixed : scientific;
-}
-
 }  // namespace
-
-// The fewest significant digits that read back, the nearest of them to v;
-// and a whole number as it is when that is no longer (as std::to_chars: of
-// the shortest texts, the closest).
-std::string shortest_text_by_printf(float v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    if (v == 0) return std::signbit(v) ? "-0" : "0";
-    const bool negative = v < 0;
-    const double a = std::fabs(static_cast<double>(v));
-    for (int p = 1; p <= 9; ++p) {
-        // The nearest p-digit decimal (printf rounds a tie to even), else a
-        // neighbour: where the gaps to the next floats differ on the two
-        // sides, the farther one may read back when the nearest does not.
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*e", p - 1, a);
-        std::string digits;
-        const char* c = text;
-        for (; *c != 'e'; ++c)
-            if (*c != '.') digits += *c;
-        const int exponent = std::atoi(c + 1);
-        long long low = 1;  // 10^(p-1), the smallest p-digit number
-        for (int k = 1; k < p; ++k) low *= 10;
-        const long long nearest = std::atoll(digits.c_str());
-        std::string best;
-        int best_exponent = 0;
-        for (const long long m : {nearest, nearest - 1, nearest + 1}) {
-            long long d = m;
-            int x = exponent;
-            if (d == 10 * low) {  // 99.. + 1
-                d = low;
-                ++x;
-            } else if (d == low - 1) {  // 100.. - 1
-                d = 10 * low - 1;
-                --x;
-            }
-            char candidate[64];
-            std::snprintf(candidate, sizeof candidate, "%llde%d", d, x - (p - 1));
-            if (std::strtof(candidate, nullptr) == static_cast<float>(a)) {
-                best = std::to_string(d);
-                best_exponent = x;
-                break;
-            }
-        }
-        if (best.empty()) continue;
-        std::string text_out = lay_out(negative, best, best_exponent);
-        // A whole number shown in full: the exact value, when no longer, is closer.
-        if (best_exponent >= p - 1 && text_out.find('e') == std::string::npos && a == std::trunc(a)) {
-            char whole[64];
-            std::snprintf(whole, sizeof whole, "%s%.0f", negative ? "-" : "", a);
-            if (std::strlen(whole) <= text_out.size()) text_out = whole;
-        }
-        return text_out;
-    }
-    return "?";  // nine digits always read back
-}
-
-// Shortest text that reads back to the same float.
-std::string shortest_text(float v) {
-#if defined(__cpp_lib_to_chars)
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-#else
-    // A C++ library without floating-point to_chars (emscripten's, say).
-    return shortest_text_by_printf(v);
-#endif
-}
 
 std::string clipped(std::string_view t) {
     constexpr std::size_t most = 40;
@@ -253,7 +163,7 @@ std::string atom_text(const Atom& a) {
     switch (atom_type(&a)) {
     case ATOM_INT: return std::to_string(atom_int(&a));
     case ATOM_FLOAT: {
-        std::string s = shortest_text(atom_float(&a));
+        std::string s = float_text(atom_float(&a));
         // A float that prints like an int keeps a point, as typed.
         if (s.find_first_of(".en") == std::string::npos) s += '.';
         return s;

@@ -15,6 +15,7 @@
 
 #include "../frame/plugin.h"
 #include "../host/call.h"
+#include "../host/embed.h"
 #include "entry.h"
 #include "signal.h"
 
@@ -52,7 +53,6 @@ struct PdOutlet {
     Outlet outlet;
     t_outlet* pd;        // made once the creation function has returned
     PdOutlet* previous;  // the outlet asked for before this one
-    Box* box;
 };
 
 struct Box {
@@ -87,18 +87,12 @@ t_float to_pd(double v) {
 }
 
 // What an outlet does with a value: Pd's outlet sends it as a float; in a
-// signal external the signal side takes it.
+// signal external the signal side's sink takes it.
 void send_to_pd(void* outlet, Object*, int, double v) {
     ::outlet_float(static_cast<PdOutlet*>(outlet)->pd, to_pd(v));
 }
 void send_to_pd_int(void* outlet, Object*, int, std::int32_t v) {
     ::outlet_float(static_cast<PdOutlet*>(outlet)->pd, static_cast<t_float>(v));
-}
-void send_to_signal(void* outlet, Object*, int index, double v) {
-    signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, v);
-}
-void send_to_signal_int(void* outlet, Object*, int index, std::int32_t v) {
-    signal->value(static_cast<PdOutlet*>(outlet)->box->signal, index, static_cast<double>(v));
 }
 
 // Symbols in our atoms carry a number; this table gives each Pd symbol one,
@@ -260,18 +254,23 @@ void* box_new(t_symbol* s, int argc, t_atom* argv) {
     int count = 0;
     for (PdOutlet* k = b->last; k; k = k->previous) {
         k->outlet.index = count++;
-        if (signal) {
-            k->outlet.send_float = send_to_signal;
-            k->outlet.send_int = send_to_signal_int;
-        } else {
+        if (!signal) {
             k->pd = outlet_new(&b->ob, &s_float);
             k->outlet.send_float = send_to_pd;
             k->outlet.send_int = send_to_pd_int;
         }
     }
-    if (signal && !(b->signal = signal->made(&b->ob, count))) {
-        pd_free(&b->ob.ob_pd);
-        return nullptr;
+    if (signal) {
+        embed::Sink sink;
+        if (!(b->signal = signal->made(&b->ob, count, sink))) {
+            pd_free(&b->ob.ob_pd);
+            return nullptr;
+        }
+        for (PdOutlet* k = b->last; k; k = k->previous) {
+            k->outlet.send_float = sink.on_float;
+            k->outlet.send_int = sink.on_int;
+            k->outlet.context = sink.context;
+        }
     }
     return b;
 }
@@ -366,7 +365,7 @@ Object* newobject(Class* cls) {
 // What the object sends before its box is made goes nowhere.
 static Outlet* add_outlet(Object* owner) {
     auto* b = static_cast<Box*>(owner->host);
-    auto* k = new PdOutlet{{nullptr, nullptr, nullptr, owner, 0}, nullptr, b->last, b};
+    auto* k = new PdOutlet{{nullptr, nullptr, nullptr, owner, 0}, nullptr, b->last};
     k->outlet.context = k;
     b->last = k;
     return &k->outlet;
@@ -405,7 +404,7 @@ void pd::load(const char* name, int (*plugin_main)(), const Signal& s) {
     load(name, plugin_main);
 }
 void* pd::signal_state(t_object* box) { return reinterpret_cast<Box*>(box)->signal; }
-void pd::bang(t_object* box) { box_bang(reinterpret_cast<Box*>(box)); }
+pd::BangHandler pd::bang_handler() { return reinterpret_cast<BangHandler>(the_class.bang); }
 Object* pd::record(t_object* box) { return reinterpret_cast<Box*>(box)->record; }
 Block pd::block() { return the_class.block; }
 

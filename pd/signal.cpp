@@ -1,10 +1,12 @@
 // The signal adapter: vt-<class>~ is the object's class with one signal
 // outlet per outlet and a right inlet for the iteration frequency (a float
-// or a signal). audio::Voice bangs the object at that frequency and makes
-// the samples from the values it sends; every other message at the left
-// inlet reaches the object as in the control external, between DSP blocks.
+// or a signal). audio::Voice steps the object at that frequency and makes
+// the samples from the values it sends; `freq` and `interp` at the left
+// inlet go to the voice by its rule, every other message reaches the object
+// as in the control external, between DSP blocks.
 #include <m_pd.h>
 
+#include <string>
 #include <vector>
 
 #include "../audio/voice.h"
@@ -16,14 +18,11 @@ namespace {
 
 const char* signal_name;  // "vt-lorenz~"
 
-void bang_box(void* state);
 void post_line(void* state, const char* line);
 
 struct State {
     State(t_object* b, int outlets)
-        : box(b),
-          voice(outlets, {this, bang_box, post_line}, signal_name),
-          out(static_cast<std::size_t>(outlets)) {}
+        : box(b), voice(outlets, signal_name, {this, post_line}), out(static_cast<std::size_t>(outlets)) {}
     t_object* box;
     t_inlet* freq = nullptr;  // holds the frequency while no signal is connected to it
     audio::Voice voice;
@@ -33,14 +32,13 @@ struct State {
     std::vector<t_sample*> out;
 };
 
-void bang_box(void* state) { bang(static_cast<State*>(state)->box); }
 void post_line(void* state, const char* line) { pd_error(static_cast<State*>(state)->box, "%s", line); }
 
 State* state_of(t_object* box) { return static_cast<State*>(signal_state(box)); }
 
 t_int* perform(t_int* w) {
     State* s = reinterpret_cast<State*>(w[1]);
-    s->voice.process(s->n, s->in, 0, s->samplerate, s->out.data());
+    s->voice.process(s->n, s->in, s->samplerate, s->out.data());
     return w + 2;
 }
 
@@ -54,36 +52,40 @@ void dsp(t_object* box, t_signal** sp) {
     dsp_add(perform, 1, s);
 }
 
-// `freq f` at the left inlet: as a float at the right inlet.
-void freq_message(t_object* box, t_floatarg f) { pd_float(reinterpret_cast<t_pd*>(state_of(box)->freq), f); }
-
-void interp_message(t_object* box, t_floatarg f) {
-    if (f == 0 || f == 1 || f == 2)
-        state_of(box)->voice.set_interp(static_cast<audio::Interp>(static_cast<int>(f)));
+// `freq f` and `interp n` at the left inlet; `freq f` is then the float f
+// at the right inlet.
+void signal_message(t_object* box, t_symbol* selector, int argc, t_atom* argv) {
+    State* s = state_of(box);
+    Atom first;
+    if (argc > 0 && argv[0].a_type == A_FLOAT)
+        atom_set_float(&first, argv[0].a_w.w_float);
     else
-        pd_error(box, "%s: interp takes 0 (none), 1 (linear) or 2 (cubic)", signal_name);
+        atom_set_symbol(&first, 0);
+    std::string error;
+    if (!s->voice.message(selector->s_name, &first, argc > 0 ? 1 : 0, error))
+        pd_error(box, "%s: %s", signal_name, error.c_str());
+    else if (selector == gensym("freq"))
+        pd_float(reinterpret_cast<t_pd*>(s->freq), s->voice.freq());
 }
 
 void setup(t_class* c) {
     class_addmethod(c, reinterpret_cast<t_method>(dsp), gensym("dsp"), A_CANT, A_NULL);
-    class_addmethod(c, reinterpret_cast<t_method>(freq_message), gensym("freq"), A_FLOAT, A_NULL);
-    class_addmethod(c, reinterpret_cast<t_method>(interp_message), gensym("interp"), A_FLOAT, A_NULL);
+    for (const char* name : {"freq", "interp"})
+        class_addmethod(c, reinterpret_cast<t_method>(signal_message), gensym(name), A_GIMME, A_NULL);
 }
 
-void* made(t_object* box, int outlets) {
+void* made(t_object* box, int outlets, embed::Sink& sink) {
     auto* s = new State(box, outlets);
-    s->voice.set_block(record(box), block());
+    sink = s->voice.attach(record(box), bang_handler(), block());
     // The default frequency: half the sample rate.
     s->freq = signalinlet_new(box, sys_getsr() / 2);
     for (int j = 0; j < outlets; ++j) outlet_new(box, &s_signal);
     return s;
 }
 
-void value(void* state, int outlet, double v) { static_cast<State*>(state)->voice.receive(outlet, v); }
-
 void free_state(void* state) { delete static_cast<State*>(state); }
 
-const Signal hooks{setup, made, value, free_state};
+const Signal hooks{setup, made, free_state};
 
 }  // namespace
 

@@ -32,6 +32,7 @@
 #include "explore/search.h"
 #include "explore/work.h"
 #include "host/embed.h"
+#include "host/number.h"
 #include "audio/render.h"
 
 namespace py = pybind11;
@@ -113,7 +114,7 @@ std::string atom_of(const py::handle& v, bool line = false) {
         return std::to_string(n);
     }
     if (py::isinstance<py::float_>(v)) {
-        std::string s = explore::number_text(py::cast<double>(v));
+        std::string s = host::number_text(py::cast<double>(v));
         if (s.find_first_of(".eEn") == std::string::npos) s += ".";
         return s;
     }
@@ -420,7 +421,7 @@ py::array_t<double> orbit(const std::string& name, long long n, const py::sequen
 
 // The samples vt render writes: (samples, outlets) float32, or the outlets given.
 py::array_t<float> render(const std::string& name, const std::optional<double>& seconds,
-                          const std::optional<long long>& samples, int samplerate,
+                          const std::optional<long long>& samples, long long samplerate,
                           const std::optional<double>& freq, const std::string& interp,
                           const py::object& messages, const py::sequence& args, const py::object& at,
                           const std::optional<std::vector<int>>& outlets) {
@@ -429,57 +430,27 @@ py::array_t<float> render(const std::string& name, const std::optional<double>& 
     s.cls = m.loaded.cls;
     std::string error;
     if (!explore::parse_args(m.setup.args, s.atoms, error)) refuse(name + ": " + error);
-    if (samplerate < 1 || samplerate > 1000000)
-        refuse("samplerate: not a whole number of Hz from 1 to 1000000");
     s.samplerate = samplerate;
-    // The frequency is a Pd float: past the float range, an infinity.
-    const double f = freq ? *freq : samplerate / 2.0;
-    s.freq = std::fabs(f) > FLT_MAX && std::isfinite(f) ? std::copysign(INFINITY, static_cast<float>(f))
-                                                        : static_cast<float>(f);
+    s.freq = freq;
     if (!audio::interp_of(interp, s.interp)) refuse("interp: none, linear or cubic");
-    if (seconds && samples) refuse("seconds and samples exclude each other");
-    if (samples) {
-        if (*samples < 0) refuse("samples: not a count");
-        s.samples = *samples;
-    } else {
-        const double sec = seconds ? *seconds : 10;
-        if (!(sec >= 0) || sec > 86400) refuse("seconds: not a duration from 0 to 86400");
-        s.samples = std::llround(sec * samplerate);
-    }
+    s.seconds = seconds;
+    s.samples = samples;
+    s.outlets = outlets;
     for (std::string& text : messages_of(messages)) s.messages.push_back(std::move(text));
     // at: {sample: message} or (sample, message) pairs, delivered before that sample.
     py::iterable items = py::isinstance<py::dict>(at) ? py::iterable(at.attr("items")()) : py::iterable(at);
     for (const py::handle& item : items) {
         auto [sample, text] = py::cast<std::pair<long long, std::string>>(item);
-        if (sample < 0) refuse("at: a sample of 0 or more");
         s.timed.push_back({sample, text});
     }
-    std::stable_sort(s.timed.begin(), s.timed.end(),
-                     [](const audio::Timed& a, const audio::Timed& b) { return a.sample < b.sample; });
-    int count = 0, failed = -1;
     bool ok;
     {
         std::shared_lock lock(host_lock);
-        ok = audio::rehearse(s, count, failed, error);
+        ok = s.check({"samplerate", "seconds", "samples", "at", "outlets"}, error);
     }
-    if (!ok) {
-        if (failed >= 0)
-            error =
-                "at " + std::to_string(s.timed[failed].sample) + " " + s.timed[failed].text + ": " + error;
-        refuse(error);
-    }
-    if (count == 0) refuse(name + " has no outlets to render");
-    if (outlets) {
-        for (int j : *outlets)
-            if (j < 0 || j >= count)
-                refuse("outlets: " + name + " has outlets 0 to " + std::to_string(count - 1));
-        if (outlets->empty()) refuse("outlets: name at least one outlet");
-        s.outlets = *outlets;
-    } else {
-        for (int j = 0; j < count; ++j) s.outlets.push_back(j);
-    }
-    const std::size_t channels = s.outlets.size();
-    std::vector<float> frames(static_cast<std::size_t>(s.samples) * channels);
+    if (!ok) refuse(error);
+    const std::size_t channels = s.outlets->size();
+    std::vector<float> frames(static_cast<std::size_t>(*s.samples) * channels);
     {
         py::gil_scoped_release release;
         std::shared_lock lock(host_lock);
@@ -494,7 +465,7 @@ py::array_t<float> render(const std::string& name, const std::optional<double>& 
     }
     if (!ok) refuse(error);
     return owned(std::move(frames),
-                 {static_cast<py::ssize_t>(s.samples), static_cast<py::ssize_t>(channels)});
+                 {static_cast<py::ssize_t>(*s.samples), static_cast<py::ssize_t>(channels)});
 }
 
 // ---- density ------------------------------------------------------------------------
@@ -557,7 +528,7 @@ explore::Options options_of(const Loaded& l, long long steps, long long transien
     for (const py::handle& item : items) {
         auto [selector, value] = py::cast<std::pair<std::string, double>>(item);
         std::string error;
-        if (!explore::takes_float(*l.cls, selector, error)) refuse(error);
+        if (!host::takes_float(*l.cls, selector, error)) refuse(error);
         o.fixed.push_back({selector, value});
     }
     return o;
@@ -597,7 +568,7 @@ explore::SweepTask sweep_task(const Loaded& l, const std::string& msg, double lo
     if (!std::isfinite(lo) || !std::isfinite(hi)) refuse("sweep needs finite values for lo and hi");
     if (points < 1) refuse("points needs at least 1");
     std::string error;
-    if (!explore::takes_float(*l.cls, msg, error)) refuse(error);
+    if (!host::takes_float(*l.cls, msg, error)) refuse(error);
     return {msg, lo, hi, points};
 }
 
@@ -656,7 +627,7 @@ explore::PlaneTask plane_task(const Loaded& l, const std::string& a_msg, std::pa
         if (c != 'A' && c != 'B') refuse("sequence takes the letters A and B only, e.g. AB or AABAB");
     task.sequence = sequence;
     std::string error;
-    if (!explore::takes_float(*l.cls, a_msg, error) || !explore::takes_float(*l.cls, b_msg, error))
+    if (!host::takes_float(*l.cls, a_msg, error) || !host::takes_float(*l.cls, b_msg, error))
         refuse(error);
     return task;
 }
@@ -907,7 +878,7 @@ PYBIND11_MODULE(_vt, m) {
           "The PNG bytes vt lyapunov --sweep -o writes for these rows.");
     m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,
           "Seconds for n bangs through the host into a counting sink (the benchmarks' floor).");
-    m.def("number_text", &explore::number_text, "v"_a,
+    m.def("number_text", &host::number_text, "v"_a,
           "The shortest text that reads back as the same double.");
     m.def(
         "search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/call.h"
+
 namespace vt::sc {
 namespace {
 
@@ -41,8 +43,6 @@ std::string sclang_name(const std::string& selector, std::string& error) {
     return out;
 }
 
-bool one_number(Code c) { return c == INT || c == OPT_INT || c == FLOAT || c == OPT_FLOAT; }
-
 // What follows the selector in an example: "set 1 1 20" gives "1 1 20".
 std::string arguments_of(const std::string& example) {
     const std::size_t space = example.find(' ');
@@ -75,7 +75,7 @@ bool layout_of(const classdata::Facts& f, Layout& out, std::string& error) {
     for (const Entry& e : f.entries) {
         if (e.kind != Entry::message) continue;
         double value;
-        if (one_number(e.code) && e.selector != "om" && classdata::default_of(f, e.selector, value)) {
+        if (call::is_number_code(e.code) && e.selector != "om" && classdata::default_of(f, e.selector, value)) {
             if (!out.params.empty() && out.params.back().selector == e.selector) continue;
             const std::string name = sclang_name(e.selector, error);
             if (name.empty()) return false;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/voice.h"
+#include "audio/attach.h"
 #include "host/embed.h"
 #include "table.h"
 
@@ -41,14 +41,13 @@ std::vector<std::string> command_names;  // the selector of each command functio
 std::vector<Symbol*> command_symbols;
 Atom not_a_number;  // what a string argument of a unit command becomes
 
-void bang_instance(void* state);
 void post_line(void* state, const char* line);
 
 struct State {
     State(const Kind& k, World* w)
         : kind(&k),
           world(w),
-          voice(k.ugen->outputs, {this, bang_instance, post_line}, k.ugen->name),
+          voice(k.ugen->outputs, k.ugen->name, {this, post_line}),
           inputs(static_cast<std::size_t>(k.ugen->param_count)),
           out(static_cast<std::size_t>(k.ugen->outputs)) {
         live.reserve(static_cast<std::size_t>(k.ugen->param_count));
@@ -66,17 +65,11 @@ struct State {
     // The output buffers, copied from the unit, which scsynth may place at a
     // 4-byte boundary: the voice reads them from memory of its own.
     std::vector<float*> out;
-    int interp = 0;
 };
 
 struct VtUnit : public Unit {
     State* state;
 };
-
-void bang_instance(void* state) {
-    std::string unused;
-    embed::bang(static_cast<State*>(state)->instance, unused);
-}
 
 void print_line(FifoMsg* msg) { Print("%s\n", static_cast<const char*>(msg->mData)); }
 
@@ -94,13 +87,6 @@ void post_line(void* state, const char*) {
     SendMsgFromRT(s->world, msg);
 }
 
-void to_voice(void* voice, Object*, int outlet, double v) {
-    static_cast<audio::Voice*>(voice)->receive(outlet, v);
-}
-void int_to_voice(void* voice, Object*, int outlet, std::int32_t v) {
-    static_cast<audio::Voice*>(voice)->receive(outlet, v);
-}
-
 // A creation argument or command argument as an atom: a whole number an
 // int, as when typed.
 Atom atom_of(float v) {
@@ -108,8 +94,6 @@ Atom atom_of(float v) {
         return embed::int_atom(static_cast<std::int32_t>(v));
     return embed::float_atom(v);
 }
-
-int interp_of(float v) { return v >= 2 ? 2 : v >= 1 ? 1 : 0; }
 
 // Sends parameter k's message when its input has changed, or always when
 // `all` and the input is not its default.
@@ -149,14 +133,12 @@ void next(VtUnit* unit, int n) {
     } else {
         send_params(unit, s, false);
     }
-    if (s.live_interp)
-        if (const int i = interp_of(IN0(1)); i != s.interp) {
-            s.interp = i;
-            s.voice.set_interp(static_cast<audio::Interp>(i));
-        }
+    // An input cannot refuse: interp takes the voice's rule for inputs.
+    if (s.live_interp) s.voice.set_interp(audio::interp_input(IN0(1)));
     const float* freq = INRATE(0) == calc_FullRate ? IN(0) : nullptr;
+    if (!freq) s.voice.set_freq(IN0(0));
     for (std::size_t j = 0; j < s.out.size(); ++j) s.out[j] = unit->mOutBuf[j];
-    s.voice.process(n, freq, IN0(0), SAMPLERATE, s.out.data());
+    s.voice.process(n, freq, SAMPLERATE, s.out.data());
 }
 
 void construct(VtUnit* unit, const Kind& kind) {
@@ -166,8 +148,8 @@ void construct(VtUnit* unit, const Kind& kind) {
     std::vector<Atom> args;
     for (int k = first_arg; k < static_cast<int>(unit->mNumInputs); ++k) args.push_back(atom_of(IN0(k)));
     std::string error;
-    if (s) s->instance = embed::create(kind.cls, args, {&s->voice, to_voice, int_to_voice}, error);
-    if (s && s->instance) s->voice.set_block(s->instance, embed::block_of(kind.cls));
+    if (s) s->instance = embed::create(kind.cls, args, {}, error);
+    if (s && s->instance) audio::attach(s->voice, s->instance);
     if (!s || !s->instance) {
         Print("%s: %s\n", kind.ugen->name, s ? error.c_str() : "out of memory");
         delete s;
@@ -185,8 +167,7 @@ void construct(VtUnit* unit, const Kind& kind) {
             s->live.push_back(k);  // within the room reserved: no allocation
     }
     s->live_interp = INRATE(1) != calc_ScalarRate;
-    s->interp = interp_of(IN0(1));
-    s->voice.set_interp(static_cast<audio::Interp>(s->interp));
+    s->voice.set_interp(audio::interp_input(IN0(1)));
     SETCALC(next);
     // The first sample is the calc function's: before it the outputs are 0.
     for (uint32 j = 0; j < unit->mNumOutputs; ++j) OUT0(j) = 0;
@@ -262,10 +243,7 @@ PluginLoad(VtUGens) {
             kind.params.push_back(embed::symbol(kind.ugen->params[p].selector));
         for (int c = 0; c < kind.ugen->command_count; ++c)
             if (std::strcmp(kind.ugen->commands[c], "reset") == 0) kind.reset = embed::symbol("reset");
-        kind.blew_up =
-            std::string(kind.ugen->name) +
-            ": the orbit blew up (a value is not a finite float): sending 0 until set or reset gives a "
-            "finite state";
+        kind.blew_up = audio::blew_up_line(kind.ugen->name);
         kinds.push_back(std::move(kind));
     }
     define_units(std::make_integer_sequence<int, max_ugens>());

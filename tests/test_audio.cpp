@@ -19,31 +19,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bang k sends values[k] (the last one once past the end), or k itself.
+// An object whose bang k sends values[k] (the last one once past the end),
+// or k itself, through the sink the voice hands back.
 struct Counter {
     explicit Counter(std::vector<double> sent = {}) : values(std::move(sent)) {}
+    Object object{nullptr, this};
     std::vector<double> values;
     int bangs = 0;
     std::vector<std::string> posts;
-    audio::Voice* voice = nullptr;
-    static void bang(void* c) {
-        auto* s = static_cast<Counter*>(c);
+    embed::Sink sink;
+    static void bang(Object* o) {
+        auto* s = static_cast<Counter*>(o->host);
         const std::size_t k = static_cast<std::size_t>(s->bangs++);
-        s->voice->receive(
-            0, s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
+        s->sink.on_float(s->sink.context, o, 0,
+                         s->values.empty() ? static_cast<double>(k) : s->values[std::min(k, s->values.size() - 1)]);
     }
     static void post(void* c, const char* line) { static_cast<Counter*>(c)->posts.push_back(line); }
 };
 
 // n samples of the counter at freq / samplerate = ratio, through blocks of 64.
 std::vector<float> run(audio::Interp interp, double ratio, int n, Counter& c) {
-    audio::Voice v(1, {&c, Counter::bang, Counter::post}, "test~");
-    c.voice = &v;
+    audio::Voice v(1, "test~", {&c, Counter::post});
+    c.sink = v.attach(&c.object, Counter::bang, nullptr);
     v.set_interp(interp);
+    v.set_freq(static_cast<float>(ratio * 48000));
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int at = 0; at < n; at += 64) {
         float* o = out.data() + at;
-        v.process(std::min(64, n - at), nullptr, static_cast<float>(ratio * 48000), 48000, &o);
+        v.process(std::min(64, n - at), nullptr, 48000, &o);
     }
     return out;
 }
@@ -158,6 +161,60 @@ TEST(Voice, SampleRule) {
         const float s = audio::sample_of(c.value);
         EXPECT_EQ(std::memcmp(&s, &c.sample, sizeof s), 0) << c.value << " gave " << s;
     }
+}
+
+// The one rule of freq and interp, as every audio host applies it: a
+// message takes its first atom, a number, or is refused with one line and
+// changes nothing; an input that cannot refuse clamps.
+TEST(Voice, FreqAndInterpRule) {
+    const Atom none{};
+    const Atom i2 = embed::int_atom(2), i3 = embed::int_atom(3), f1 = embed::float_atom(1.0f),
+               half = embed::float_atom(1.5f), big = embed::float_atom(3e38f), word = embed::symbol_atom("fast"),
+               minus = embed::int_atom(-100);
+    struct Case {
+        const char* selector;
+        std::vector<Atom> atoms;
+        bool taken;
+        float freq;  // after it, from 440
+        audio::Interp interp;  // after it, from none
+    } cases[] = {
+        {"freq", {i2}, true, 2, audio::Interp::none},
+        {"freq", {big, word}, true, 3e38f, audio::Interp::none},
+        {"freq", {minus}, true, -100, audio::Interp::none},
+        {"freq", {}, false, 440, audio::Interp::none},
+        {"freq", {word}, false, 440, audio::Interp::none},
+        {"freq", {none}, false, 440, audio::Interp::none},
+        {"interp", {i2}, true, 440, audio::Interp::cubic},
+        {"interp", {f1, word}, true, 440, audio::Interp::linear},
+        {"interp", {i3}, false, 440, audio::Interp::none},
+        {"interp", {half}, false, 440, audio::Interp::none},
+        {"interp", {minus}, false, 440, audio::Interp::none},
+        {"interp", {word}, false, 440, audio::Interp::none},
+        {"interp", {}, false, 440, audio::Interp::none},
+    };
+    for (const Case& c : cases) {
+        audio::Voice v(1, "test~");
+        v.set_freq(440);
+        std::string error;
+        EXPECT_EQ(v.message(c.selector, c.atoms.data(), c.atoms.size(), error), c.taken) << c.selector;
+        EXPECT_EQ(v.freq(), c.freq) << c.selector;
+        EXPECT_EQ(v.interp(), c.interp) << c.selector;
+        if (!c.taken) {
+            EXPECT_EQ(error, std::string(c.selector) == "freq" ? audio::freq_refusal : audio::interp_refusal);
+        }
+    }
+    EXPECT_TRUE(audio::is_signal_message("freq") && audio::is_signal_message("interp"));
+    EXPECT_FALSE(audio::is_signal_message("interpolate"));
+    EXPECT_EQ(audio::freq_of(1e300), INFINITY);
+    EXPECT_EQ(audio::freq_of(-1e39), -INFINITY);
+    EXPECT_EQ(audio::freq_of(0.1), 0.1f);
+    EXPECT_TRUE(std::isnan(audio::freq_of(NAN)));
+    const std::pair<float, audio::Interp> inputs[] = {
+        {0, audio::Interp::none},   {0.99f, audio::Interp::none},   {1, audio::Interp::linear},
+        {1.5f, audio::Interp::linear}, {2, audio::Interp::cubic},   {7, audio::Interp::cubic},
+        {-3, audio::Interp::none},  {NAN, audio::Interp::none},     {INFINITY, audio::Interp::cubic},
+    };
+    for (const auto& [v, want] : inputs) EXPECT_EQ(audio::interp_input(v), want) << v;
 }
 
 // The fades: 0 at the first and last sample, rising as a raised cosine, 1
@@ -338,7 +395,8 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         const char* says;
     } cases[] = {
         {{"vt-lorenz", "--outlets", "3"}, "has outlets 0 to 2"},
-        {{"vt-lorenz", "--outlets", "0,x"}, "has outlets 0 to 2"},
+        {{"vt-lorenz", "--outlets", "0,x"}, "x is not an outlet number"},
+        {{"vt-lorenz", "--outlets", "2,1,3"}, "--outlets 2,1,3: 3 is not an outlet of vt-lorenz, which has outlets 0 to 2"},
         {{"vt-lorenz", "--freq", "fast"}, "--freq fast: not a number"},
         {{"vt-lorenz", "--interp", "spline"}, "none, linear or cubic"},
         {{"vt-lorenz", "--samples", "-4"}, "not a count"},
@@ -352,7 +410,9 @@ TEST(Render, BadOptionsExitTwoAndWriteNothing) {
         {{"vt-lorenz", "-m", "nosuch 1"}, "no method"},
         {{"vt-lorenz", "--at", "100 nosuch"}, "--at 100 nosuch: "},
         {{"vt-lorenz", "--at", "reset"}, "give the sample, then the message"},
-        {{"vt-lorenz", "-m", "interp 3"}, "interp takes 0"},
+        {{"vt-lorenz", "-m", "interp 3"}, "vt-lorenz: \"interp 3\": interp takes 0 (none), 1 (linear) or 2 (cubic)"},
+        {{"vt-lorenz", "-m", "interp linear"}, "interp takes 0 (none), 1 (linear) or 2 (cubic)"},
+        {{"vt-lorenz", "-m", "freq fast"}, "vt-lorenz: \"freq fast\": freq takes a number, the iteration frequency in Hz"},
         {{"vt-nosuch"}, "no vt-nosuch.so"},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/voice.h"
+#include "audio/attach.h"
 #include "classdata/classdata.h"
 #include "harness.h"
 
@@ -20,25 +20,16 @@ constexpr double rate = 48000;
 struct Side {
     Side(host::ClassDef& cls, bool block) {
         object = host::create(cls, {}, {}, error);
-        voice = std::make_unique<audio::Voice>(host::outlet_count(object), audio::Driver{this, bang, post},
-                                               cls.name);
-        host::set_sink(object, {voice.get(), receive, receive_int});
-        if (block) voice->set_block(object, cls.block);
+        voice = std::make_unique<audio::Voice>(host::outlet_count(object), cls.name, audio::Post{this, post});
+        if (block)
+            audio::attach(*voice, object);
+        else
+            host::set_sink(object, voice->attach(object, reinterpret_cast<audio::Bang>(cls.bang), nullptr));
     }
     Side(const Side&) = delete;
     ~Side() { host::destroy(object); }
 
-    static void bang(void* side) {
-        auto* s = static_cast<Side*>(side);
-        host::send_bang(s->object, s->error);
-    }
     static void post(void* side, const char* line) { static_cast<Side*>(side)->posts.emplace_back(line); }
-    static void receive(void* voice, Object*, int outlet, double v) {
-        static_cast<audio::Voice*>(voice)->receive(outlet, v);
-    }
-    static void receive_int(void* voice, Object*, int outlet, std::int32_t v) {
-        static_cast<audio::Voice*>(voice)->receive(outlet, v);
-    }
     bool send(const std::string& line) {
         host::Message m;
         return host::parse_line(line, m, error) && host::deliver(object, m, error);
@@ -157,8 +148,8 @@ TEST(BlockPath, EveryStepperSendsWhatItsBangsSend) {
                         outs[s].assign(m, std::vector<float>(static_cast<std::size_t>(n)));
                         std::vector<float*> out(m);
                         for (std::size_t j = 0; j < m; ++j) out[j] = outs[s][j].data();
-                        sides[s]->voice->process(n, constant > 0 ? nullptr : freq.data(), constant, rate,
-                                                 out.data());
+                        sides[s]->voice->set_freq(constant);
+                        sides[s]->voice->process(n, constant > 0 ? nullptr : freq.data(), rate, out.data());
                     }
                     for (std::size_t j = 0; j < m && n > 0; ++j)
                         ASSERT_EQ(std::memcmp(outs[0][j].data(), outs[1][j].data(),

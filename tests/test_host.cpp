@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "frame/frame.h"
 #include "harness.h"
 #include "host/internal.h"
+#include "host/number.h"
 
 namespace vt::test {
 namespace {
@@ -78,8 +80,24 @@ TEST(Parse, FloatsAreCorrectlyRoundedToSinglePrecision) {
     }
 }
 
+// Each value's text through printf as std::to_chars writes it, and through
+// number_text() or float_text().
+template <class T>
+void expect_printf_as_to_chars(const std::vector<T>& values) {
+    constexpr bool single = std::is_same_v<T, float>;
+    int differ = 0;
+    for (T v : values) {
+        char buf[64];
+        const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        const std::string got = host::number_text_by_printf(v, single);
+        if (got != expected && ++differ <= 10) ADD_FAILURE() << expected << " printed as " << got;
+        EXPECT_EQ(single ? host::float_text(static_cast<float>(v)) : host::number_text(v), expected);
+    }
+    EXPECT_EQ(differ, 0) << "of " << values.size();
+}
+
 // Where the C++ library has no floating-point to_chars (emscripten's), the
-// host prints floats through printf and strtof: the same text. Every sign and
+// host prints numbers through printf and strtof or strtod: the same text. Every sign and
 // binade, at its ends (where the gaps to the neighbours differ) and in
 // between; whole numbers, where the fixed form may be exact; and a sweep.
 TEST(Parse, FloatTextWithoutToCharsIsTheSame) {
@@ -99,14 +117,38 @@ TEST(Parse, FloatTextWithoutToCharsIsTheSame) {
         values.push_back(static_cast<float>(std::round(whole)));
     for (float v : {123456790528.0f, 2110287.75f, 1e10f, 9.999999e9f, 0.1f, 1.0f / 3, 16777216.0f})
         values.push_back(v);
-    int differ = 0;
-    for (float v : values) {
-        char buf[64];
-        const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        const std::string got = host::shortest_text_by_printf(v);
-        if (got != expected && ++differ <= 10) ADD_FAILURE() << expected << " printed as " << got;
+    expect_printf_as_to_chars(values);
+}
+
+// The same for doubles: each binade's ends and middle, whole numbers up to
+// and past 2^53, and a pseudo-random sweep of bit patterns.
+TEST(Parse, DoubleTextWithoutToCharsIsTheSame) {
+    std::vector<double> values;
+    for (std::uint64_t sign : {0ull, 1ull << 63})
+        for (std::uint64_t e = 0; e < 2047; e += 3)
+            for (std::uint64_t m : {0ull, 1ull, 2ull, 1ull << 51, (1ull << 52) - 2, (1ull << 52) - 1,
+                                    0x5555555555555ull, 0xaaaaaaaaaaaaaull}) {
+                const std::uint64_t b = sign | e << 52 | m;
+                double v;
+                std::memcpy(&v, &b, sizeof v);
+                values.push_back(v);
+            }
+    std::uint64_t x = 88172645463325252ull;
+    for (int k = 0; k < 20000; ++k) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        double v;
+        std::memcpy(&v, &x, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
     }
-    EXPECT_EQ(differ, 0) << "of " << values.size();
+    for (double whole = 1; whole < 1e25; whole *= 1.37) values.push_back(std::round(whole));
+    for (double v : {0.1, 1.0 / 3, 9007199254740993.0, 0x1p63, 1e22, 1e23, 5e-324, 2.6666666666666665, 0.0001})
+        values.push_back(v);
+    expect_printf_as_to_chars(values);
+    EXPECT_EQ(host::number_text(NAN), "nan");
+    EXPECT_EQ(host::number_text(-HUGE_VAL), "-inf");
+    EXPECT_EQ(host::message_number_text(static_cast<double>(0.1f)), "0.1");
+    EXPECT_EQ(host::message_number_text(0.1), "0.1");
+    EXPECT_EQ(host::message_number_text(2.6666666666666665), "2.6666666666666665");
 }
 
 TEST(Parse, LinesBecomeMessages) {

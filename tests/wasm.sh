@@ -15,7 +15,7 @@ tmp=$(mktemp -d /tmp/vt-wasm-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 flags=(-std=c++20 -O2 -ffp-contract=off -fno-fast-math -I"$src")
 pids=()
-for f in host/host host/dispatch host/parse host/loader host/banner host/embed classdata/classdata tests/linked; do
+for f in host/host host/dispatch host/parse host/number host/loader host/banner host/embed classdata/classdata tests/linked; do
   em++ "${flags[@]}" -c "$src/$f.cpp" -o "$tmp/${f//\//_}.o" & pids+=($!)
 done
 for c in "${classes[@]}"; do

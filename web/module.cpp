@@ -12,24 +12,29 @@
 #include <string>
 #include <vector>
 
+#include "audio/attach.h"
 #include "audio/finish.h"
 #include "audio/voice.h"
 #include "classdata/classdata.h"
 #include "explore/density.h"
+#include "explore/instance.h"
 #include "host/embed.h"
+#include "host/number.h"
 
 namespace {
 
-using vt::Object;
 namespace embed = vt::embed;
+namespace host = vt::host;
+using vt::explore::Instance;
 
+// An instance of the page: it records what it sends (explore's Instance),
+// until it has a voice, which takes its values from then on.
 struct Slot {
-    Object* object = nullptr;
-    std::vector<double> values;  // what the last bang or message sent, NaN where nothing was
+    std::unique_ptr<Instance> instance;
     std::unique_ptr<vt::audio::Voice> voice;
     std::vector<vt::audio::HighPass> filters;  // one per outlet, as vt render --dc-block
     double filter_hz = 0;
-    std::string error;
+    std::string posted;  // the voice's line
 };
 
 // Instance ids are indices + 1 into slots; a freed slot is empty.
@@ -37,17 +42,8 @@ std::vector<std::unique_ptr<Slot>> slots;
 std::string last_error;
 std::string catalog_json;
 std::vector<vt::classdata::Facts> facts;
-std::vector<vt::Class*> classes;
+std::vector<host::ClassDef*> classes;
 
-// Each instance's sink: its slot.
-void on_float(void* context, Object*, int outlet, double v) {
-    Slot* s = static_cast<Slot*>(context);
-    if (static_cast<std::size_t>(outlet) < s->values.size()) s->values[static_cast<std::size_t>(outlet)] = v;
-    if (s->voice) s->voice->receive(outlet, v);
-}
-void on_int(void* context, Object* from, int outlet, std::int32_t v) {
-    on_float(context, from, outlet, static_cast<double>(v));
-}
 void quiet(void*, const char*) {}
 
 Slot* slot_of(int id) {
@@ -55,8 +51,9 @@ Slot* slot_of(int id) {
     return slots[static_cast<std::size_t>(id) - 1].get();
 }
 
-void clear(Slot& s) {
-    for (double& v : s.values) v = NAN;
+// Whether the instance takes bang; else false with the refusal in last_error.
+bool takes_bang(Instance& i) {
+    return i.cls().bang || host::refuse_bang(i.object(), last_error);
 }
 
 // ---- the catalog: every class with its class data, as JSON -------------------
@@ -83,11 +80,7 @@ void quote(std::string& out, const std::string& text) {
     out += '"';
 }
 
-void number(std::string& out, double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    out += std::isfinite(v) ? buf : "null";
-}
+void number(std::string& out, double v) { out += std::isfinite(v) ? host::number_text(v) : "null"; }
 
 struct Json {
     std::string& out;
@@ -198,7 +191,7 @@ bool load_all() {
     std::string json = "[";
     for (const embed::LinkedClass& c : embed::linked_classes()) {
         std::string error;
-        vt::Class* cls = embed::linked_class(c.name, error);
+        host::ClassDef* cls = host::linked_class(c.name, error);
         vt::classdata::Facts f;
         if (!cls || !vt::classdata::read_facts(c.name, vt::host::SearchPath{}, f, error)) {
             last_error = error;
@@ -215,10 +208,10 @@ bool load_all() {
     return true;
 }
 
-vt::Class* find_class(const char* name) {
+host::ClassDef* find_class(const char* name) {
     if (!load_all()) return nullptr;
-    for (vt::Class* c : classes)
-        if (std::string_view(embed::class_name(c)) == name) return c;
+    for (host::ClassDef* c : classes)
+        if (c->name == name) return c;
     last_error = std::string("no class ") + name;
     return nullptr;
 }
@@ -260,12 +253,11 @@ const char* vt_catalog() { return load_all() ? catalog_json.c_str() : nullptr; }
 
 // A new instance of the class from creation arguments as typed in `vt run`: its id, or 0.
 int vt_new(const char* name, const char* args) {
-    vt::Class* cls = find_class(name);
+    host::ClassDef* cls = find_class(name);
     if (!cls) return 0;
     auto s = std::make_unique<Slot>();
-    s->object = embed::create(cls, args ? args : "", {s.get(), on_float, on_int}, last_error);
-    if (!s->object) return 0;
-    s->values.assign(static_cast<std::size_t>(embed::outlet_count(s->object)), NAN);
+    s->instance = Instance::make(*cls, {args ? args : ""}, {}, last_error);
+    if (!s->instance) return 0;
     for (std::size_t k = 0; k < slots.size(); ++k)
         if (!slots[k]) {
             slots[k] = std::move(s);
@@ -276,117 +268,85 @@ int vt_new(const char* name, const char* args) {
 }
 
 void vt_delete(int id) {
-    Slot* s = slot_of(id);
-    if (!s) return;
-    embed::destroy(s->object);
-    slots[static_cast<std::size_t>(id) - 1].reset();
+    if (slot_of(id)) slots[static_cast<std::size_t>(id) - 1].reset();
 }
 
 int vt_outlets(int id) {
     Slot* s = slot_of(id);
-    return s ? static_cast<int>(s->values.size()) : 0;
+    return s ? s->instance->outlets() : 0;
 }
 
-// One line as typed in `vt run` (`freq` and `interp` go to vt_process's
-// caller, not here): 1 when delivered, else 0 with the reason.
+// One line as typed in `vt run`; with a voice, `freq` and `interp` set the
+// voice by its rule. 1 when delivered, else 0 with the reason.
 int vt_send(int id, const char* line) {
     Slot* s = slot_of(id);
     if (!s) {
         last_error = "no such instance";
         return 0;
     }
-    clear(*s);
-    return embed::send(s->object, std::string_view(line), last_error) ? 1 : 0;
+    if (s->voice) return vt::audio::send(*s->voice, s->instance->object(), line, last_error) ? 1 : 0;
+    return s->instance->send(line, last_error) ? 1 : 0;
 }
 
 // Bangs n times; what bang k sent goes to out[k * outlets + j], NaN for an
 // outlet that sent nothing. Returns n, or -1 for a class that takes no bang.
 int vt_run(int id, int n, double* out) {
     Slot* s = slot_of(id);
-    if (!s) return -1;
-    const std::size_t m = s->values.size();
+    if (!s || !takes_bang(*s->instance)) return -1;
+    Instance& inst = *s->instance;
+    const std::vector<double>& values = inst.values();
+    const std::size_t m = values.size();
     for (int k = 0; k < n; ++k) {
-        clear(*s);
-        if (!embed::bang(s->object, last_error)) return -1;
+        inst.bang();
         if (out)
-            for (std::size_t j = 0; j < m; ++j) out[static_cast<std::size_t>(k) * m + j] = s->values[j];
+            for (std::size_t j = 0; j < m; ++j) out[static_cast<std::size_t>(k) * m + j] = values[j];
     }
     return n;
 }
 
 // The density picture of `vt plot` (one orbit): transient bangs, then points
 // points of outlet ax across and ay up (ax == ay: x(n + 1) against x(n)),
-// counted in a w x h histogram and painted (paint above) into pixels. view
-// holds x0 x1 y0 y1: with fit set the orbit's extent and a margin of 2 % go
-// there first, as vt plot finds them without --range. Returns 1, or 0 with
-// the reason.
+// the walk of explore/density.h, counted in a w x h histogram and painted
+// (paint above) into pixels. view holds x0 x1 y0 y1: with fit set the
+// orbit's extent and a margin of 2 % go there first, as vt plot finds them
+// without --range. Returns 1, or 0 with the reason.
 int vt_density(int id, double transient, double points, int ax, int ay, int w, int h, double* view, int fit,
                int style, std::uint32_t* pixels, double* report) {
     namespace ex = vt::explore;
     Slot* s = slot_of(id);
-    if (!s || w < 1 || h < 1 || ax < 0 || ay < 0 || static_cast<std::size_t>(ax) >= s->values.size() ||
-        static_cast<std::size_t>(ay) >= s->values.size()) {
+    if (!s || w < 1 || h < 1 || ax < 0 || ay < 0 || ax >= s->instance->outlets() ||
+        ay >= s->instance->outlets()) {
         last_error = "vt_density: no such instance, size or outlet";
         return 0;
     }
+    Instance& inst = *s->instance;
+    if (!takes_bang(inst)) return 0;
     const long long skip = static_cast<long long>(transient), count = static_cast<long long>(points);
-    const std::size_t x = static_cast<std::size_t>(ax), y = static_cast<std::size_t>(ay);
-    std::string& error = last_error;
-    auto bang = [&] {
-        clear(*s);
-        return embed::bang(s->object, error);
-    };
-    // Walks the orbit as vt plot does, handing each point to add.
-    auto walk = [&](auto&& add) {
-        for (long long k = 0; k < skip; ++k)
-            if (!bang()) return false;
-        if (x == y) {
-            if (!bang()) return false;
-            double prev = s->values[x];
-            for (long long k = 0; k < count; ++k) {
-                if (!bang()) return false;
-                const double next = s->values[x];
-                add(prev, next);
-                prev = next;
-            }
-        } else {
-            for (long long k = 0; k < count; ++k) {
-                if (!bang()) return false;
-                add(s->values[x], s->values[y]);
-            }
-        }
-        return true;
-    };
+    ex::NoCount bangs;
     std::vector<double> kept;
-    ex::Extent extent;
-    bool ok;
     if (fit) {
+        ex::Extent extent;
         kept.reserve(static_cast<std::size_t>(count) * 2);
-        ok = walk([&](double px, double py) {
+        ex::walk(inst, skip, count, ax, ay, bangs, [&](double px, double py) {
             extent.add(px, py);
             kept.push_back(px);
             kept.push_back(py);
         });
-        if (ok && !extent.finite) {
-            error = s->error = "the orbit is all NaN or infinite: nothing to draw";
-            ok = false;
+        if (!extent.finite) {
+            last_error = "the orbit is all NaN or infinite: nothing to draw";
+            return 0;
         }
-        if (ok) {
-            extent.pad(0.02);
-            view[0] = extent.x0;
-            view[1] = extent.x1;
-            view[2] = extent.y0;
-            view[3] = extent.y1;
-        }
+        extent.pad(0.02);
+        view[0] = extent.x0;
+        view[1] = extent.x1;
+        view[2] = extent.y0;
+        view[3] = extent.y1;
     }
     ex::Histogram hist(w, h, view[0], view[1], view[2], view[3]);
-    if (fit) {
-        if (ok)
-            for (std::size_t n = 0; n + 1 < kept.size(); n += 2) hist.add(kept[n], kept[n + 1]);
-    } else {
-        ok = walk([&hist](double px, double py) { hist.add(px, py); });
-    }
-    if (!ok) return 0;
+    if (fit)
+        for (std::size_t n = 0; n + 1 < kept.size(); n += 2) hist.add(kept[n], kept[n + 1]);
+    else
+        ex::walk(inst, skip, count, ax, ay, bangs, [&hist](double px, double py) { hist.add(px, py); });
     paint(hist, style, pixels, report);
     return 1;
 }
@@ -402,13 +362,13 @@ int vt_sweep(const char* name, const char* messages, const char* selector, doubl
              int columns, double transient, double points, int outlet, int h, int style,
              std::uint32_t* pixels, double* view, double* report) {
     namespace ex = vt::explore;
-    vt::Class* cls = find_class(name);
+    host::ClassDef* cls = find_class(name);
     if (!cls) return 0;
     if (columns < 1 || h < 1 || !(from < to)) {
         last_error = "vt_sweep: no columns, no height or an empty range";
         return 0;
     }
-    const vt::Symbol* swept = embed::symbol(selector);
+    vt::Symbol* swept = host::intern(selector);
     std::vector<std::string> lines;
     for (std::string_view rest = messages; !rest.empty();) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
@@ -418,29 +378,22 @@ int vt_sweep(const char* name, const char* messages, const char* selector, doubl
     const long long skip = static_cast<long long>(transient), count = static_cast<long long>(points);
     std::vector<std::vector<double>> kept(static_cast<std::size_t>(columns));
     ex::Extent extent;
+    ex::NoCount bangs;
     for (int c = 0; c < columns; ++c) {
         const double value = columns == 1 ? from : from + (to - from) * c / (columns - 1);
-        Slot s;
-        s.object = embed::create(cls, "", {&s, on_float, on_int}, last_error);
-        if (!s.object) return 0;
-        s.values.assign(static_cast<std::size_t>(embed::outlet_count(s.object)), NAN);
-        bool ok = static_cast<std::size_t>(outlet) < s.values.size() && outlet >= 0;
-        if (!ok) last_error = std::string(name) + " has no outlet " + std::to_string(outlet);
-        for (std::size_t k = 0; ok && k < lines.size(); ++k) ok = embed::send(s.object, lines[k], last_error);
-        ok = ok && embed::send_value(s.object, swept, value, last_error);
+        std::unique_ptr<Instance> inst = Instance::make(*cls, {}, lines, last_error);
+        if (!inst) return 0;
+        if (outlet < 0 || outlet >= inst->outlets()) {
+            last_error = std::string(name) + " has no outlet " + std::to_string(outlet);
+            return 0;
+        }
+        if (!inst->send_value(swept, value, last_error) || !takes_bang(*inst)) return 0;
         std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
         ys.reserve(static_cast<std::size_t>(count));
-        for (long long k = 0; ok && k < skip + count; ++k) {
-            clear(s);
-            ok = embed::bang(s.object, last_error);
-            if (ok && k >= skip) {
-                const double v = s.values[static_cast<std::size_t>(outlet)];
-                extent.add(0, v);
-                ys.push_back(v);
-            }
-        }
-        embed::destroy(s.object);
-        if (!ok) return 0;
+        ex::walk_values(*inst, skip, count, outlet, bangs, [&](double v) {
+            extent.add(0, v);
+            ys.push_back(v);
+        });
     }
     if (!extent.finite) {
         last_error = std::string(name) + ": every orbit is all NaN or infinite: nothing to draw";
@@ -462,46 +415,60 @@ int vt_sweep(const char* name, const char* messages, const char* selector, doubl
 // ---- sound -----------------------------------------------------------------
 
 namespace {
-void voice_bang(void* context) {
-    Slot* s = static_cast<Slot*>(context);
-    embed::bang(s->object, s->error);
-}
-void voice_post(void* context, const char* line) { static_cast<Slot*>(context)->error = line; }
+void voice_post(void* slot, const char* line) { static_cast<Slot*>(slot)->posted = line; }
 }  // namespace
 
 // Gives the instance a voice, as `vt render` and the Pd signal objects run
-// it. 1, or 0 for no such instance.
-int vt_voice(int id) {
+// it, with the frequency and interpolation of instance `from`'s voice (0 for
+// none: the frequency 0, which holds the output, and no interpolation). 1,
+// or 0 for no such instance.
+int vt_voice(int id, int from) {
     Slot* s = slot_of(id);
     if (!s) return 0;
-    s->voice = std::make_unique<vt::audio::Voice>(static_cast<int>(s->values.size()),
-                                                  vt::audio::Driver{s, voice_bang, voice_post},
-                                                  embed::class_name(embed::class_of(s->object)));
-    s->voice->set_block(s->object, embed::block_of(embed::class_of(s->object)));
+    const Slot* before = slot_of(from);
+    Instance& inst = *s->instance;
+    s->voice = std::make_unique<vt::audio::Voice>(inst.outlets(), inst.cls().name, vt::audio::Post{s, voice_post});
+    vt::audio::attach(*s->voice, inst.object());
+    if (before && before->voice) {
+        s->voice->set_freq(before->voice->freq());
+        s->voice->set_interp(before->voice->interp());
+    }
     return 1;
 }
 
-void vt_interp(int id, int interp) {
+// The iteration frequency, as `vt render --freq HZ` takes it. 1, or 0 without a voice.
+int vt_freq(int id, double hz) {
     Slot* s = slot_of(id);
-    if (s && s->voice && interp >= 0 && interp <= 2)
-        s->voice->set_interp(static_cast<vt::audio::Interp>(interp));
+    if (!s || !s->voice) return 0;
+    s->voice->set_freq(vt::audio::freq_of(hz));
+    return 1;
 }
 
-// n samples at the iteration frequency freq: outlet j's go to out + j * n.
-// dc_hz > 0 removes DC from each outlet as `vt render --dc-block HZ` does,
-// with a filter that starts afresh when it is switched on or its frequency
-// changes. Returns the outlets, or 0 without a voice; minus the outlets
-// when the voice posted a line meanwhile (the orbit blew up), left in
-// vt_error().
-int vt_process(int id, int n, float freq, double samplerate, double dc_hz, float* out) {
+// The interpolation, 0, 1 or 2, as `interp n`: 1, or 0 with the reason.
+int vt_interp(int id, int interp) {
+    Slot* s = slot_of(id);
+    if (!s || !s->voice) {
+        last_error = "no such instance with a voice";
+        return 0;
+    }
+    const vt::Atom n = embed::int_atom(interp);
+    return s->voice->message("interp", &n, 1, last_error) ? 1 : 0;
+}
+
+// n samples at the voice's frequency: outlet j's go to out + j * n. dc_hz >
+// 0 removes DC from each outlet as `vt render --dc-block HZ` does, with a
+// filter that starts afresh when it is switched on or its frequency
+// changes. Returns the outlets, or 0 without a voice; minus the outlets when
+// the voice posted a line meanwhile (the orbit blew up), left in vt_error().
+int vt_process(int id, int n, double samplerate, double dc_hz, float* out) {
     Slot* s = slot_of(id);
     if (!s || !s->voice) return 0;
     const int m = s->voice->outlets();
     float* channels[64];
     if (m > 64) return 0;
     for (int j = 0; j < m; ++j) channels[j] = out + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
-    s->error.clear();
-    s->voice->process(n, nullptr, freq, samplerate, channels);
+    s->posted.clear();
+    s->voice->process(n, nullptr, samplerate, channels);
     if (dc_hz != s->filter_hz) {
         s->filters.assign(dc_hz > 0 ? static_cast<std::size_t>(m) : 0,
                           vt::audio::HighPass(dc_hz, samplerate));
@@ -512,8 +479,8 @@ int vt_process(int id, int n, float freq, double samplerate, double dc_hz, float
         s->filters[j].run(channels[j], static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) channels[j][k] = vt::audio::sample_of(channels[j][k]);
     }
-    if (s->error.empty()) return m;
-    last_error = s->error;
+    if (s->posted.empty()) return m;
+    last_error = s->posted;
     return -m;
 }
 

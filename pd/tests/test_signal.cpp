@@ -381,6 +381,31 @@ TEST(Signal, BlownUpOrbitSendsZerosAndPostsOnce) {
     EXPECT_TRUE(same_bits(pd[0].frames, want.frames)) << first_difference(pd[0], want);
 }
 
+// freq and interp at the left inlet take the voice's rule, as vt render
+// does: without its number, with a symbol, or with an interp other than 0, 1
+// or 2, a message is refused with one line and changes nothing.
+TEST(Signal, FreqAndInterpTakeTheVoicesRule) {
+    const std::vector<std::string> refused = {"interp 5", "interp", "interp foo", "interp 1.5", "freq", "freq foo"};
+    Instance bad{"vt-henon", "", 2, false, {{0, {"interp 1", "freq 12000"}}, {40, {"freq 30000", "interp 2"}}}};
+    const Instance good = bad;
+    bad.at[0].insert(bad.at[0].end(), refused.begin(), refused.end());
+    bad.at[20] = {"interp 3", "freq 1 2"};
+    Output shown;
+    const std::vector<vt::audio::Sound> pd = record({bad}, "signal_rule", &shown);
+    std::vector<std::string> errors;
+    for (const std::string& line : split(shown.err, '\n'))
+        if (line.rfind("error:", 0) == 0) errors.push_back(line);
+    const std::string interp = "error: vt-henon~: interp takes 0 (none), 1 (linear) or 2 (cubic)",
+                      freq = "error: vt-henon~: freq takes a number, the iteration frequency in Hz";
+    EXPECT_EQ(errors, (std::vector<std::string>{interp, interp, interp, interp, freq, freq, interp}))
+        << shown.err;
+    // What was taken: the good messages, and freq 1 2 as freq 1.
+    Instance taken = good;
+    taken.at[20] = {"freq 1"};
+    const vt::audio::Sound want = render(taken, "", scratch("signal_rule_render.wav"));
+    EXPECT_TRUE(same_bits(pd[0].frames, want.frames)) << first_difference(pd[0], want);
+}
+
 #ifdef VT_ALLOC_COUNT
 // What the preloaded counter saw over the processes of a run: the count of
 // allocations and frees in perform routines, and the externals that made them.

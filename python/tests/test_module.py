@@ -233,6 +233,10 @@ ERRORS = [
                                                                    "vt-henon"]),
     (ValueError, lambda: vt.render("vt-henon", messages=["interp 5"]), ["render", "-m", "interp 5", "-o",
                                                                        "/tmp/vt-never.wav", "vt-henon"]),
+    (ValueError, lambda: vt.render("vt-henon", messages=["interp"]), ["render", "-m", "interp", "-o",
+                                                                     "/tmp/vt-never.wav", "vt-henon"]),
+    (ValueError, lambda: vt.render("vt-henon", messages=["freq x"]), ["render", "-m", "freq x", "-o",
+                                                                     "/tmp/vt-never.wav", "vt-henon"]),
     (ValueError, lambda: vt.density("vt-henon", axes=(0, 5)), ["plot", "--axes", "0,5", "-o", "/tmp/vt-never.png",
                                                                 "vt-henon"]),
 ]
@@ -267,6 +271,13 @@ def test_errors_carry_the_command_lines_message(exception, call, argv):
         lambda: vt.render("vt-henon", samples=10, interp="quintic"),
         lambda: vt.render("vt-henon", samples=10, outlets=[2]),
         lambda: vt.render("vt-henon", samples=10, at={5: "frob"}),
+        lambda: vt.render("vt-henon", samples=10, at={-1: "bang"}),
+        lambda: vt.render("vt-henon", samples=-1),
+        lambda: vt.render("vt-henon", samples=2**41),
+        lambda: vt.render("vt-henon", seconds=86401),
+        lambda: vt.render("vt-henon", samples=10, samplerate=1000001),
+        lambda: vt.render("vt-henon", samples=10, outlets=[]),
+        lambda: vt.render("vt-henon", samples=10, outlets=[0] * 1025),
     ],
 )
 def test_bad_arguments_are_value_errors(call):

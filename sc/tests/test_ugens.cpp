@@ -56,6 +56,7 @@ struct Event {
     enum { control, command } kind;
     std::string name;  // the control or the command's selector
     std::string args;  // the value, or the command's arguments
+    std::string rendered = "";  // what vt render is sent instead of args, where they differ
 };
 
 struct Row {
@@ -174,7 +175,9 @@ audio::Sound render(const Row& r, long long samples, const test::Scratch& dir) {
         args.insert(args.end(), {"--freq", text_of(r.freq)});
     std::vector<std::pair<long long, std::string>> at;
     for (const Event& e : r.events)
-        at.push_back({e.at, e.name == "reset" && e.kind == Event::control ? "reset" : e.name + " " + e.args});
+        at.push_back({e.at, e.name == "reset" && e.kind == Event::control
+                                ? "reset"
+                                : e.name + " " + (e.rendered.empty() ? e.args : e.rendered)});
     at.insert(at.end(), r.also.begin(), r.also.end());
     for (const auto& [sample, line] : at)
         args.insert(args.end(), {"--at", std::to_string(sample) + " " + line});
@@ -239,7 +242,9 @@ TEST(UGens, EveryUGenSendsWhatRenderWrites) {
 // interp, the reset trigger (which sends the changed parameter again), unit
 // commands (set, om, then a parameter that with om on also steps), an
 // audio-rate frequency, ints for int parameters, a blown-up orbit brought
-// back by set, which posts one line.
+// back by set, which posts one line. An interp input that no message would
+// take is taken as docs/supercollider.md says: 2 and above cubic, 1 up to 2
+// linear, anything else none.
 TEST(UGens, ChangesMidRun) {
     constexpr long long samples = 6400;
     std::vector<Row> rows;
@@ -251,7 +256,10 @@ TEST(UGens, ChangesMidRun) {
     rows.push_back(lorenz);
     Row rossler{"vt-rossler", 12000, false, 1, "", {}, {}};
     rossler.events = {{1280, Event::command, "set", "1 1 1 0.3 0.2 5.7 0.01"},
+                      {1920, Event::control, "interp", "7", "2"},
+                      {2560, Event::control, "interp", "1.5", "1"},
                       {3200, Event::control, "reset", "1"},
+                      {3840, Event::control, "interp", "-3", "0"},
                       {4480, Event::command, "om", "1"},
                       {4480, Event::control, "a", "0.25"}};
     rows.push_back(rossler);

@@ -221,22 +221,31 @@ export class Vt {
   }
 
   // ---- sound: the voice of `vt render` and the Pd signal objects ----------
-  voice(id) {
-    if (!this.x.vt_voice(id)) throw new Error('no such instance');
+  // From then on send() takes `freq F` and `interp N` for the voice, by its
+  // rule (a refusal throws). The frequency and interpolation start as those
+  // of instance `from`'s voice (0, none, when there is none).
+  voice(id, from = 0) {
+    if (!this.x.vt_voice(id, from)) throw new Error('no such instance');
   }
 
+  // The iteration frequency, rounded to a float as `vt render --freq` rounds it.
+  freq(id, hz) {
+    if (!this.x.vt_freq(id, hz)) throw new Error('no such instance with a voice');
+  }
+
+  // The interpolation, 0 none, 1 linear, 2 cubic, as `interp k` (another k throws).
   interp(id, k) {
-    this.x.vt_interp(id, k);
+    if (!this.x.vt_interp(id, k)) throw new Error(this.error());
   }
 
-  // n samples per outlet at iteration frequency freq, DC removed as by
+  // n samples per outlet at the voice's frequency, DC removed as by
   // `vt render --dc-block DC` where dc > 0: a Float32Array of the outlets
   // one after the other (n each), valid until the next call. What the voice
   // posted meanwhile (the orbit blew up) is left in this.posted.
-  process(id, n, freq, samplerate, dc = 0) {
+  process(id, n, samplerate, dc = 0) {
     const m = this.outlets(id);
     const ptr = this.buffer('samples', n * m * 4);
-    this.posted = this.x.vt_process(id, n, freq, samplerate, dc, ptr) < 0 ? this.error() : null;
+    this.posted = this.x.vt_process(id, n, samplerate, dc, ptr) < 0 ? this.error() : null;
     return new Float32Array(this.x.memory.buffer, ptr, n * m);
   }
 }

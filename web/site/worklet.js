@@ -10,17 +10,9 @@
 //   gain      each sample times gain, as --gain G (default 1)
 //   at        [{sample, text}]: messages delivered before those samples
 // The port takes {send}, {freq}, {interp}, {gain}, {dc} and {setup} (a new
-// instance: cls, messages and outlets), and posts back {error} lines.
+// instance: cls, messages and outlets), and posts back {error} lines. `freq`
+// and `interp` messages reach the voice in the module, by its rule.
 import { Vt } from './vt.js';
-
-// `freq f` and `interp n` belong to the signal, as in vt render.
-function signalMessage(text) {
-  const words = text.trim().split(/\s+/);
-  if ((words[0] === 'freq' || words[0] === 'interp') && words.length <= 2) {
-    return { name: words[0], value: words.length > 1 ? Number(words[1]) : 0 };
-  }
-  return null;
-}
 
 class VoiceProcessor extends AudioWorkletProcessor {
   constructor(options) {
@@ -28,14 +20,13 @@ class VoiceProcessor extends AudioWorkletProcessor {
     const o = options.processorOptions;
     this.vt = Vt.loadSync(o.bytes);
     this.outlets = o.outlets;
-    this.freq = Math.fround(o.freq);
-    this.interp = o.interp | 0;
     this.gain = o.gain ?? 1;
     this.dc = o.dc ?? 0;
     this.at = (o.at || []).slice().sort((a, b) => a.sample - b.sample);
     this.made = 0; // samples made so far
     this.id = 0;
-    this.setup(o.cls, o.args || '', o.messages || []);
+    this.spare = 0; // an instance whose voice holds the settings while no other has them
+    this.setup(o.cls, o.args || '', o.messages || [], { freq: o.freq, interp: o.interp | 0 });
     this.port.onmessage = (e) => this.take(e.data);
   }
 
@@ -43,33 +34,37 @@ class VoiceProcessor extends AudioWorkletProcessor {
     this.port.postMessage({ error: text });
   }
 
-  setup(cls, args, messages) {
-    if (this.id) this.vt.destroy(this.id);
+  // A new instance with a voice, whose frequency and interpolation are the
+  // given ones, else those of the instance before (kept until a new one
+  // has taken them).
+  setup(cls, args, messages, signal = null) {
+    const before = this.id || this.spare;
     this.id = 0;
     try {
-      this.id = this.vt.create(cls, args);
-      this.vt.voice(this.id);
-      this.vt.interp(this.id, this.interp);
+      const id = this.vt.create(cls, args);
+      this.vt.voice(id, before);
+      this.id = id;
+      if (signal) {
+        this.vt.freq(id, signal.freq);
+        this.vt.interp(id, signal.interp);
+      }
       for (const m of messages) this.deliver(m);
     } catch (err) {
       this.report(String(err.message || err));
     }
+    if (before && this.id) this.vt.destroy(before);
+    this.spare = this.id ? 0 : before;
   }
 
   deliver(text) {
-    const s = signalMessage(text);
-    if (s && s.name === 'freq') this.freq = Math.fround(s.value);
-    else if (s) {
-      this.interp = s.value | 0;
-      this.vt.interp(this.id, this.interp);
-    } else this.vt.send(this.id, text);
+    this.vt.send(this.id, text);
   }
 
   take(m) {
     try {
       if (m.send !== undefined) this.deliver(m.send);
-      if (m.freq !== undefined) this.freq = Math.fround(m.freq);
-      if (m.interp !== undefined) this.deliver(`interp ${m.interp}`);
+      if (m.freq !== undefined) this.vt.freq(this.id, m.freq);
+      if (m.interp !== undefined) this.vt.interp(this.id, m.interp);
       if (m.gain !== undefined) this.gain = m.gain;
       if (m.dc !== undefined) this.dc = m.dc;
       if (m.setup) {
@@ -83,7 +78,7 @@ class VoiceProcessor extends AudioWorkletProcessor {
 
   // Samples [from, from + n) of the block into out.
   piece(out, from, n) {
-    const samples = this.vt.process(this.id, n, this.freq, sampleRate, this.dc);
+    const samples = this.vt.process(this.id, n, sampleRate, this.dc);
     if (this.vt.posted) this.report(this.vt.posted);
     for (let c = 0; c < out.length; ++c) {
       const channel = out[c];

@@ -230,9 +230,14 @@ await report.group('density', async () => {
 // The worklet in an OfflineAudioContext against vt render, sample for
 // sample, with a message and a change of frequency or interpolation
 // mid-run; as the voice makes them, and through the DC blocker and a gain.
+// The worklet also gets messages vt render would refuse (`refused`): each
+// posts the line of the voice's rule and changes nothing.
 const SOUNDS = [
-  { cls: 'vt-lorenz', messages: ['set 1 1 20 10 28 2.67 0.01'], freq: 3000, interp: 'cubic', at: [[70001, 'r 20'], [100000, 'freq 9000']] },
-  { cls: 'vt-henon', messages: ['a 1.4', 'b 0.3'], freq: 12000, interp: 'linear', at: [[50003, 'a 1.2'], [90000, 'interp 0']], dc: 5, gain: 0.3 },
+  { cls: 'vt-lorenz', messages: ['set 1 1 20 10 28 2.67 0.01'], freq: 3000, interp: 'cubic', at: [[70001, 'r 20'], [100000, 'freq 9000']],
+    refused: [[80000, 'interp 5', 'vt-lorenz: "interp 5": interp takes 0 (none), 1 (linear) or 2 (cubic)']] },
+  { cls: 'vt-henon', messages: ['a 1.4', 'b 0.3'], freq: 12000, interp: 'linear', at: [[50003, 'a 1.2'], [90000, 'interp 0']], dc: 5, gain: 0.3,
+    refused: [[60000, 'freq', 'vt-henon: "freq": freq takes a number, the iteration frequency in Hz'],
+      [60000, 'interp 1.5', 'vt-henon: "interp 1.5": interp takes 0 (none), 1 (linear) or 2 (cubic)']] },
 ];
 const FRAMES = 144000;
 
@@ -261,7 +266,7 @@ await report.group('sound', async () => {
             interp,
             dc: s.dc || 0,
             gain: s.gain || 1,
-            at: s.at.map(([sample, text]) => ({ sample, text })),
+            at: [...s.at, ...s.refused].map(([sample, text]) => ({ sample, text })),
           },
         });
         const errors = [];
@@ -285,10 +290,12 @@ await report.group('sound', async () => {
     let first = -1;
     for (let c = 0; c < native.length && first < 0; ++c)
       for (let k = 0; k < FRAMES && first < 0; ++k) if (!Object.is(native[c][k], channels[c][k])) first = c * FRAMES + k;
+    const said = s.refused.map(([, , line]) => line);
     report.check(
       `sound ${s.cls}${s.dc ? ', DC blocker and gain' : ''}`,
-      native.length === channels.length && first < 0 && rendered.errors.length === 0,
-      first < 0 ? `${native.length} x ${FRAMES} samples equal` : `channel ${Math.floor(first / FRAMES)} parts at sample ${first % FRAMES}` + rendered.errors.join('; '),
+      native.length === channels.length && first < 0 && rendered.errors.join('\n') === said.join('\n'),
+      (first < 0 ? `${native.length} x ${FRAMES} samples equal` : `channel ${Math.floor(first / FRAMES)} parts at sample ${first % FRAMES}`) +
+        `; said ${rendered.errors.join('; ')}`,
     );
   }
 });
