@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "../host/call.h"
 #include "../host/host.h"
+#include "../host/number.h"
 
 namespace vt::classdata {
 namespace {
@@ -37,25 +39,10 @@ const host::Handler* bound(const host::ClassDef& cls, const std::string& selecto
     return nullptr;
 }
 
-bool takes_float(const host::Handler* h) { return h && (h->code == FLOAT || h->code == OPT_FLOAT); }
-bool takes_int(const host::Handler* h) { return h && (h->code == INT || h->code == OPT_INT); }
+bool takes_float(const host::Handler* h) { return h && call::is_float_code(h->code); }
+bool takes_int(const host::Handler* h) { return h && call::is_int_code(h->code); }
 
-// The shortest text that reads back as the value: as a float, for a float
-// widened to double (as a message sends it), else as the double itself.
-std::string short_text(double v) {
-    char text[32];
-    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) {
-        std::snprintf(text, sizeof text, "%.0f", v);
-        return text;
-    }
-    const bool single = static_cast<double>(static_cast<float>(v)) == v;
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        const double back = std::strtod(text, nullptr);
-        if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;
-    }
-    return text;
-}
+std::string short_text(double v) { return host::message_number_text(v); }
 
 // ---- what the class gives ----------------------------------------------------------
 
@@ -774,7 +761,7 @@ bool join_facts(const std::string& name, host::ClassDef* cls, std::istream& in, 
 
 }  // namespace
 
-bool is_int_code(Code c) { return c == INT || c == OPT_INT; }
+bool is_int_code(Code c) { return call::is_int_code(c); }
 
 const char* kind_name(Kind k) {
     switch (k) {

@@ -5,7 +5,7 @@
 
 #include "classdata/classdata.h"
 #include "commands.h"
-#include <cstdlib>
+#include "host/number.h"
 #include "output.h"
 
 namespace vt::cli {
@@ -34,16 +34,6 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
-// The shortest text that reads back as the same double.
-std::string number(double v) {
-    char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        if (std::strtod(text, nullptr) == v) break;
-    }
-    return text;
-}
-
 // A class as JSON: its name, group, title, dimension and outlets.
 void print_json(const Listed& c, bool last) {
     const classdata::Facts& f = c.facts;
@@ -59,7 +49,7 @@ void print_json(const Listed& c, bool last) {
         const classdata::OutletFact& o = f.outlets[k];
         out::print("%s{\"label\": %s, \"int\": %s", k ? ", " : "", quoted(o.label).c_str(),
                    o.is_int ? "true" : "false");
-        if (o.ranged) out::print(", \"range\": [%s, %s]", number(o.lo).c_str(), number(o.hi).c_str());
+        if (o.ranged) out::print(", \"range\": [%s, %s]", host::number_text(o.lo).c_str(), host::number_text(o.hi).c_str());
         out::print("}");
     }
     out::print("]}%s\n", last ? "" : ",");

@@ -50,6 +50,11 @@ std::string number_text(double v) { return to_chars_text(v); }
 std::string float_text(float v) { return to_chars_text(v); }
 
 std::string message_number_text(double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", v);
+        return text;
+    }
     const float f = static_cast<float>(v);
     return static_cast<double>(f) == v ? float_text(f) : number_text(v);
 }

@@ -22,7 +22,8 @@ namespace vt::host {
 std::string number_text(double v);
 // The shortest text that reads back as the same float.
 std::string float_text(float v);
-// The shortest text of v as a message carries it: a double that is a float
+// The shortest text of v as a message carries it, as one would type it: a
+// whole number as it is (100000, not 1e+05), a double that is a float
 // widened (every number an atom carries) as that float, any other as the
 // double.
 std::string message_number_text(double v);

@@ -149,6 +149,9 @@ TEST(Parse, DoubleTextWithoutToCharsIsTheSame) {
     EXPECT_EQ(host::message_number_text(static_cast<double>(0.1f)), "0.1");
     EXPECT_EQ(host::message_number_text(0.1), "0.1");
     EXPECT_EQ(host::message_number_text(2.6666666666666665), "2.6666666666666665");
+    EXPECT_EQ(host::message_number_text(100000), "100000");
+    EXPECT_EQ(host::message_number_text(-28), "-28");
+    EXPECT_EQ(host::message_number_text(1e300), "1e+300");
 }
 
 TEST(Parse, LinesBecomeMessages) {
