@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -84,29 +85,98 @@ struct Extent {
     void pad(double fraction);
 };
 
-// The points of a density picture from one orbit: `transient` bangs, then
-// `points` points of outlets ax against ay, each handed to add(x, y); ax ==
-// ay gives an outlet's next value against its value (one bang more).
-// count.bang() follows every bang. The class takes bang (the caller checks).
+// The points of one orbit in blocks: `transient` bangs, then `points`
+// points of outlets ax against ay; ax == ay gives an outlet's next value
+// against its value (one bang more). A class with a block path (plugin.h)
+// steps a block at a time through it, which sends what its bangs would send
+// and keeps the step in registers; any other bangs. Instance::values() is
+// not kept up to date on the block path.
+class OrbitWalk {
+public:
+    static constexpr int block = 32;
+    OrbitWalk(Instance& inst, long long transient, long long points, int ax, int ay)
+        : inst_(&inst),
+          fn_(inst.cls().block),
+          transient_(transient + (ax == ay ? 1 : 0)),
+          points_(points),
+          ax_(static_cast<std::size_t>(ax)),
+          ay_(static_cast<std::size_t>(ay)),
+          pairs_(ax == ay),
+          buffer_(static_cast<std::size_t>(inst.outlets()) * block),
+          rows_(static_cast<std::size_t>(inst.outlets())) {
+        for (std::size_t j = 0; j < rows_.size(); ++j) rows_[j] = buffer_.data() + j * block;
+    }
+    bool done() const { return transient_ == 0 && points_ == 0; }
+    // Up to a block of bangs, and add(x, y) for each point among them. The
+    // number of bangs made.
+    template <class Add>
+    int run(Add&& add) {
+        if (transient_ > 0) {
+            const int n = static_cast<int>(std::min<long long>(transient_, block));
+            bangs(n);
+            transient_ -= n;
+            if (transient_ == 0 && pairs_) prev_ = rows_[ax_][n - 1];
+            return n;
+        }
+        const int n = static_cast<int>(std::min<long long>(points_, block));
+        bangs(n);
+        points_ -= n;
+        const double* xs = rows_[ax_];
+        const double* ys = rows_[ay_];
+        if (pairs_) {
+            for (int k = 0; k < n; ++k) {
+                add(prev_, xs[k]);
+                prev_ = xs[k];
+            }
+        } else {
+            for (int k = 0; k < n; ++k) add(xs[k], ys[k]);
+        }
+        return n;
+    }
+
+private:
+    void bangs(int n) {
+        if (fn_) {
+            fn_(inst_->object(), n, rows_.data(), nullptr);
+            return;
+        }
+        const std::vector<double>& v = inst_->values();
+        for (int k = 0; k < n; ++k) {
+            inst_->bang();
+            for (std::size_t j = 0; j < rows_.size(); ++j) rows_[j][k] = v[j];
+        }
+    }
+    Instance* inst_;
+    Block fn_;
+    long long transient_, points_;
+    std::size_t ax_, ay_;
+    bool pairs_;
+    double prev_ = 0;
+    std::vector<double> buffer_;
+    std::vector<double*> rows_;
+};
+
+// The points of a density picture from one orbit, each handed to add(x, y)
+// (OrbitWalk). count.bangs(n) follows every n bangs. The class takes bang
+// (the caller checks).
 template <class Count, class Add>
 void walk(Instance& inst, long long transient, long long points, int ax, int ay, Count& count, Add&& add) {
-    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
-    const std::vector<double>& v = inst.values();
-    if (ax == ay) {
-        inst.bang();
-        count.bang();
-        double prev = v[static_cast<std::size_t>(ax)];
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            const double next = v[static_cast<std::size_t>(ax)];
-            add(prev, next);
-            prev = next;
-        }
-    } else {
-        for (long long k = 0; k < points; ++k, count.bang()) {
-            inst.bang();
-            add(v[static_cast<std::size_t>(ax)], v[static_cast<std::size_t>(ay)]);
-        }
+    OrbitWalk w(inst, transient, points, ax, ay);
+    while (!w.done()) count.bangs(w.run(add));
+}
+
+// Several orbits walked in turn a block at a time, so that the steps of one
+// run while those of another wait on their arithmetic; the points of each
+// are those walk() gives it.
+template <class Count, class Add>
+void walk_together(std::vector<OrbitWalk>& walks, Count& count, Add&& add) {
+    for (bool more = true; more;) {
+        more = false;
+        for (OrbitWalk& w : walks)
+            if (!w.done()) {
+                count.bangs(w.run(add));
+                more = true;
+            }
     }
 }
 
@@ -125,6 +195,7 @@ void walk_values(Instance& inst, long long transient, long long points, int outl
 // A count of bangs for the walks that keeps none.
 struct NoCount {
     void bang() {}
+    void bangs(std::uint64_t) {}
 };
 
 // Scales an image of w x h pixels to width x height by repeating pixels.

@@ -25,6 +25,9 @@ struct Counter {
     void bang() {
         if (++n == tally_every) flush();
     }
+    void bangs(std::uint64_t k) {
+        if ((n += k) >= tally_every) flush();
+    }
     void flush() {
         tally.fetch_add(n, std::memory_order_relaxed);
         n = 0;
@@ -107,6 +110,18 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     // they are few enough, else from a first run of the same orbits.
     const bool keep = !task.range_given && static_cast<std::uint64_t>(points) <= kept_points;
     const int passes = task.range_given || keep ? 1 : 2;
+    // The orbits go in groups of up to four, walked in turn on one thread
+    // (walk_together): fewer groups than threads only when there are fewer
+    // orbits. The counts do not depend on the grouping.
+    const int per_group = std::clamp(orbits / std::max(1, task.threads), 1, 4);
+    const int groups = (orbits + per_group - 1) / per_group;
+    auto first_of = [&](int g) { return std::min(orbits, g * per_group); };
+    auto group = [&](int g, Instances& insts) {
+        std::vector<OrbitWalk> walks;
+        for (int k = first_of(g); k < first_of(g + 1); ++k)
+            walks.emplace_back(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay);
+        return walks;
+    };
     Instances insts;
     Extent extent;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(orbits) : 0);
@@ -114,21 +129,33 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(orbits));
         report.work_seconds +=
-            run_pieces(orbits, task.threads, bangs * passes, "vt plot", [&](int k, int, Tally& tally) {
-                Extent& e = parts[static_cast<std::size_t>(k)];
+            run_pieces(groups, task.threads, bangs * passes, "vt plot", [&](int g, int, Tally& tally) {
                 Counter count{tally};
-                if (keep) {
-                    std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
-                    xy.reserve(static_cast<std::size_t>(share(k)) * 2);
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
-                         [&](double x, double y) {
-                             e.add(x, y);
-                             xy.push_back(x);
-                             xy.push_back(y);
-                         });
-                } else {
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
-                         [&e](double x, double y) { e.add(x, y); });
+                std::vector<OrbitWalk> walks = group(g, insts);
+                std::vector<std::vector<double>*> xy(walks.size());
+                for (std::size_t n = 0; n < walks.size(); ++n) {
+                    const int k = first_of(g) + static_cast<int>(n);
+                    if (keep) {
+                        xy[n] = &kept[static_cast<std::size_t>(k)];
+                        xy[n]->reserve(static_cast<std::size_t>(share(k)) * 2);
+                    }
+                }
+                // One walk at a time through the orbits of the group, each into its own parts.
+                std::size_t at = 0;
+                auto add = [&](double x, double y) {
+                    parts[static_cast<std::size_t>(first_of(g)) + at].add(x, y);
+                    if (keep) {
+                        xy[at]->push_back(x);
+                        xy[at]->push_back(y);
+                    }
+                };
+                for (bool more = true; more;) {
+                    more = false;
+                    for (at = 0; at < walks.size(); ++at)
+                        if (!walks[at].done()) {
+                            count.bangs(static_cast<std::uint64_t>(walks[at].run(add)));
+                            more = true;
+                        }
                 }
             });
         for (const Extent& e : parts) extent.merge(e);
@@ -146,31 +173,38 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
     fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
                   {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
-    // A histogram per worker, in at most about 1 GiB: fewer workers for a big picture.
+    // A histogram per worker, in at most about 1 GiB: fewer workers for a big
+    // picture. Each on cache lines of its own: add() writes the object too.
     const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
     const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1,
-                                   std::clamp(task.threads, 1, orbits));
-    std::vector<Histogram> hists(
+                                   std::clamp(task.threads, 1, groups));
+    struct alignas(64) Slot {
+        Histogram h;
+    };
+    std::vector<Slot> hists(
         static_cast<std::size_t>(workers),
-        Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0, extent.y1));
+        Slot{Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0, extent.y1)});
     report.work_seconds +=
-        run_pieces(orbits, workers, bangs * passes, "vt plot", [&](int k, int w, Tally& tally) {
-            Histogram& h = hists[static_cast<std::size_t>(w)];
+        run_pieces(groups, workers, bangs * passes, "vt plot", [&](int g, int w, Tally& tally) {
+            Histogram& h = hists[static_cast<std::size_t>(w)].h;
             if (keep) {
-                const std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
-                for (std::size_t n = 0; n + 1 < xy.size(); n += 2) h.add(xy[n], xy[n + 1]);
+                for (int k = first_of(g); k < first_of(g + 1); ++k) {
+                    const std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
+                    for (std::size_t n = 0; n + 1 < xy.size(); n += 2) h.add(xy[n], xy[n + 1]);
+                }
                 return;
             }
             if (passes == 2)
-                tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1),
-                                std::memory_order_relaxed);
+                for (int k = first_of(g); k < first_of(g + 1); ++k)
+                    tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1),
+                                    std::memory_order_relaxed);
             Counter count{tally};
-            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
-                 [&h](double x, double y) { h.add(x, y); });
+            std::vector<OrbitWalk> walks = group(g, insts);
+            walk_together(walks, count, [&h](double x, double y) { h.add(x, y); });
         });
     insts.clear();
-    Histogram& all = hists[0];
-    for (std::size_t w = 1; w < hists.size(); ++w) all.merge(hists[w]);
+    Histogram& all = hists[0].h;
+    for (std::size_t w = 1; w < hists.size(); ++w) all.merge(hists[w].h);
     report.drawn = all.drawn();
     report.outside = all.outside();
     report.invalid = all.invalid();
