@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands.h"
+#include "look.h"
 #include "files/output.h"
 #include "explore/plot.h"
 #include "explore/work.h"
@@ -19,12 +20,15 @@ int plot_command(Call& call) {
     add_instance_options(p, inst, "vt-clifford");
     explore::PlotTask task;
     task.threads = explore::hardware_threads();
+    task.dpi = 150;
+    Look look;
     std::string output, background = "dark";
     bool series = false;
     std::vector<double> range;
     p.group("Picture");
     p.option("--points", count(task.points, 1, limits::points),
-             "points drawn (default 1000000; --series 1000; --sweep 200 per column)");
+             "points drawn (default 16 a pixel of the picture, 10^6 to 5*10^7; --series 1000; --sweep twice "
+             "the height a column, at least 200)");
     p.option("--transient", count(task.transient, 0, limits::bangs),
              "bangs sent first and not drawn (default 1000; --series 0)");
     p.option("--axes", outlets(task.axes),
@@ -69,6 +73,9 @@ int plot_command(Call& call) {
              "default 1024x1024");
     p.option("--bare", flag(task.bare), "the picture alone: no axes, labels or title");
     p.option("--background", choice(background, {"dark", "white"}), "the background (default dark)");
+    add_look_options(p, look);
+    p.option("--dpi", real(task.dpi, {}, "N"),
+             "pixels to the inch of an SVG or PDF page (default 150: 1024 pixels are 17 cm); a PNG keeps its pixels");
     p.option("--threads", count(task.threads, 1, static_cast<int>(limits::threads)),
              "worker threads (default: the cores); the picture is the same");
     p.parse();
@@ -94,12 +101,20 @@ int plot_command(Call& call) {
         fail(USAGE, "--axes takes two outlets, I,J, for a density picture");
     if (task.axes.size() > 1 && task.mode == Mode::sweep) fail(USAGE, "--axes takes one outlet for a sweep");
     task.style = background == "white" ? explore::Style::white : explore::Style::dark;
+    if (!(task.dpi >= 1 && task.dpi <= 10000)) fail(USAGE, "--dpi takes a number from 1 to 10000");
+    apply_look(p, look, task);
+    if (task.mode == Mode::series && (look.given(p) || task.supersample > 1))
+        fail(USAGE, "--colours, --tone, --gamma, --no-legend and --supersample go with density pictures and sweeps");
+    if (task.supersample > 1 && task.mode == Mode::sweep) fail(USAGE, "--supersample goes with density pictures");
     std::string error;
     explore::Format format;
     if (!explore::picture_format(output, format, error)) fail(USAGE, error);
     if (!files::writable(output, error)) fail(USAGE, error);
 
     Prepared prep = prepare(inst, p.path());
+    if (task.orbits == 1 && task.threads > 1 && task.mode == Mode::density &&
+        (task.points < 0 ? explore::default_points(task.width, task.height) : task.points) >= 50000000)
+        say("one orbit is drawn on one core; --orbits N draws N orbits on N cores");
     if (task.orbits > 1 && std::none_of(prep.facts.state.begin(), prep.facts.state.end(),
                                         [](const classdata::Coordinate& c) { return !c.selector.empty(); }))
         fail(USAGE, "--orbits needs a state that value messages set, which the class data of " + inst.name +

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour_tables.h"
+
 namespace vt::explore {
 namespace {
 
@@ -65,6 +67,85 @@ std::uint32_t ColourMap::at(double t) const {
     if (!(t > 0)) return table_[0];
     if (t >= 1) return table_[255];
     return table_[static_cast<std::size_t>(t * 255 + 0.5)];
+}
+
+ColourMap ColourMap::reversed() const {
+    std::array<std::uint32_t, 256> t;
+    for (std::size_t k = 0; k < 256; ++k) t[k] = table_[255 - k];
+    return ColourMap(t);
+}
+
+namespace {
+
+ColourMap from_table(const std::uint32_t (&rgb)[256]) {
+    std::array<std::uint32_t, 256> t;
+    for (std::size_t k = 0; k < 256; ++k) t[k] = 0xff000000u | rgb[k];
+    return ColourMap(t);
+}
+
+// A map over Oklch: lightness from l0 to l1, hue from h0 to h1, the chroma
+// rising to c at the middle.
+ColourMap oklch_ramp(double l0, double l1, double c0, double c, double h0, double h1) {
+    std::array<std::uint32_t, 256> t;
+    for (int k = 0; k < 256; ++k) {
+        const double f = k / 255.0;
+        t[static_cast<std::size_t>(k)] =
+            oklch(l0 + (l1 - l0) * f, c0 + c * std::sin(3.14159265358979323846 * f), h0 + (h1 - h0) * f).argb();
+    }
+    return ColourMap(t);
+}
+
+struct Entry {
+    NamedMap named;
+    ColourMap (*make)();
+};
+
+const std::vector<Entry>& entries() {
+    static const std::vector<Entry> all = {
+        {{"night", "violet to gold, even in lightness: the default on dark"},
+         [] { return ColourMap(ColourMap::light_on_dark); }},
+        {{"paper", "blue-violet to pale yellow, even in lightness: the default on white"},
+         [] { return ColourMap(ColourMap::dark_on_white).reversed(); }},
+        {{"viridis", "perceptually uniform, blue to green to yellow"}, [] { return from_table(tables::viridis); }},
+        {{"magma", "perceptually uniform, black to red to pale yellow"}, [] { return from_table(tables::magma); }},
+        {{"inferno", "perceptually uniform, black to red to yellow"}, [] { return from_table(tables::inferno); }},
+        {{"plasma", "perceptually uniform, blue to magenta to yellow"}, [] { return from_table(tables::plasma); }},
+        {{"cividis", "perceptually uniform, blue to yellow, for colour-blind eyes too"},
+         [] { return from_table(tables::cividis); }},
+        {{"grey", "black to white, even in lightness"}, [] { return oklch_ramp(0.08, 1.0, 0, 0, 0, 0); }},
+        {{"fire", "dark red to orange to white, even in lightness"},
+         [] { return oklch_ramp(0.18, 0.99, 0.04, 0.16, 20, 100); }},
+        {{"ice", "deep blue to cyan to white, even in lightness"},
+         [] { return oklch_ramp(0.18, 0.99, 0.04, 0.12, 265, 195); }},
+    };
+    return all;
+}
+
+}  // namespace
+
+const std::vector<NamedMap>& colour_maps() {
+    static const std::vector<NamedMap> names = [] {
+        std::vector<NamedMap> n;
+        for (const Entry& e : entries()) n.push_back(e.named);
+        return n;
+    }();
+    return names;
+}
+
+bool colour_map(const std::string& name, Style style, ColourMap& out, std::string& error) {
+    if (name.empty()) {
+        out = style == Style::dark ? ColourMap(ColourMap::light_on_dark) : ColourMap(ColourMap::dark_on_white);
+        return true;
+    }
+    for (const Entry& e : entries())
+        if (name == e.named.name) {
+            out = style == Style::dark ? e.make() : e.make().reversed();
+            return true;
+        }
+    error = "no colour map \"" + name + "\" (there are";
+    for (const Entry& e : entries()) error += std::string(" ") + e.named.name;
+    error += ")";
+    return false;
 }
 
 Colour background_of(Style style) {

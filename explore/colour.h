@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vt::explore {
 
@@ -20,14 +22,30 @@ class ColourMap {
 public:
     enum Kind { light_on_dark, dark_on_white, diverging };
     explicit ColourMap(Kind kind);
+    explicit ColourMap(const std::array<std::uint32_t, 256>& table) : table_(table) {}
     std::uint32_t at(double t) const;  // t clamped to 0..1; NaN gives the lowest colour
     const std::array<std::uint32_t, 256>& table() const { return table_; }
+    // The same colours the other way round.
+    ColourMap reversed() const;
 
 private:
     std::array<std::uint32_t, 256> table_;
 };
 
 enum class Style { dark, white };
+
+// The named colour maps for counts (`--colours NAME`), each from its dark
+// end to its light end. On a dark background the fewest counts take the
+// dark end; on a white one the light end.
+struct NamedMap {
+    const char* name;
+    const char* about;
+};
+const std::vector<NamedMap>& colour_maps();
+// The map of that name for the background ("" for the background's own:
+// night on dark, paper on white). False with the reason, naming the maps,
+// for a name that is none of them.
+bool colour_map(const std::string& name, Style style, ColourMap& out, std::string& error);
 
 // A colour of lightness L, chroma C and hue h (degrees) in Oklch; the
 // chroma shrinks until the colour fits sRGB, so that the lightness stays.

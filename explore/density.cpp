@@ -1,8 +1,82 @@
 #include "density.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 namespace vt::explore {
+
+const std::vector<std::string>& tone_names() {
+    static const std::vector<std::string> names = {"log", "linear", "sqrt", "eq"};
+    return names;
+}
+
+bool tone_named(const std::string& name, Tone& out, std::string& error) {
+    const std::vector<std::string>& names = tone_names();
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (name == names[k]) {
+            out = static_cast<Tone>(k);
+            return true;
+        }
+    error = "no tone curve \"" + name + "\" (there are log, linear, sqrt and eq)";
+    return false;
+}
+
+ToneCurve::ToneCurve(Tone tone, double gamma, const std::vector<std::uint32_t>& counts)
+    : tone_(tone), gamma_(gamma) {
+    for (std::uint32_t c : counts) most_ = std::max(most_, c);
+    if (most_ > 1)
+        scale_ = tone == Tone::log ? 1 / std::log(static_cast<double>(most_)) : 1 / static_cast<double>(most_);
+    if (tone == Tone::eq) {
+        for (std::uint32_t c : counts)
+            if (c) lit_.push_back(c);
+        std::sort(lit_.begin(), lit_.end());
+    }
+}
+
+double ToneCurve::rank(std::uint32_t count) const {
+    const auto up = std::upper_bound(lit_.begin(), lit_.end(), count);
+    return static_cast<double>(up - lit_.begin()) / static_cast<double>(lit_.size());
+}
+
+std::vector<std::uint32_t> ToneCurve::ticks(int target) const {
+    std::vector<std::uint32_t> out;
+    if (most_ == 0) return out;
+    auto push = [&](double v) {
+        const std::uint32_t c = static_cast<std::uint32_t>(std::llround(v));
+        if (c >= 1 && c <= most_ && (out.empty() || c > out.back())) out.push_back(c);
+    };
+    if (tone_ == Tone::eq) {
+        // The counts at even steps through the lit bins.
+        for (int k = 0; k <= target; ++k)
+            push(lit_[static_cast<std::size_t>(static_cast<double>(lit_.size() - 1) * k / target)]);
+        return out;
+    }
+    if (tone_ == Tone::log) {
+        // Powers of ten; with 1, 2 and 5 of each when they are few.
+        const bool fine = most_ < 1000;
+        for (double p = 1; p <= most_; p *= 10)
+            for (double m : {1.0, 2.0, 5.0})
+                if (m == 1 || fine) push(p * m);
+        return out;
+    }
+    int decimals;
+    push(1);
+    for (double v : vt::explore::ticks(0, most_, target, decimals)) push(v);
+    return out;
+}
+
+std::string count_label(std::uint64_t count) {
+    if (count < 100000) return std::to_string(count);
+    int e = 0;
+    double m = static_cast<double>(count);
+    while (m >= 10) m /= 10, ++e;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2g", m);
+    std::string s = buf;
+    if (s == "10") s = "1", ++e;
+    return s + "e" + std::to_string(e);
+}
 
 Histogram::Histogram(int w, int h, double x0, double x1, double y0, double y1)
     : w_(w),
@@ -59,6 +133,60 @@ std::vector<std::uint32_t> Histogram::tone(const ColourMap& map, Colour backgrou
         if (counts_[k])
             pixels[k] = most > 1 ? map.at(std::log(static_cast<double>(counts_[k])) * scale) : map.at(1);
     return pixels;
+}
+
+std::vector<std::uint32_t> Histogram::tone(const ColourMap& map, Colour background, const ToneCurve& curve) const {
+    settle();
+    std::vector<std::uint32_t> pixels(counts_.size() - 1, background.argb());
+    for (std::size_t k = 0; k < pixels.size(); ++k)
+        if (counts_[k]) pixels[k] = map.at(curve.at(counts_[k]));
+    return pixels;
+}
+
+namespace {
+
+// sRGB bytes to linear light and back, as the sRGB standard has them.
+const std::array<double, 256>& linear_of_byte() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t;
+        for (int k = 0; k < 256; ++k) {
+            const double v = k / 255.0;
+            t[static_cast<std::size_t>(k)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::uint32_t byte_of_linear(double v) {
+    const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return static_cast<std::uint32_t>(std::lround(std::clamp(e, 0.0, 1.0) * 255));
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> reduce_box(const std::vector<std::uint32_t>& pixels, int w, int h, int k) {
+    if (k <= 1) return pixels;
+    const std::array<double, 256>& lin = linear_of_byte();
+    const int ow = w / k, oh = h / k;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh));
+    const double n = static_cast<double>(k) * k;
+    for (int r = 0; r < oh; ++r)
+        for (int c = 0; c < ow; ++c) {
+            double sum[3] = {0, 0, 0};
+            for (int dr = 0; dr < k; ++dr)
+                for (int dc = 0; dc < k; ++dc) {
+                    const std::uint32_t p = pixels[static_cast<std::size_t>(r * k + dr) * static_cast<std::size_t>(w) +
+                                                   static_cast<std::size_t>(c * k + dc)];
+                    sum[0] += lin[(p >> 16) & 255];
+                    sum[1] += lin[(p >> 8) & 255];
+                    sum[2] += lin[p & 255];
+                }
+            out[static_cast<std::size_t>(r) * static_cast<std::size_t>(ow) + static_cast<std::size_t>(c)] =
+                0xff000000u | byte_of_linear(sum[0] / n) << 16 | byte_of_linear(sum[1] / n) << 8 |
+                byte_of_linear(sum[2] / n);
+        }
+    return out;
 }
 
 void Extent::merge(const Extent& o) {

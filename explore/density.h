@@ -6,12 +6,54 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "draw.h"
 #include "instance.h"
 
 namespace vt::explore {
+
+// How counts become positions in a colour map: log(count) / log(largest)
+// (log), count / largest (linear), its square root (sqrt), or the share of
+// the lit bins that hold as many points or fewer (eq, histogram
+// equalisation); then raised to 1 / gamma. The largest count takes the top
+// colour, and every count does when the largest is 1.
+enum class Tone { log, linear, sqrt, eq };
+const std::vector<std::string>& tone_names();  // log, linear, sqrt, eq: in Tone's order
+bool tone_named(const std::string& name, Tone& out, std::string& error);
+
+class ToneCurve {
+public:
+    // Over the counts of a histogram (bins with none are left out).
+    ToneCurve(Tone tone, double gamma, const std::vector<std::uint32_t>& counts);
+    // The position of a count of 1 or more, 0 to 1.
+    double at(std::uint32_t count) const {
+        if (most_ <= 1) return 1;
+        double t;
+        switch (tone_) {
+        case Tone::log: t = std::log(static_cast<double>(count)) * scale_; break;
+        case Tone::linear: t = count * scale_; break;
+        case Tone::sqrt: t = std::sqrt(count * scale_); break;
+        default: t = rank(count); break;
+        }
+        return gamma_ == 1 ? t : std::pow(t, 1 / gamma_);
+    }
+    std::uint32_t most() const { return most_; }
+    // Counts to label a colour bar with, about `target` of them, lowest first.
+    std::vector<std::uint32_t> ticks(int target) const;
+
+private:
+    double rank(std::uint32_t count) const;
+    Tone tone_;
+    double gamma_;
+    std::uint32_t most_ = 0;
+    double scale_ = 0;
+    std::vector<std::uint32_t> lit_;  // eq: the counts of the lit bins, sorted
+};
+
+// A count as a colour bar's label: 950, 12000, 2.5e6, 1e7.
+std::string count_label(std::uint64_t count);
 
 // Where points fall: w x h bins over [x0, x1) x (y0, y1], y upwards, so
 // that row 0 is the top.
@@ -54,8 +96,10 @@ public:
     std::uint64_t invalid() const { return invalid_; }  // NaN or infinite
 
     // Pixels: the background where nothing fell, else the map at
-    // log(count) / log(largest count) (the top colour when every count is 1).
+    // log(count) / log(largest count) (the top colour when every count is 1),
+    // or at the curve's position of the count.
     std::vector<std::uint32_t> tone(const ColourMap& map, Colour background) const;
+    std::vector<std::uint32_t> tone(const ColourMap& map, Colour background, const ToneCurve& curve) const;
 
 private:
     int w_, h_;
@@ -197,6 +241,10 @@ struct NoCount {
     void bang() {}
     void bangs(std::uint64_t) {}
 };
+
+// An image of w x h pixels reduced k times in each direction (w and h
+// multiples of k): each pixel the mean of its k x k pixels in linear light.
+std::vector<std::uint32_t> reduce_box(const std::vector<std::uint32_t>& pixels, int w, int h, int k);
 
 // Scales an image of w x h pixels to width x height by repeating pixels.
 std::vector<std::uint32_t> scale_nearest(const std::vector<std::uint32_t>& pixels, int w, int h, int width,

@@ -130,19 +130,21 @@ bool picture_format(const std::string& path, Format& out, std::string& error) {
     return true;
 }
 
-Figure::Figure(int width, int height, Style style, bool bare, Format format)
-    : width_(width), height_(height), style_(style), bare_(bare), format_(format) {
+Figure::Figure(int width, int height, Style style, bool bare, Format format, bool bar, double dpi)
+    : width_(width), height_(height), style_(style), bare_(bare), bar_(bar), format_(format) {
+    const double points = 72 / dpi;
     if (format == Format::png) {
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     } else if (format == Format::svg) {
-        surface_ = cairo_svg_surface_create_for_stream(append, &vector_, width, height);
+        surface_ = cairo_svg_surface_create_for_stream(append, &vector_, width * points, height * points);
     } else {
-        surface_ = cairo_pdf_surface_create_for_stream(append, &vector_, width, height);
+        surface_ = cairo_pdf_surface_create_for_stream(append, &vector_, width * points, height * points);
         // No date of its own, so that the same command writes the same bytes.
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vt");
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, "2000-01-01T00:00:00Z");
     }
     cr_ = cairo_create(surface_);
+    if (format != Format::png && points != 1) cairo_scale(cr_, points, points);
     font_ = std::clamp(std::min(width, height) / 64.0, 9.0, 15.0);
     cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, font_);
@@ -183,7 +185,13 @@ void Figure::set_view(const Axis& x, const Axis& y) {
         // The left margin holds the widest y tick label and the rotated y
         // label: the labels of as many ticks as finish() draws.
         top_ = static_cast<int>(std::ceil(font_ * 2.4));
-        const int right = static_cast<int>(std::ceil(font_ * 1.6));
+        int right = static_cast<int>(std::ceil(font_ * 1.6));
+        if (bar_) {
+            // The bar, its ticks and the widest label a count or an exponent takes.
+            cairo_text_extents_t e;
+            cairo_text_extents(cr_, "8.8e88", &e);
+            right = static_cast<int>(std::ceil(font_ * 3.3 + e.x_advance));
+        }
         const int bottom = static_cast<int>(std::ceil(font_ * (x_.label.empty() ? 2.2 : 3.6)));
         const int rows = std::max(1, height_ - top_ - bottom);
         int decimals;
@@ -360,6 +368,47 @@ void Figure::legend(const std::vector<std::pair<std::string, Colour>>& entries) 
         cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
         cairo_move_to(cr_, x + font_ * 0.5 + swatch, row + font_ * 0.35);
         cairo_show_text(cr_, names[k].c_str());
+    }
+    cairo_restore(cr_);
+}
+
+void Figure::colour_bar(const ColourMap& map, const std::vector<BarTick>& ticks) {
+    if (!has_bar()) return;
+    const double x = left_ + plot_w_ + std::ceil(font_ * 0.9), w = std::ceil(font_ * 1.1);
+    const int rows = std::max(1, plot_h_);
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, rows);
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int r = 0; r < rows && data; ++r) {
+        const std::uint32_t p = map.at(rows == 1 ? 1 : 1 - r / static_cast<double>(rows - 1));
+        std::memcpy(data + static_cast<std::size_t>(r) * stride, &p, 4);
+    }
+    cairo_surface_mark_dirty(img);
+    images_.push_back(img);
+    cairo_save(cr_);
+    cairo_translate(cr_, x, top_);
+    cairo_scale(cr_, w, 1);
+    cairo_set_source_surface(cr_, img, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr_, 0, 0, 1, rows);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    const Colour fg = ink();
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
+    cairo_set_line_width(cr_, 1);
+    cairo_rectangle(cr_, x + 0.5, top_ + 0.5, w - 1, plot_h_ - 1);
+    cairo_stroke(cr_);
+    const double tick = font_ * 0.4;
+    for (const BarTick& t : ticks) {
+        if (!(t.at >= 0 && t.at <= 1)) continue;
+        const double y = std::round(top_ + (1 - t.at) * (plot_h_ - 1)) + 0.5;
+        cairo_move_to(cr_, t.marked ? x : x + w, y);
+        cairo_line_to(cr_, x + w + tick, y);
+        cairo_stroke(cr_);
+        cairo_move_to(cr_, x + w + tick + font_ * 0.3, y + font_ * 0.35);
+        cairo_show_text(cr_, valid_utf8(t.label).c_str());
     }
     cairo_restore(cr_);
 }

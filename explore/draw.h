@@ -30,8 +30,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vt::explore {
 
-// The kinds of picture file. A vector file's page is the figure's size in
-// points; its images (a density, a plane) keep one pixel per bin, unsmoothed.
+// The kinds of picture file. A vector file's page is the figure's size at
+// its dpi (72: a point a pixel); its images (a density, a plane) keep one
+// pixel per bin, unsmoothed.
 enum class Format { png, svg, pdf };
 // The largest side of a picture or a plane, in pixels.
 constexpr int max_side = static_cast<int>(limits::side);
@@ -56,7 +57,10 @@ class Figure {
 public:
     // bare: the plot fills the picture, with no axes, labels or title; so
     // too where the margins of the axes do not fit in the picture.
-    Figure(int width, int height, Style style, bool bare, Format format = Format::png);
+    // bar: room for a colour bar right of the plot (colour_bar()). dpi: the
+    // pixels to the inch of a vector file's page.
+    Figure(int width, int height, Style style, bool bare, Format format = Format::png, bool bar = false,
+           double dpi = 72);
     ~Figure();
     Figure(const Figure&) = delete;
     Figure& operator=(const Figure&) = delete;
@@ -89,6 +93,16 @@ public:
     void vline(double x, Colour c, bool dashed);
     // A legend of labelled colours in the plot's top right corner.
     void legend(const std::vector<std::pair<std::string, Colour>>& entries);
+    // The colour bar right of the plot, the map's lowest colour at the
+    // bottom, with labelled ticks at positions 0 to 1 along it; a marked
+    // tick crosses the bar. Nothing without the room for it (bar, axes).
+    struct BarTick {
+        double at;
+        std::string label;
+        bool marked = false;
+    };
+    void colour_bar(const ColourMap& map, const std::vector<BarTick>& ticks);
+    bool has_bar() const { return bar_ && axes_; }
     // The frame, ticks, tick labels, axis labels and the title line (all
     // left out when bare). Call after drawing the data.
     void finish(const std::string& title);
@@ -110,6 +124,7 @@ private:
     int width_, height_;
     Style style_;
     bool bare_;
+    bool bar_;
     bool axes_ = false;  // not bare, and the margins fit
     Format format_;
     int left_ = 0, top_ = 0, plot_w_ = 0, plot_h_ = 0;

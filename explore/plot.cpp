@@ -73,6 +73,32 @@ bool nudge(Instance& inst, const classdata::Facts& facts, int k, std::string& er
     return any;
 }
 
+// What the title says of the colours and the tone when they are not the defaults.
+std::string look_of(const PlotTask& task, Tone usual) {
+    std::string look;
+    auto add = [&look](const std::string& s) { look += (look.empty() ? "" : ", ") + s; };
+    if (!task.colours.empty()) add(task.colours);
+    const Tone tone = task.tone_given ? task.tone : usual;
+    if (tone != usual) add(tone_names()[static_cast<std::size_t>(tone)] + " tone");
+    if (task.gamma != 1) {
+        char g[32];
+        std::snprintf(g, sizeof g, "gamma %g", task.gamma);
+        add(g);
+    }
+    if (task.supersample > 1) add(std::to_string(task.supersample) + "x" + std::to_string(task.supersample) + " supersampled");
+    return look.empty() ? "" : " (" + look + ")";
+}
+
+// The colour bar of a picture of counts.
+void count_bar(Figure& fig, const ColourMap& map, const ToneCurve& curve) {
+    if (!fig.has_bar() || curve.most() == 0) return;
+    std::vector<Figure::BarTick> ticks;
+    const int target = std::max(2, fig.plot_height() / 60);
+    for (std::uint32_t c : curve.ticks(std::min(target, 6)))
+        ticks.push_back({curve.at(c), count_label(c)});
+    fig.colour_bar(map, ticks);
+}
+
 bool make_all(host::ClassDef& cls, const PlotTask& task, int count, Instances& out, std::string& error) {
     out.clear();
     for (int k = 0; k < count; ++k) {
@@ -95,9 +121,11 @@ bool check_range(const PlotTask& task, std::string& error) {
 
 std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                                 int ax, int ay, PlotReport& report, std::string& error) {
-    const long long points = task.points < 0 ? 1000000 : task.points;
+    const long long points = task.points < 0 ? default_points(task.width, task.height) : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     const int orbits = task.orbits;
+    ColourMap map(ColourMap::light_on_dark);
+    if (!colour_map(task.colours, task.style, map, error)) return nullptr;
     auto share = [&](int k) { return points / orbits + (k < points % orbits ? 1 : 0); };
     auto setup = [&](Instances& insts) {
         if (!make_all(cls, task, orbits, insts, error)) return false;
@@ -169,13 +197,19 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     }
     if (!keep && !setup(insts)) return nullptr;
     const bool pairs = ax == ay;
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format,
+                                        task.legend, task.dpi);
     const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
     fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
                   {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
+    const int k = task.supersample, bins_x = fig->plot_width() * k, bins_y = fig->plot_height() * k;
+    const std::size_t bin_bytes = static_cast<std::size_t>(bins_x) * static_cast<std::size_t>(bins_y) * 4;
+    if (bin_bytes > std::size_t{1} << 30) {
+        error = "a supersampled picture has at most 2^28 bins: a smaller --size or --supersample";
+        return nullptr;
+    }
     // A histogram per worker, in at most about 1 GiB: fewer workers for a big
     // picture. Each on cache lines of its own: add() writes the object too.
-    const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
     const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1,
                                    std::clamp(task.threads, 1, groups));
     struct alignas(64) Slot {
@@ -183,7 +217,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     };
     std::vector<Slot> hists(
         static_cast<std::size_t>(workers),
-        Slot{Histogram(fig->plot_width(), fig->plot_height(), extent.x0, extent.x1, extent.y0, extent.y1)});
+        Slot{Histogram(bins_x, bins_y, extent.x0, extent.x1, extent.y0, extent.y1)});
     report.work_seconds +=
         run_pieces(groups, workers, bangs * passes, "vt plot", [&](int g, int w, Tally& tally) {
             Histogram& h = hists[static_cast<std::size_t>(w)].h;
@@ -219,11 +253,13 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     report.x1 = extent.x1;
     report.y0 = extent.y0;
     report.y1 = extent.y1;
-    const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
-    fig->image(all.tone(map, fig->background()));
+    const ToneCurve curve(task.tone_given ? task.tone : Tone::log, task.gamma, all.counts());
+    fig->image(reduce_box(all.tone(map, fig->background(), curve), bins_x, bins_y, k));
+    count_bar(*fig, map, curve);
     report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) +
                                       (pairs ? " points of (x(n), x(n+1))" : " points"));
     if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
+    report.title += look_of(task, Tone::log);
     fig->finish(report.title);
     return fig;
 }
@@ -341,7 +377,8 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
         }
     }
     if (task.range_given) extent = {task.x0, task.x1, task.y0, task.y1, extent.finite};
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format, false,
+                                        task.dpi);
     fig->set_view({extent.x0, extent.x1, "step"},
                   {extent.y0, extent.y1, lines == 1 ? outlet_name(facts, outlets[0]) : "value"});
     // More points than a few a quarter of a pixel are drawn through quarter
@@ -395,7 +432,7 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
 
 std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                               int outlet, PlotReport& report, std::string& error) {
-    const long long points = task.points < 0 ? 200 : task.points;
+    const long long points = task.points < 0 ? std::max(200, 2 * task.height) : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     if (task.columns < 0 || task.columns > max_side) {
         error = "a sweep has 1 to " + std::to_string(max_side) + " columns";
@@ -406,7 +443,10 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         return nullptr;
     }
     Symbol* selector = host::intern(task.sweep);
-    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
+    ColourMap map(ColourMap::light_on_dark);
+    if (!colour_map(task.colours, task.style, map, error)) return nullptr;
+    auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format,
+                                        task.legend, task.dpi);
     const std::string xname = task.sweep, yname = outlet_name(facts, outlet);
     fig->set_view({task.from, task.to, xname},
                   {task.range_given ? task.y0 : 0, task.range_given ? task.y1 : 1, yname});
@@ -497,8 +537,9 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         report.invalid += one.invalid();
     }
     report.drawn = all.drawn();
-    const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
-    const std::vector<std::uint32_t> toned = all.tone(map, fig->background());
+    const ToneCurve curve(task.tone_given ? task.tone : Tone::eq, task.gamma, all.counts());
+    const std::vector<std::uint32_t> toned = all.tone(map, fig->background(), curve);
+    count_bar(*fig, map, curve);
     if (columns * 4 <= fig->plot_width()) {
         // Few columns: a dot per lit bin, at the column's value.
         const double size = std::clamp(fig->plot_width() / (columns * 2.0), 3.0, 8.0);
@@ -517,12 +558,18 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     std::snprintf(range, sizeof range, "%s from %g to %g, ", task.sweep.c_str(), task.from, task.to);
     report.title = title_of(task, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
                                       grouped(static_cast<std::uint64_t>(points)) +
-                                      (points == 1 ? " point" : " points"));
+                                      (points == 1 ? " point" : " points")) +
+                   look_of(task, Tone::eq);
     fig->finish(report.title);
     return fig;
 }
 
 }  // namespace
+
+long long default_points(int width, int height) {
+    const long long n = 16LL * width * height;
+    return std::clamp(n, 1000000LL, 50000000LL);
+}
 
 std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
                              PlotReport& report, std::string& error) {
@@ -541,6 +588,11 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
         return nullptr;
     }
     if (!check_range(task, error)) return nullptr;
+    if (task.supersample < 1 || task.supersample > 4 || !(task.gamma > 0 && task.gamma <= 10) ||
+        !(task.dpi >= 1 && task.dpi <= 10000)) {
+        error = "supersampling is 1 to 4, gamma above 0 to 10, and dpi 1 to 10000";
+        return nullptr;
+    }
     // A probe instance: the arguments, the messages, the outlets and a bang.
     auto probe = Instance::make(cls, task.setup, error);
     if (!probe) return nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classdata/classdata.h"
+#include "density.h"
 #include "draw.h"
 #include "instance.h"
 #include "orbit.h"
@@ -21,7 +22,7 @@ struct PlotTask {
     std::string preset;               // its name, for the title
     std::size_t preset_messages = 0;  // how many of the messages are the preset's
     Mode mode = Mode::density;
-    long long points = -1;     // -1: 1000000 (density), 1000 (series), 200 per column (sweep)
+    long long points = -1;     // -1: default_points() (density), 1000 (series), twice the height, at least 200, per column (sweep)
     long long transient = -1;  // -1: 1000 (density, sweep), 0 (series)
     int width = 1024, height = 1024;
     std::vector<int> axes;  // outlets; empty: from the class data
@@ -36,7 +37,21 @@ struct PlotTask {
     double from = 0, to = 0;
     int columns = 0;           // 0: one per pixel of the plot's width
     bool keep_counts = false;  // density: the histogram's counts into the report too
+    // Density and sweep: the colour map by name ("": the background's own),
+    // the tone curve (default log for a density, eq for a sweep), its gamma,
+    // the colour bar, and the bins per pixel across and down (1 to 4).
+    std::string colours;
+    bool tone_given = false;
+    Tone tone = Tone::log;
+    double gamma = 1;
+    bool legend = true;
+    int supersample = 1;
+    double dpi = 72;  // a vector file's pixels to the inch
 };
+
+// The points of a density picture when none are given: 16 for each pixel
+// of a plot of w x h, and at least 10^6.
+long long default_points(int plot_width, int plot_height);
 
 struct PlotReport {
     std::string title;
