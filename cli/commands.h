@@ -1,6 +1,6 @@
 // The commands of vt, each a function from its words to an exit status
 // (cli/kit.h). run, info, list, check and orbit are in the vt program; the
-// commands that draw or sound (plot, lyapunov, merge, search, render) are
+// commands that draw or sound (plot, lyapunov, merge, search, render, movie) are
 // programs of their own, so that vt starts without cairo and libsndfile.
 #pragma once
 
@@ -18,6 +18,7 @@ int plot_command(Call& call);
 int lyapunov_command(Call& call);
 int merge_command(Call& call);
 int search_command(Call& call);
+int movie_command(Call& call);
 
 // The table of vt --help, in its order. main: nullptr where the command is
 // a program of its own (libexec/vt/NAME).
@@ -32,6 +33,7 @@ inline constexpr Entry summaries[] = {
     {"lyapunov", "the largest Lyapunov exponent, over a parameter or a plane", nullptr},
     {"merge", "the shards of a plane joined into its picture", nullptr},
     {"search", "random settings classified from their orbits", nullptr},
+    {"movie", "a density picture per frame while parameters move, with its sound (MP4, WebM, PNG, GIF)", nullptr},
 };
 
 }  // namespace vt::cli

@@ -483,6 +483,21 @@ std::string Figure::bytes() const {
     return vector_;
 }
 
+std::vector<std::uint32_t> Figure::pixels() const {
+    std::vector<std::uint32_t> out;
+    if (format_ != Format::png) return out;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    if (!data) return out;
+    out.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (int r = 0; r < height_; ++r) {
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(r) * stride);
+        for (int c = 0; c < width_; ++c) out[static_cast<std::size_t>(r) * width_ + c] = 0xff000000u | row[c];
+    }
+    return out;
+}
+
 bool Figure::write(const std::string& path, std::string& error) const {
     const std::string bytes = this->bytes();
     if (bytes.empty()) {

@@ -113,6 +113,8 @@ public:
     // them). A vector file is finished by it: draw nothing after.
     std::string bytes() const;
     Format format() const { return format_; }
+    // A PNG figure's pixels, width() x height() opaque ARGB, row 0 at the top.
+    std::vector<std::uint32_t> pixels() const;
 
     cairo_t* cairo() const { return cr_; }  // for drawing of one's own
 

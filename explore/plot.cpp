@@ -157,7 +157,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         if (!setup(insts)) return nullptr;
         std::vector<Extent> parts(static_cast<std::size_t>(orbits));
         report.work_seconds +=
-            run_pieces(groups, task.threads, bangs * passes, "vt plot", [&](int g, int, Tally& tally) {
+            run_pieces(groups, task.threads, bangs * passes, task.progress ? "vt plot" : "", [&](int g, int, Tally& tally) {
                 Counter count{tally};
                 std::vector<OrbitWalk> walks = group(g, insts);
                 std::vector<std::vector<double>*> xy(walks.size());
@@ -219,7 +219,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         static_cast<std::size_t>(workers),
         Slot{Histogram(bins_x, bins_y, extent.x0, extent.x1, extent.y0, extent.y1)});
     report.work_seconds +=
-        run_pieces(groups, workers, bangs * passes, "vt plot", [&](int g, int w, Tally& tally) {
+        run_pieces(groups, workers, bangs * passes, task.progress ? "vt plot" : "", [&](int g, int w, Tally& tally) {
             Histogram& h = hists[static_cast<std::size_t>(w)].h;
             if (keep) {
                 for (int k = first_of(g); k < first_of(g + 1); ++k) {
@@ -259,7 +259,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) +
                                       (pairs ? " points of (x(n), x(n+1))" : " points"));
     if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
-    report.title += look_of(task, Tone::log);
+    report.title += look_of(task, Tone::log) + task.note;
     fig->finish(report.title);
     return fig;
 }
@@ -336,7 +336,7 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
         Instances insts;
         if (!make_all(cls, task, 1, insts, error)) return false;
         Instance& inst = *insts[0];
-        report.work_seconds += run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), "vt plot",
+        report.work_seconds += run_pieces(1, 1, static_cast<std::uint64_t>(transient + points), task.progress ? "vt plot" : "",
                                           [&](int, int, Tally& tally) {
                                               Counter count{tally};
                                               for (long long k = 0; k < transient; ++k, count.bang())
@@ -481,7 +481,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     if (!task.range_given) {
         std::vector<Extent> parts(static_cast<std::size_t>(columns));
         report.work_seconds +=
-            run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+            run_pieces(columns, task.threads, bangs * passes, task.progress ? "vt plot" : "", [&](int c, int, Tally& tally) {
                 Extent& e = parts[static_cast<std::size_t>(c)];
                 Instance* inst = instance(c);
                 if (!inst) return;
@@ -515,7 +515,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     const int h = fig->plot_height();
     std::vector<Histogram> cols(static_cast<std::size_t>(columns), Histogram(1, 0, 0, 1, y0, y1));
     report.work_seconds +=
-        run_pieces(columns, task.threads, bangs * passes, "vt plot", [&](int c, int, Tally& tally) {
+        run_pieces(columns, task.threads, bangs * passes, task.progress ? "vt plot" : "", [&](int c, int, Tally& tally) {
             Histogram hist(1, h, 0, 1, y0, y1);
             if (keep) {
                 for (double y : kept[static_cast<std::size_t>(c)]) hist.add(0.5, y);

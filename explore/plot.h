@@ -47,6 +47,8 @@ struct PlotTask {
     bool legend = true;
     int supersample = 1;
     double dpi = 72;  // a vector file's pixels to the inch
+    std::string note;       // appended to the title
+    bool progress = true;   // a progress bar at a terminal
 };
 
 // The points of a density picture when none are given: 16 for each pixel

@@ -74,7 +74,7 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
         running = 1;
         work(0);
     }
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = !label.empty() && isatty(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
     bool shown = false;
     {

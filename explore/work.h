@@ -17,7 +17,7 @@ using Tally = std::atomic<std::uint64_t>;
 // pieces) worker threads (worker numbers 0 .. threads - 1) while the
 // calling thread shows a progress bar on standard error, when it is a
 // terminal and the work runs over about a second. total: the units of work
-// expected, for the bar. Returns the seconds it took.
+// expected, for the bar; an empty label shows none. Returns the seconds it took.
 double run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
                   const std::function<void(int piece, int worker, Tally& tally)>& piece);
 
