@@ -23,6 +23,7 @@ PlotTask frame_task(const MovieTask& task, int k) {
     p.threads = 1;
     p.orbits = 1;
     p.progress = false;
+    p.allow_empty = true;
     std::string note;
     for (const MovieSweep& s : task.sweeps) {
         const double v = sweep_value(s, k, task.frames);
@@ -54,6 +55,7 @@ bool movie_window(host::ClassDef& cls, const classdata::Facts& facts, MovieTask&
     if (!none_failed(errors, error)) return false;
     double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
     for (const PlotReport& r : reports) {
+        if (r.empty) continue;
         x0 = std::fmin(x0, r.x0), x1 = std::fmax(x1, r.x1);
         y0 = std::fmin(y0, r.y0), y1 = std::fmax(y1, r.y1);
     }

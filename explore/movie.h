@@ -30,7 +30,7 @@ double sweep_value(const MovieSweep& s, double k, int n);
 
 // The window shared by every frame, when the task gives none: the extents
 // of nine frames spread over the movie, 10^5 points each, with the margin
-// of vt plot.
+// of vt plot; a frame whose orbit blows up draws nothing and adds none.
 bool movie_window(host::ClassDef& cls, const classdata::Facts& facts, MovieTask& task, std::string& error);
 
 // Draws the frames in order into sink(k, pixels) (opaque ARGB, width x

@@ -187,7 +187,10 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                 }
             });
         for (const Extent& e : parts) extent.merge(e);
-        if (!extent.finite) {
+        if (!extent.finite && task.allow_empty) {
+            extent = {0, 1, 0, 1, 0};
+            report.empty = true;
+        } else if (!extent.finite) {
             error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
             return nullptr;
         }
@@ -243,8 +246,11 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     report.outside = all.outside();
     report.invalid = all.invalid();
     if (report.invalid == static_cast<std::uint64_t>(points) && points > 0) {
-        error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
-        return nullptr;
+        report.empty = true;
+        if (!task.allow_empty) {
+            error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
+            return nullptr;
+        }
     }
     if (task.keep_counts) report.counts = all.counts();
     report.bins_x = all.width();

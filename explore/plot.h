@@ -49,6 +49,7 @@ struct PlotTask {
     double dpi = 72;  // a vector file's pixels to the inch
     std::string note;       // appended to the title
     bool progress = true;   // a progress bar at a terminal
+    bool allow_empty = false;  // density: an orbit all NaN or infinite draws an empty picture
 };
 
 // The points of a density picture when none are given: 16 for each pixel
@@ -59,6 +60,7 @@ struct PlotReport {
     std::string title;
     std::uint64_t drawn = 0, outside = 0, invalid = 0;  // points; invalid: NaN or infinite
     double work_seconds = 0;                            // spent banging on the worker threads
+    bool empty = false;  // with allow_empty: the orbit was all NaN or infinite
     // A density picture's histogram, with keep_counts: plot width x height
     // counts, row 0 at the top, over the window x0 .. x1, y0 .. y1.
     std::vector<std::uint32_t> counts;

@@ -375,12 +375,13 @@ TEST(Pictures, PngSvgOrPdfByTheExtension) {
     EXPECT_EQ(slurp(s.file("a.png")).substr(1, 3), "PNG");
     const std::string svg = slurp(s.file("a.svg"));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
-    EXPECT_NE(svg.find("width=\"200pt\" height=\"150pt\""), std::string::npos);
+    // 200 x 150 pixels at 150 dpi: a page of 96 x 72 pt.
+    EXPECT_NE(svg.find("width=\"96pt\" height=\"72pt\""), std::string::npos);
     EXPECT_NE(svg.find("<path"), std::string::npos) << "the axes and text are vector paths";
     EXPECT_NE(svg.find("<image"), std::string::npos) << "the density is one image";
     const std::string pdf = slurp(s.file("a.pdf"));
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
-    EXPECT_NE(pdf.find("/MediaBox [ 0 0 200 150 ]"), std::string::npos);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 96 72 ]"), std::string::npos);
     EXPECT_EQ(pdf, slurp(s.file("b.PDF"))) << "the same command writes the same bytes";
     // A sweep and a plane of vt lyapunov, and the plane merged from shards.
     ASSERT_EQ(run_vt({"lyapunov", "--sweep", "lambda", "3", "4", "--points", "20", "--steps", "2000", "-o",
