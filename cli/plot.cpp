@@ -1,5 +1,7 @@
 // vt plot: a picture of an orbit, as PNG, SVG or PDF: its density, its
 // outlets against the step, or a diagram over a swept parameter.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "commands.h"
@@ -112,7 +114,8 @@ int plot_command(Call& call) {
     if (!files::writable(output, error)) fail(USAGE, error);
 
     Prepared prep = prepare(inst, p.path());
-    if (task.orbits == 1 && task.threads > 1 && task.mode == Mode::density &&
+    // At a terminal, where a long single-orbit picture keeps one core busy, how to use the others.
+    if (isatty(STDERR_FILENO) && task.orbits == 1 && task.threads > 1 && task.mode == Mode::density &&
         (task.points < 0 ? explore::default_points(task.width, task.height) : task.points) >= 50000000)
         say("one orbit is drawn on one core; --orbits N draws N orbits on N cores");
     if (task.orbits > 1 && std::none_of(prep.facts.state.begin(), prep.facts.state.end(),

@@ -223,7 +223,7 @@ std::vector<std::string> commands() {
 
 TEST(CommandLine, EveryHelpFitsEightyColumns) {
     const std::vector<std::string> names = commands();
-    ASSERT_EQ(names.size(), 10u);
+    ASSERT_EQ(names.size(), 11u);
     for (const std::string& n : names) {
         const RunResult r = run_vt({n, "--help"});
         EXPECT_EQ(r.status, 0) << n << r.err;
