@@ -33,7 +33,7 @@ inline constexpr Entry summaries[] = {
     {"lyapunov", "the largest Lyapunov exponent, over a parameter or a plane", nullptr},
     {"merge", "the shards of a plane joined into its picture", nullptr},
     {"search", "random settings classified from their orbits", nullptr},
-    {"movie", "a density picture a frame as parameters move, with its sound (MP4, WebM, GIF)", nullptr},
+    {"movie", "density pictures as parameters move, with the sound (MP4, WebM, GIF)", nullptr},
 };
 
 }  // namespace vt::cli
