@@ -112,7 +112,7 @@ help:
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over the plug-ins, the commands, shards and class data, FUZZ_SECONDS each (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio and bench-python"
+	@echo "make bench        benchmarks into build/bench.json, bench_plot.json and bench_pictures.json, then bench-audio and bench-python"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
@@ -163,6 +163,7 @@ bench:
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench vt_bench_plot
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json
+	@/usr/bin/python3 bench/pictures.py $(BUILD)/bin/vt $(BUILD)/bench_pictures.json $(BENCH_CPU)
 	@$(MAKE) bench-audio
 	@$(MAKE) bench-python
 

@@ -5,6 +5,8 @@
 //   sweep/vt-logistic/T    a sweep diagram on T threads against the same on 1: the
 //                          speed-up of the whole picture and of the banging on the
 //                          workers, each also divided by T; serial_ms: the rest
+//   orbits/vt-clifford/T   a Clifford density picture of 10^8 points in T orbits (--orbits T)
+//                          on T threads against the same on 1: the speed-up, and divided by T
 //   orbit1e8/vt-clifford   a Clifford density picture of 10^8 points in one orbit
 //                          against 10^8 bangs through the host
 //   series/vt-logistic     ns per point of a series picture of 10^6 points against one of
@@ -119,6 +121,28 @@ void orbit1e8(benchmark::State& state) {
     state.counters["ratio"] = tp / tb;
 }
 
+void orbits(benchmark::State& state, int threads) {
+    const Loaded l = load("vt-clifford");
+    if (!l.cls) return state.SkipWithError("vt-clifford is not on the plug-in path");
+    explore::PlotTask task = clifford(100000000);
+    task.orbits = threads;
+    double t1 = 0, tt = 0;
+    for (auto _ : state) {
+        task.threads = 1;
+        const double a = picture(state, l, task);
+        task.threads = threads;
+        const double b = picture(state, l, task);
+        t1 += a;
+        tt += b;
+        state.SetIterationTime(a + b);
+    }
+    state.counters["one_s"] = t1 / static_cast<double>(state.iterations());
+    state.counters["threads_s"] = tt / static_cast<double>(state.iterations());
+    state.counters["speedup"] = t1 / tt;
+    state.counters["efficiency"] = t1 / tt / threads;
+    state.counters["cores"] = std::thread::hardware_concurrency();
+}
+
 explore::PlotTask series_of(long long points) {
     explore::PlotTask task;
     task.setup = {"vt-logistic", {}, {}};
@@ -191,6 +215,16 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     if (cores & (cores - 1))
         benchmark::RegisterBenchmark(("sweep/vt-logistic/" + std::to_string(cores)).c_str(), sweep, cores)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (int t = 2; t <= cores; t *= 2)
+        benchmark::RegisterBenchmark(("orbits/vt-clifford/" + std::to_string(t)).c_str(), orbits, t)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    if (cores & (cores - 1))
+        benchmark::RegisterBenchmark(("orbits/vt-clifford/" + std::to_string(cores)).c_str(), orbits, cores)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -23,8 +23,8 @@ import time
 
 import numpy as np
 
-VT, OUT = sys.argv[1], sys.argv[2]
-CPU = sys.argv[3] if len(sys.argv) > 3 else "2"
+VT = OUT = None
+CPU = "2"
 POINTS = 100_000_000
 W = H = 800
 
@@ -214,8 +214,11 @@ def bytes_figure(tmp):
     return same
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    result = {"numba": numba_figures(tmp), "movie": movie_figure(tmp), "bytes": bytes_figure(tmp),
-              "cores": os.cpu_count(), "cpu": CPU}
-with open(OUT, "w") as f:
-    json.dump(result, f, indent=1)
+if __name__ == "__main__":
+    VT, OUT = sys.argv[1], sys.argv[2]
+    CPU = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else CPU
+    with tempfile.TemporaryDirectory() as tmp:
+        result = {"numba": numba_figures(tmp), "movie": movie_figure(tmp), "bytes": bytes_figure(tmp),
+                  "cores": os.cpu_count(), "cpu": CPU}
+    with open(OUT, "w") as f:
+        json.dump(result, f, indent=1)
