@@ -102,6 +102,39 @@ std::vector<std::uint32_t> Histogram::counts() const {
     return std::vector<std::uint32_t>(counts_.begin(), counts_.end() - 1);
 }
 
+void Histogram::add_run(const double* xs, const double* ys, int n) {
+    const std::size_t spare = counts_.size() - 1;
+    if (pending_ != spare) {
+        ++counts_[pending_];
+        pending_ = spare;
+    }
+    std::uint32_t bins[run_max];
+    const double w = w_, h = h_;
+    int lit = 0;
+    for (int k = 0; k < n; ++k) {
+        const double fx = (xs[k] - x0_) * sx_, fy = (y1_ - ys[k]) * sy_;
+        const bool in = fx >= 0 && fx < w && fy >= 0 && fy < h;
+        // Converted only within the picture: a NaN or a huge value goes to the spare bin.
+        const double cx = in ? fx : 0, cy = in ? fy : 0;
+        const std::uint32_t bin = static_cast<std::uint32_t>(static_cast<int>(cy)) * static_cast<std::uint32_t>(w_) +
+                                  static_cast<std::uint32_t>(static_cast<int>(cx));
+        bins[k] = in ? bin : static_cast<std::uint32_t>(spare);
+        lit += in;
+    }
+    for (int k = 0; k < n; ++k) ++counts_[bins[k]];
+    if (lit < n) {
+        counts_[spare] = 0;
+        for (int k = 0; k < n; ++k) {
+            const double fx = (xs[k] - x0_) * sx_, fy = (y1_ - ys[k]) * sy_;
+            if (fx >= 0 && fx < w && fy >= 0 && fy < h) continue;
+            if (std::isfinite(xs[k]) && std::isfinite(ys[k]))
+                ++outside_;
+            else
+                ++invalid_;
+        }
+    }
+}
+
 void Histogram::merge(const Histogram& other) {
     settle();
     other.settle();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ public:
             ++invalid_;
         }
     }
+    // The points (xs[k], ys[k]) of a run, k < n (at most run_max): the same
+    // counts as add() of each. The bins are found for the whole run first,
+    // in a loop of plain arithmetic the compiler may do two or four at a
+    // time, then raised.
+    static constexpr int run_max = 64;
+    void add_run(const double* xs, const double* ys, int n);
     // Counts of the same bins added: the order does not matter.
     void merge(const Histogram& other);
     // Adds a one-column histogram of the same height into column col.
@@ -137,7 +144,7 @@ struct Extent {
 // not kept up to date on the block path.
 class OrbitWalk {
 public:
-    static constexpr int block = 32;
+    static constexpr int block = 8;  // at most Histogram::run_max
     OrbitWalk(Instance& inst, long long transient, long long points, int ax, int ay)
         : inst_(&inst),
           fn_(inst.cls().block),
@@ -151,8 +158,8 @@ public:
         for (std::size_t j = 0; j < rows_.size(); ++j) rows_[j] = buffer_.data() + j * block;
     }
     bool done() const { return transient_ == 0 && points_ == 0; }
-    // Up to a block of bangs, and add(x, y) for each point among them. The
-    // number of bangs made.
+    // Up to a block of bangs, and add(xs, ys, n) for the n points among them
+    // (x of point k in xs[k], y in ys[k]). The number of bangs made.
     template <class Add>
     int run(Add&& add) {
         if (transient_ > 0) {
@@ -165,15 +172,15 @@ public:
         const int n = static_cast<int>(std::min<long long>(points_, block));
         bangs(n);
         points_ -= n;
-        const double* xs = rows_[ax_];
-        const double* ys = rows_[ay_];
+        const double* values = rows_[ax_];
         if (pairs_) {
-            for (int k = 0; k < n; ++k) {
-                add(prev_, xs[k]);
-                prev_ = xs[k];
-            }
+            // Each value against the one before.
+            prevs_[0] = prev_;
+            for (int k = 1; k < n; ++k) prevs_[static_cast<std::size_t>(k)] = values[k - 1];
+            prev_ = values[n - 1];
+            add(static_cast<const double*>(prevs_.data()), values, n);
         } else {
-            for (int k = 0; k < n; ++k) add(xs[k], ys[k]);
+            add(values, static_cast<const double*>(rows_[ay_]), n);
         }
         return n;
     }
@@ -198,7 +205,16 @@ private:
     double prev_ = 0;
     std::vector<double> buffer_;
     std::vector<double*> rows_;
+    std::array<double, block> prevs_{};
 };
+
+// add(x, y) for each point of a run: for OrbitWalk::run().
+template <class Add>
+auto each_point(Add&& add) {
+    return [&add](const double* xs, const double* ys, int n) {
+        for (int k = 0; k < n; ++k) add(xs[k], ys[k]);
+    };
+}
 
 // The points of a density picture from one orbit, each handed to add(x, y)
 // (OrbitWalk). count.bangs(n) follows every n bangs. The class takes bang
@@ -206,12 +222,13 @@ private:
 template <class Count, class Add>
 void walk(Instance& inst, long long transient, long long points, int ax, int ay, Count& count, Add&& add) {
     OrbitWalk w(inst, transient, points, ax, ay);
-    while (!w.done()) count.bangs(w.run(add));
+    auto points_of = each_point(add);
+    while (!w.done()) count.bangs(w.run(points_of));
 }
 
 // Several orbits walked in turn a block at a time, so that the steps of one
 // run while those of another wait on their arithmetic; the points of each
-// are those walk() gives it.
+// are those walk() gives it, in runs (OrbitWalk::run()).
 template <class Count, class Add>
 void walk_together(std::vector<OrbitWalk>& walks, Count& count, Add&& add) {
     for (bool more = true; more;) {

@@ -170,11 +170,14 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                 }
                 // One walk at a time through the orbits of the group, each into its own parts.
                 std::size_t at = 0;
-                auto add = [&](double x, double y) {
-                    parts[static_cast<std::size_t>(first_of(g)) + at].add(x, y);
-                    if (keep) {
-                        xy[at]->push_back(x);
-                        xy[at]->push_back(y);
+                auto add = [&](const double* xs, const double* ys, int n) {
+                    Extent& e = parts[static_cast<std::size_t>(first_of(g)) + at];
+                    for (int j = 0; j < n; ++j) {
+                        e.add(xs[j], ys[j]);
+                        if (keep) {
+                            xy[at]->push_back(xs[j]);
+                            xy[at]->push_back(ys[j]);
+                        }
                     }
                 };
                 for (bool more = true; more;) {
@@ -237,7 +240,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                                     std::memory_order_relaxed);
             Counter count{tally};
             std::vector<OrbitWalk> walks = group(g, insts);
-            walk_together(walks, count, [&h](double x, double y) { h.add(x, y); });
+            walk_together(walks, count, [&h](const double* xs, const double* ys, int n) { h.add_run(xs, ys, n); });
         });
     insts.clear();
     Histogram& all = hists[0].h;
