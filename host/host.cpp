@@ -325,6 +325,7 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     def->handlers.clear();
     def->bang = def->int_ = def->float_ = nullptr;
     def->block = nullptr;
+    def->blocks = nullptr;
     def->parameters.clear();
     def->has_parameters = false;
     if (slot) *slot = host::handle(*def);
@@ -339,6 +340,13 @@ void addblock(Block fn) {
         return;
     }
     host::loading->block = fn;
+}
+void addblocks(Blocks fn) {
+    if (!host::loading || host::loading->setup_calls == 0) {
+        host::console_line("vt: a block path was bound before setup; it is ignored");
+        return;
+    }
+    host::loading->blocks = fn;
 }
 void addmess(Method fn, const char* selector, Code code) {
     host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);

@@ -62,6 +62,7 @@ struct ClassDef {
     // The handlers of a bang and a number at the inlet, nullptr for none.
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     Block block = nullptr;  // the bang's block path (plugin.h), nullptr for none
+    Blocks blocks = nullptr;  // the same over many instances at once, nullptr for none
     // The values its table says (plugin.h's addparameters), their texts copied;
     // empty for a class that gives none.
     struct Value {
