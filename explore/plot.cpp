@@ -23,7 +23,10 @@ struct Counter {
     Tally& tally;
     std::uint64_t n = 0;
     void bang() {
-        if (++n == tally_every) flush();
+        if (++n == tally_every) {
+            flush();
+            poll_stop();
+        }
     }
     void flush() {
         tally.fetch_add(n, std::memory_order_relaxed);
