@@ -288,13 +288,14 @@ PyMethodDef send_def = {
     "send(selector, *atoms): a message as a box sends it (a selector, or a number, and its atoms; or a whole "
     "line, send(\"lambda 3.7\")): the values sent, as (outlet, value) pairs in the order sent."};
 
-PyInstance& made(PyInstance* i) {
-    if (!i) refuse_type("this vt.Instance was never made: make one with vt.Instance(name, *args)");
+PyInstance& made(const py::handle& self) {
+    PyInstance* i = live(self.ptr());
+    if (!i) throw py::error_already_set();
     return *i;
 }
 
 // Rows of n bangs, (n, outlets), NaN where an outlet sent nothing.
-py::array_t<double> run(PyInstance* self, const py::object& n_object) {
+py::array_t<double> run(const py::handle& self, const py::object& n_object) {
     PyInstance& i = made(self);
     const long long n = count_of(n_object, "n", 0, 1LL << 40);
     const std::size_t m = static_cast<std::size_t>(i.outlets);
@@ -363,15 +364,17 @@ void add_instance(py::module_& m) {
              "outlet sent nothing on that bang.")
         .def_property_readonly(
             "values",
-            [](PyInstance* i) {
+            [](const py::handle& i) {
                 const PyInstance& p = made(i);
                 return py::array_t<double>(static_cast<py::ssize_t>(p.latest.size()), p.latest.data());
             },
             "Each outlet's latest value, as a float64 array (NaN for an outlet that has sent none).")
-        .def_property_readonly("name", [](PyInstance* i) { return made(i).cls->name; }, "The class.")
-        .def_property_readonly("path", [](PyInstance* i) { return made(i).cls->def->file; }, "The plug-in file.")
-        .def_property_readonly("outlets", [](PyInstance* i) { return made(i).outlets; }, "The number of outlets.")
-        .def("__repr__", [](PyInstance* i) {
+        .def_property_readonly("name", [](const py::handle& i) { return made(i).cls->name; }, "The class.")
+        .def_property_readonly("path", [](const py::handle& i) { return made(i).cls->def->file; }, "The plug-in file.")
+        .def_property_readonly("outlets", [](const py::handle& i) { return made(i).outlets; }, "The number of outlets.")
+        .def("__repr__", [](const py::handle& self) {
+            PyInstance* i = live(self.ptr());
+            if (!i) PyErr_Clear();
             return i ? "<vt.Instance " + i->cls->name + ">" : std::string("<vt.Instance, never made>");
         });
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());

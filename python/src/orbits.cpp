@@ -91,6 +91,7 @@ struct Batch {
     std::vector<Atom> atoms;
     std::vector<Values> settings;  // one per orbit (empty: the setup alone)
     long long orbits = 1, rows = 0, transient = 0, every = 1;
+    int outlets = 0;
 };
 
 // Makes the instance of orbit k, its setup and setting sent (what they
@@ -116,13 +117,7 @@ Object* make_orbit(const Batch& b, long long k, std::string& error) {
 
 // Orbits first to last - 1 into the layout, on the calling thread.
 bool run_batch(const Batch& b, const Layout& into, long long first, long long last, std::string& error) {
-    const int m = [&] {
-        std::string e;
-        Object* probe = host::create(*b.cls->def, b.atoms, {}, e);
-        const int n = probe ? host::outlet_count(probe) : 0;
-        if (probe) host::destroy(probe);
-        return n;
-    }();
+    const int m = b.outlets;
     std::vector<Object*> objects;
     struct Free {
         std::vector<Object*>& o;
@@ -260,16 +255,16 @@ Batch batch_of(const Cls& c, const py::object& args, const py::object& messages,
     return b;
 }
 
-// The setup's messages, tried on one instance before any work: the
-// command line's refusals, at once.
-int outlets_of(const Batch& b) {
+// The outlets, from an instance made of the creation arguments alone (the
+// messages are refused, if at all, by the first orbit's instance).
+int outlets_of(Batch& b) {
     std::string error;
-    Object* o = make_orbit(b, 0, error);
+    Object* o = host::create(*b.cls->def, b.atoms, {}, error);
     if (!o) refuse(error);
-    const int m = host::outlet_count(o);
+    b.outlets = host::outlet_count(o);
     host::destroy(o);
     if (!b.cls->def->bang) refuse(b.cls->name + " takes no bang: it has no orbit");
-    return m;
+    return b.outlets;
 }
 
 py::object orbit(const py::object& name, const py::object& n, const py::object& args, const py::object& messages,
@@ -370,13 +365,6 @@ Batch orbits_batch(const Cls& c, const py::object& n, const py::object& values, 
     add_starts(c, starts, b.settings, orbits);
     if (orbits < 0) refuse("orbits needs values= or starts=: one orbit per row of them");
     b.orbits = orbits;
-    if (orbits > 0) {
-        // The first orbit's setting, tried before the work.
-        std::string error;
-        Object* o = make_orbit(b, 0, error);
-        if (!o) refuse(error);
-        host::destroy(o);
-    }
     return b;
 }
 

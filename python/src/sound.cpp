@@ -53,10 +53,10 @@ py::array_t<float> render(const py::object& name, const std::optional<double>& s
     }
     if (!ok) refuse(error);
     const std::size_t channels = s.outlets->size();
-    std::vector<float> frames(static_cast<std::size_t>(*s.samples) * channels);
+    py::array_t<float> frames({static_cast<py::ssize_t>(*s.samples), static_cast<py::ssize_t>(channels)});
     Work work;
     ok = work([&] {
-        float* next = frames.data();
+        float* next = frames.mutable_data();
         return audio::render(
             s,
             [&](float* block, int n) {
@@ -67,7 +67,7 @@ py::array_t<float> render(const py::object& name, const std::optional<double>& s
     });
     if (!ok) refuse(error);
     for (const std::string& line : lines) warn_blow_up(line);
-    return owned(std::move(frames), {static_cast<py::ssize_t>(*s.samples), static_cast<py::ssize_t>(channels)});
+    return frames;
 }
 
 }  // namespace
