@@ -51,7 +51,8 @@ double outcome_of(const explore::Result& r) {
 py::array_t<double> sweep(const py::object& name, const py::object& msg, const py::object& lo, const py::object& hi,
                           const py::object& points, const py::object& steps, const py::object& transient,
                           const py::object& args, const py::object& messages, const py::object& exact,
-                          const std::optional<py::object>& part, const std::optional<py::object>& threads) {
+                          const std::optional<py::object>& part, const std::optional<py::object>& threads,
+                          bool check) {
     const Cls& c = cls_of(name);
     const explore::Setup setup = setup_of(c, args, messages, std::nullopt);
     const explore::Options o = options_of(c, steps, transient, exact);
@@ -66,6 +67,7 @@ py::array_t<double> sweep(const py::object& name, const py::object& msg, const p
         task.first = static_cast<int>(count_of(p[0], "part", 0, task.points));
         task.last = static_cast<int>(count_of(p[1], "part", task.first, task.points));
     }
+    if (check) return py::array_t<double>();
     const int t = threads_of(threads);
     std::vector<explore::SweepPoint> out;
     Work work;
@@ -115,7 +117,8 @@ py::array_t<double> plane(const py::object& name, const py::object& a_msg, const
                           const py::object& b_msg, const py::object& b, const py::object& sequence,
                           const py::object& size, const py::object& steps, const py::object& transient,
                           const py::object& args, const py::object& messages, const py::object& exact,
-                          const std::optional<py::object>& shard, const std::optional<py::object>& threads) {
+                          const std::optional<py::object>& shard, const std::optional<py::object>& threads,
+                          bool check) {
     const Cls& c = cls_of(name);
     const explore::Setup setup = setup_of(c, args, messages, std::nullopt);
     const explore::Options o = options_of(c, steps, transient, exact);
@@ -128,6 +131,7 @@ py::array_t<double> plane(const py::object& name, const py::object& a_msg, const
         count = static_cast<int>(count_of(s[1], "shard", 1, task.height));
         index = static_cast<int>(count_of(s[0], "shard", 0, count - 1));
     }
+    if (check) return py::array_t<double>();
     const int t = threads_of(threads);
     std::vector<double> out;
     std::string error;
@@ -156,12 +160,12 @@ void add_exponents(py::module_& m) {
           "The largest Lyapunov exponent: the fields of vt lyapunov --json.");
     m.def("sweep", &sweep, "name"_a, "msg"_a, "lo"_a, "hi"_a, "points"_a = 100, "steps"_a = 100000,
           "transient"_a = 1000, "args"_a = py::tuple(), "messages"_a = py::tuple(), "exact"_a = py::tuple(),
-          "part"_a = py::none(), "threads"_a = py::none(),
+          "part"_a = py::none(), "threads"_a = py::none(), "_check"_a = false,
           "The exponent over points values of a float message, lo and hi included: rows of (value, exponent, "
           "error) as vt lyapunov --sweep prints them; part=(first, last) computes those rows only.");
     m.def("plane", &plane, "name"_a, "a_msg"_a, "a"_a, "b_msg"_a, "b"_a, "sequence"_a = "",
           "size"_a = py::make_tuple(400, 400), "steps"_a = 2000, "transient"_a = 1000, "args"_a = py::tuple(),
-          "messages"_a = py::tuple(), "exact"_a = py::tuple(), "shard"_a = py::none(), "threads"_a = py::none(),
+          "messages"_a = py::tuple(), "exact"_a = py::tuple(), "shard"_a = py::none(), "threads"_a = py::none(), "_check"_a = false,
           "The exponent over a plane of two float messages, as vt lyapunov --plane: H rows of W, row 0 at the "
           "top; shard=(I, N) computes the rows of shard I of N only.");
     m.def("shard_rows", &shard_rows, "height"_a, "index"_a, "count"_a,

@@ -51,6 +51,7 @@ PYBIND11_MODULE(_vt, m) {
         } catch (const Refused& r) {
             set_error(r.kind == Refused::lookup ? PyExc_LookupError
                       : r.kind == Refused::type ? PyExc_TypeError
+                      : r.kind == Refused::os   ? PyExc_OSError
                                                 : PyExc_ValueError,
                       r.what);
         }

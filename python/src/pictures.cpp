@@ -13,6 +13,7 @@
 
 #include "explore/plot.h"
 #include "explore/scan.h"
+#include "files/output.h"
 #include "host/limits.h"
 #include "vtpy.h"
 
@@ -251,6 +252,26 @@ void add_pictures(py::module_& m) {
     m.def("_plane_png", &plane_png, "values"_a, "name"_a = "", "a_msg"_a = "", "a"_a = std::pair<double, double>{0, 1},
           "b_msg"_a = "", "b"_a = std::pair<double, double>{0, 1}, "sequence"_a = "");
     m.def("_sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a);
+    m.def(
+        "_writable",
+        [](const std::string& path) {
+            std::string error;
+            if (!files::writable(path, error)) refuse(error);
+        },
+        "path"_a, "Refuses, before the work, an output that the file rules of vt would not write.");
+    m.def(
+        "_write_file",
+        [](const std::string& path, const py::bytes& bytes) {
+            const std::string_view data(bytes);
+            std::string error;
+            bool ok;
+            {
+                py::gil_scoped_release release;
+                ok = files::write_file(path, data, error);
+            }
+            if (!ok) throw Refused{error, Refused::os};
+        },
+        "path"_a, "bytes"_a, "Writes a whole file by the file rules of vt (files/output.h): OSError with the line.");
     m.def("_png_pixels", &png_pixels, "png"_a, "PNG bytes as an (H, W, 4) uint8 RGBA array.");
 }
 

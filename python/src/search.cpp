@@ -19,7 +19,7 @@ py::bytes picture(const Cls& c, const explore::Setup& s, long transient) {
 
 py::list search(const py::object& name, const py::object& vary, const py::object& lo, const py::object& hi,
                 const py::object& count, const py::object& first, const py::object& seed, const py::object& transient,
-                const py::object& steps, const py::object& args, const py::object& messages, bool render) {
+                const py::object& steps, const py::object& args, const py::object& messages, bool render, bool check) {
     const Cls& c = cls_of(name);
     explore::SearchTask task;
     task.lo = number_of(lo, "lo");
@@ -35,6 +35,7 @@ py::list search(const py::object& name, const py::object& vary, const py::object
         std::istringstream parts(v);
         for (std::string part; std::getline(parts, part, ',');) task.vary.push_back(part);
     }
+    if (check) return py::list();
     std::vector<explore::Find> finds;
     std::string error;
     Work work;
@@ -64,7 +65,7 @@ py::list search(const py::object& name, const py::object& vary, const py::object
 void add_search(py::module_& m) {
     m.def("search", &search, "name"_a, "vary"_a, "lo"_a, "hi"_a, "count"_a = 20, "first"_a = 0, "seed"_a = 1,
           "transient"_a = 1000, "steps"_a = 20000, "args"_a = py::tuple(), "messages"_a = py::tuple(),
-          "render"_a = false,
+          "render"_a = false, "_check"_a = false,
           "Random settings classified from their orbits, as vt search: settings first + 1 to first + count of the "
           "seed's sequence, a dict each (with the PNG bytes of vt search --render for chaotic ones).");
 }

@@ -35,7 +35,7 @@ using namespace vt;
 // a class that is not on the path, TypeError for a value of the wrong type,
 // ValueError for the rest.
 struct Refused {
-    enum Kind { value, lookup, type };
+    enum Kind { value, lookup, type, os };
     std::string what;
     Kind kind = value;
 };
