@@ -89,7 +89,14 @@ py::tuple parameters_of(const Cls& c) {
     return py::tuple(out);
 }
 
+PyObject* class_type = nullptr;  // the module holds it
+
 }  // namespace
+
+const Cls* held_class(const py::handle& h) {
+    if (!class_type || Py_TYPE(h.ptr()) != reinterpret_cast<PyTypeObject*>(class_type)) return nullptr;
+    return py::cast<const PyClass&>(h).c;
+}
 
 void add_classes(py::module_& m) {
     py::module_ collections = py::module_::import("collections");
@@ -104,10 +111,11 @@ void add_classes(py::module_& m) {
         "plugin_path", [] { return search_path(); }, "The directories searched for plug-ins, in order.");
     m.def("info", &info, "name"_a, "The class data of a class as a dict.");
 
-    py::class_<PyClass>(m, "Class",
-                        "A class loaded once, for repeated calls: vt.load(name). Every function that takes a "
-                        "class's name takes it too.")
-        .def_property_readonly_static("_vt_class", [](const py::object&) { return true; })
+    py::class_<PyClass> held(m, "Class",
+                             "A class loaded once, for repeated calls: vt.load(name). Every function that takes a "
+                             "class's name takes it too.");
+    class_type = held.ptr();
+    held.def_property_readonly_static("_vt_class", [](const py::object&) { return true; })
         .def_property_readonly("name", [](const PyClass& k) { return k.c->name; }, "The class's name.")
         .def_property_readonly("file", [](const PyClass& k) { return k.c->def->file; }, "The plug-in file.")
         .def_property_readonly("title", [](const PyClass& k) { return k.c->facts.title; })

@@ -250,9 +250,11 @@ explore::Setup setup_of(const Cls& c, const py::handle& args, const py::handle& 
     return setup;
 }
 
+const Cls* held_class(const py::handle& h);
+
 const Cls& cls_of(const py::handle& name_or_class) {
     if (is_text(name_or_class)) return load(line_of(name_or_class, "name"));
-    if (py::hasattr(name_or_class, "_vt_class")) return load(name_or_class.attr("name").cast<std::string>());
+    if (const Cls* c = held_class(name_or_class)) return *c;
     refuse_type("a class is named by a str or given as a vt.Class, not " + type_name(name_or_class));
 }
 

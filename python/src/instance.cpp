@@ -21,6 +21,10 @@ struct PyInstance {
     std::vector<std::pair<int, double>> sent;
     // Each outlet's latest value, NaN before it sends one.
     std::vector<double> latest;
+    // The selector of the last send() with numbers, and the str it came as
+    // (held, so that the same object means the same text).
+    PyObject* selector_text = nullptr;
+    Symbol* selector = nullptr;
 
     PyInstance(const Cls& c, const std::vector<std::string>& atoms) : cls(&c) {
         std::string text, error;
@@ -32,7 +36,10 @@ struct PyInstance {
         latest.assign(static_cast<std::size_t>(outlets), std::numeric_limits<double>::quiet_NaN());
         sent.reserve(static_cast<std::size_t>(outlets) + 4);
     }
-    ~PyInstance() { embed::destroy(object); }
+    ~PyInstance() {
+        embed::destroy(object);
+        Py_XDECREF(selector_text);
+    }
     PyInstance(const PyInstance&) = delete;
     PyInstance& operator=(const PyInstance&) = delete;
 
@@ -257,10 +264,20 @@ PyObject* raw_send(PyObject* self, PyObject* const* args, Py_ssize_t n) {
     static thread_local std::vector<Atom> atoms;
     Symbol* selector = nullptr;
     if (PyUnicode_CheckExact(args[0]) && n > 1) {
-        Py_ssize_t size;
-        const char* text = PyUnicode_AsUTF8AndSize(args[0], &size);
-        if (!text) return nullptr;
-        selector = host::find_symbol(std::string_view(text, static_cast<std::size_t>(size)));
+        if (args[0] == i->selector_text) {
+            selector = i->selector;
+        } else {
+            Py_ssize_t size;
+            const char* text = PyUnicode_AsUTF8AndSize(args[0], &size);
+            if (!text) return nullptr;
+            selector = host::find_symbol(std::string_view(text, static_cast<std::size_t>(size)));
+            if (selector) {
+                Py_INCREF(args[0]);
+                Py_XDECREF(i->selector_text);
+                i->selector_text = args[0];
+                i->selector = selector;
+            }
+        }
     }
     if (selector && number_atoms(args + 1, n - 1, atoms)) {
         ok = embed::send(i->object, selector, atoms, error);
