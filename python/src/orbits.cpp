@@ -211,7 +211,10 @@ void run_all(const Batch& b, const Layout& into, int threads) {
     bool ok = true;
     Work work;
     work([&] {
-        constexpr long long per_piece = 64;
+        // Pieces of about 200000 bangs, whole groups of four orbits: short
+        // work stays on few threads, which cost more to start than it takes.
+        const long long bangs = std::max<long long>(1, b.transient + b.rows * b.every);
+        const long long per_piece = std::max<long long>(16, (200000 / bangs + 3) / 4 * 4);
         const long long pieces = (b.orbits + per_piece - 1) / per_piece;
         if (pieces <= 1) {
             ok = run_batch(b, into, 0, b.orbits, error);
