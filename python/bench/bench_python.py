@@ -19,12 +19,13 @@ its goal:
   fresh/<class>      the same with every array kept until the next is made
   interrupt          milliseconds from SIGINT to KeyboardInterrupt in a
                      long vt.lyapunov, in a child interpreter (goal: <= 100)
-  example            examples/python/bifurcation.py's work and peak memory
-                     (goal: < 50 ms, < 50 MB)
+  example            examples/python/bifurcation.py's work (its vt call) and
+                     its peak memory above that of its imports (goal: < 50 ms,
+                     < 50 MB)
   plane/workers      vt.distributed.plane on a LocalCluster of 4 one-thread
-                     workers against 1 (with --plane; at least 10 s of work)
+                     workers against 1 (at least 10 s of work)
 
-    python3 python/bench/bench_python.py [--json FILE] [--quick] [--only NAME,...] [--plane]
+    python3 python/bench/bench_python.py [--json FILE] [--quick] [--only NAME,...]
 """
 import argparse
 import json
@@ -197,8 +198,9 @@ def plane_figures(quick):
     seconds, values = {}, {}
     for workers in (1, 4):
         with vt.distributed.local_cluster(workers) as cluster, distributed.Client(cluster) as client:
-            client.submit(vt.plane, "vt-logistic", "lambda", (2, 4), "lambda", (2, 4), size=(1, 1), steps=1,
-                          threads=1).result()  # the workers have imported vt
+            client.submit(vt.distributed._plane, vt.distributed.digest("vt-logistic"), "vt-logistic", "lambda",
+                          (2, 4), "lambda", (2, 4), size=(1, 1), steps=1, threads=1,
+                          pure=False).result()  # the workers have imported vt
             t = time.perf_counter()
             values[workers] = vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4),
                                                    client=client, **kwargs)
@@ -213,10 +215,9 @@ def main():
     p.add_argument("--json", help="write the figures here too")
     p.add_argument("--quick", action="store_true", help="fewer repetitions (a smoke run)")
     p.add_argument("--only", help="comma-separated: bifurcation, memory, step, orbit, interrupt, example, plane")
-    p.add_argument("--plane", action="store_true", help="also vt.distributed.plane on 4 workers against 1")
     a = p.parse_args()
     parts = set(a.only.split(",")) if a.only else {"bifurcation", "memory", "step", "orbit", "interrupt",
-                                                   "example"} | ({"plane"} if a.plane else set())
+                                                   "example", "plane"}
     reps = 3 if a.quick else 9
     load = os.getloadavg()[0]
     figures = {}
