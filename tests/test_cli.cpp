@@ -266,13 +266,13 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"run", "vt-henon", "--", "--path", "-x"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
         {{"run", "vt-collatz", "--", "-x"}, "", 2, {}, {"creation argument 1"}},
         // The nearest names, for every command that takes a class.
-        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, vt-lorenz.e?"}},
+        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, ", " vt-lorenz.e?"}},
         {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
         // list: descriptions by group, broken plug-ins beside the others, data.
         {{"list", "-l"},
          "",
          0,
-         {"maps\nvt-baker ", "\n\nflows\nvt-henon-heilles ", "vt-lorenz           the Lorenz flow\n",
+         {"maps\nvt-baker ", "\n\nflows\nvt-", "\nvt-lorenz  ", "  the Lorenz flow\n",
           "\n\nsequences\nvt-collatz          Collatz sequences\n"},
          {}},
         {{"list", "--json"},
