@@ -44,7 +44,7 @@ constexpr vt::Row<Ueda> rows[] = {
     vt::param(VT_VALUE(Ueda, phase), 0.0).at(2),
     vt::param(VT_VALUE(Ueda, k), 0.05).at(3).slider(0, 0.5, 0.001).text("the damping"),
     vt::param(VT_VALUE(Ueda, b), 7.5).at(4).slider(0, 15, 0.01).text("the forcing amplitude"),
-    vt::param(VT_VALUE(Ueda, dt), 0.05).at(5).time().slider(0.001, 0.2, 0.001).text("the time step"),
+    vt::param(VT_VALUE(Ueda, dt), 0.1).at(5).time().slider(0.001, 0.2, 0.001).text("the time step"),
     vt::numbers(&Ueda::dt).quiet(),
     vt::om_row(),
 };

@@ -6,7 +6,7 @@ from rk4 import rk4
 
 NAME = "vt-ueda"
 SET = ["x", "y", "phase", "k", "b", "dt"]
-DEFAULTS = {"x": 2.5, "y": 0.0, "phase": 0.0, "k": 0.05, "b": 7.5, "dt": 0.05}
+DEFAULTS = {"x": 2.5, "y": 0.0, "phase": 0.0, "k": 0.05, "b": 7.5, "dt": 0.1}
 OUTLETS = ["x", "y", "phase"]
 MESSAGES = ["k", "b", "dt"]
 
