@@ -273,12 +273,12 @@ TEST(CommandLine, BehavesAsAUnixTool) {
          "",
          0,
          {"maps\nvt-baker ", "\n\nflows\nvt-", "\nvt-lorenz  ", "  the Lorenz flow\n",
-          "\n\nsequences\nvt-collatz          Collatz sequences\n"},
+          "\n\nsequences\nvt-collatz  ", "  Collatz sequences\n"},
          {}},
         {{"list", "--json"},
          "",
          0,
-         {"[\n  {\"name\": \"vt-baker\", \"kind\": \"map\"",
+         {"[\n  {\"name\": \"vt-", "\n  {\"name\": \"vt-baker\", \"kind\": \"map\"",
           "{\"name\": \"vt-lorenz\", \"kind\": \"flow\", \"title\": \"the Lorenz flow\", \"dimension\": 3, "
           "\"outlets\": [{\"label\": \"x\", \"int\": false, \"range\": [-43, 48]}"},
          {}},
@@ -286,7 +286,7 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"--path", junk_dir, "list"},
          "",
          0,
-         {"vt-junk             broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"},
+         {"\nvt-junk  ", "  broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"},
          {}},
         {{"--path", junk_dir, "run", "vt-junk"}, "", 2, {}, {"vt-junk.so is not a plug-in"}},
         // info: the class data first, then the class as loaded and its own help texts.

@@ -393,11 +393,11 @@ await report.group('page', async () => {
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
   await main.keyboard.press('j');
-  const [next, after] = await main.evaluate(() => {
+  const [next, following] = await main.evaluate(() => {
     const names = window.vtPage.classes.map((c) => c.name);
     return [document.getElementById('class').value, names[(names.indexOf('vt-lorenz') + 1) % names.length]];
   });
-  report.check('j picks the next class', next === after, `${next}, not ${after}`);
+  report.check('j picks the next class', next === following, `${next}, not ${following}`);
   const drawn = await main.$eval('#picture', (c) => c.dataset.drawn);
   await main.keyboard.press('s');
   await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
