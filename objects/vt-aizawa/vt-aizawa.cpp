@@ -1,6 +1,6 @@
 // vt-aizawa: Aizawa's flow, one Runge-Kutta step per bang:
 // x' = (z - b) x - d y, y' = d x + (z - b) y,
-// z' = c + a z - z^3 / 3 - (x^2 + y^2) (1 + e z) + f z x^3.
+// z' = c + a z - (x^2 + y^2) (1 + e z) + f z x^3 - z^3 / 3.
 #include "../family/rk4.h"
 #include "../../frame/frame.h"
 
@@ -23,9 +23,9 @@ constexpr auto aizawa_step = [](auto* x) {
         [&](const auto& s, auto& d) {
             d[0] = (s[2] - x->b) * s[0] - x->d * s[1];
             d[1] = x->d * s[0] + (s[2] - x->b) * s[1];
-            d[2] = (((x->c + x->a * s[2]) - ((s[2] * s[2]) * s[2]) / 3) -
-                    (s[0] * s[0] + s[1] * s[1]) * (1 + x->e * s[2])) +
-                   (x->f * s[2]) * ((s[0] * s[0]) * s[0]);
+            d[2] = (((x->c + x->a * s[2]) - (s[0] * s[0] + s[1] * s[1]) * (1 + x->e * s[2])) +
+                    (x->f * s[2]) * ((s[0] * s[0]) * s[0])) -
+                   ((s[2] * s[2]) * s[2]) * (1.0 / 3);
         },
         &R::x, &R::y, &R::z);
 };

@@ -1,5 +1,5 @@
 # vt-aizawa: x' = (z - b) x - d y, y' = d x + (z - b) y,
-# z' = c + a z - z^3/3 - (x^2 + y^2)(1 + e z) + f z x^3, one Runge-Kutta step.
+# z' = c + a z - (x^2 + y^2)(1 + e z) + f z x^3 - z^3/3, the third a double, one Runge-Kutta step.
 from rk4 import rk4
 
 NAME = "vt-aizawa"
@@ -15,6 +15,6 @@ def step(v):
     def slope(s):
         x, y, z = s
         return [(z - b) * x - d * y, d * x + (z - b) * y,
-                c + a * z - z * z * z / 3 - (x * x + y * y) * (1 + e * z) + f * z * (x * x * x)]
+                c + a * z - (x * x + y * y) * (1 + e * z) + f * z * (x * x * x) - z * z * z * (1 / 3)]
 
     rk4(v, ["x", "y", "z"], slope, v["dt"])
