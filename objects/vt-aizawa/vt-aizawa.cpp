@@ -1,7 +1,7 @@
 // vt-aizawa: Aizawa's flow, one Runge-Kutta step per bang:
 // x' = (z - b) x - d y, y' = d x + (z - b) y,
 // z' = c + a z - (x^2 + y^2) (1 + e z) + f z x^3 - z^3 / 3.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -17,24 +17,15 @@ struct AizawaT {
 using Aizawa = AizawaT<>;
 
 constexpr auto aizawa_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = (s[2] - x->b) * s[0] - x->d * s[1];
-            d[1] = x->d * s[0] + (s[2] - x->b) * s[1];
-            d[2] = (((x->c + x->a * s[2]) - (s[0] * s[0] + s[1] * s[1]) * (1 + x->e * s[2])) +
-                    (x->f * s[2]) * ((s[0] * s[0]) * s[0])) -
-                   ((s[2] * s[2]) * s[2]) * (1.0 / 3);
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = (s[2] - x->b) * s[0] - x->d * s[1];
+        d[1] = x->d * s[0] + (s[2] - x->b) * s[1];
+        d[2] = (((x->c + x->a * s[2]) - (s[0] * s[0] + s[1] * s[1]) * (1 + x->e * s[2])) +
+                (x->f * s[2]) * ((s[0] * s[0]) * s[0])) -
+               ((s[2] * s[2]) * s[2]) * (1.0 / 3);
+    });
 };
 
-constexpr vt::OutletRow<Aizawa> outlets[] = {
-    {&Aizawa::x_outlet, &Aizawa::x, "(float) x"},
-    {&Aizawa::y_outlet, &Aizawa::y, "(float) y"},
-    {&Aizawa::z_outlet, &Aizawa::z, "(float) z"},
-};
 constexpr vt::Row<Aizawa> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -51,7 +42,7 @@ constexpr vt::Row<Aizawa> rows[] = {
     vt::numbers(&Aizawa::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Aizawa> table{"vt-aizawa", outlets, rows,
+constexpr vt::Table<Aizawa> table{"vt-aizawa", family::xyz_outlets<Aizawa>, rows,
                                   "bang, (int), (float), set, reset, x, y, z, a, b, c, d, e, f, dt, om"};
 
 }  // namespace

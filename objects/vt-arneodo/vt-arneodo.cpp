@@ -1,6 +1,6 @@
 // vt-arneodo: the Arneodo flow, one Runge-Kutta step per bang:
 // x' = y, y' = z, z' = -a x - b y - z + c x^3.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct ArneodoT {
 using Arneodo = ArneodoT<>;
 
 constexpr auto arneodo_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = s[2];
-            d[2] = (((-x->a) * s[0] - x->b * s[1]) - s[2]) + x->c * ((s[0] * s[0]) * s[0]);
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = s[2];
+        d[2] = (((-x->a) * s[0] - x->b * s[1]) - s[2]) + x->c * ((s[0] * s[0]) * s[0]);
+    });
 };
 
-constexpr vt::OutletRow<Arneodo> outlets[] = {
-    {&Arneodo::x_outlet, &Arneodo::x, "(float) x"},
-    {&Arneodo::y_outlet, &Arneodo::y, "(float) y"},
-    {&Arneodo::z_outlet, &Arneodo::z, "(float) z"},
-};
 constexpr vt::Row<Arneodo> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -45,7 +36,7 @@ constexpr vt::Row<Arneodo> rows[] = {
     vt::numbers(&Arneodo::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Arneodo> table{"vt-arneodo", outlets, rows,
+constexpr vt::Table<Arneodo> table{"vt-arneodo", family::xyz_outlets<Arneodo>, rows,
                                    "bang, (int), (float), set, reset, x, y, z, a, b, c, dt, om"};
 
 }  // namespace

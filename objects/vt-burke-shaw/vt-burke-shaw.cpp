@@ -1,6 +1,6 @@
 // vt-burke-shaw: the Burke-Shaw flow, one Runge-Kutta step per bang:
 // x' = -u (x + y), y' = -u x z - y, z' = u x y + v.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct BurkeShawT {
 using BurkeShaw = BurkeShawT<>;
 
 constexpr auto burke_shaw_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = (-x->u) * (s[0] + s[1]);
-            d[1] = ((-x->u) * s[0]) * s[2] - s[1];
-            d[2] = (x->u * s[0]) * s[1] + x->v;
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = (-x->u) * (s[0] + s[1]);
+        d[1] = ((-x->u) * s[0]) * s[2] - s[1];
+        d[2] = (x->u * s[0]) * s[1] + x->v;
+    });
 };
 
-constexpr vt::OutletRow<BurkeShaw> outlets[] = {
-    {&BurkeShaw::x_outlet, &BurkeShaw::x, "(float) x"},
-    {&BurkeShaw::y_outlet, &BurkeShaw::y, "(float) y"},
-    {&BurkeShaw::z_outlet, &BurkeShaw::z, "(float) z"},
-};
 constexpr vt::Row<BurkeShaw> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -44,7 +35,7 @@ constexpr vt::Row<BurkeShaw> rows[] = {
     vt::numbers(&BurkeShaw::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<BurkeShaw> table{"vt-burke-shaw", outlets, rows,
+constexpr vt::Table<BurkeShaw> table{"vt-burke-shaw", family::xyz_outlets<BurkeShaw>, rows,
                                      "bang, (int), (float), set, reset, x, y, z, u, v, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-chen: Chen's flow, one Runge-Kutta step per bang:
 // x' = a (y - x), y' = (c - a) x - x z + c y, z' = x y - b z.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct ChenT {
 using Chen = ChenT<>;
 
 constexpr auto chen_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = x->a * (s[1] - s[0]);
-            d[1] = (((x->c - x->a) * s[0]) - s[0] * s[2]) + x->c * s[1];
-            d[2] = s[0] * s[1] - x->b * s[2];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = x->a * (s[1] - s[0]);
+        d[1] = (((x->c - x->a) * s[0]) - s[0] * s[2]) + x->c * s[1];
+        d[2] = s[0] * s[1] - x->b * s[2];
+    });
 };
 
-constexpr vt::OutletRow<Chen> outlets[] = {
-    {&Chen::x_outlet, &Chen::x, "(float) x"},
-    {&Chen::y_outlet, &Chen::y, "(float) y"},
-    {&Chen::z_outlet, &Chen::z, "(float) z"},
-};
 constexpr vt::Row<Chen> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -45,7 +36,7 @@ constexpr vt::Row<Chen> rows[] = {
     vt::numbers(&Chen::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Chen> table{"vt-chen", outlets, rows,
+constexpr vt::Table<Chen> table{"vt-chen", family::xyz_outlets<Chen>, rows,
                                 "bang, (int), (float), set, reset, x, y, z, a, b, c, dt, om"};
 
 }  // namespace

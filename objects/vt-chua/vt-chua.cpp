@@ -2,7 +2,7 @@
 // x' = alpha (y - x + b x + (a - b) (|x + 1| - |x - 1|) / 2), y' = x - y + z, z' = -beta y.
 #include <cmath>
 
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -18,23 +18,14 @@ struct ChuaT {
 using Chua = ChuaT<>;
 
 constexpr auto chua_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = x->alpha * (((s[1] - s[0]) + x->b * s[0]) +
-                               (0.5 * (x->a - x->b)) * (std::fabs(s[0] + 1) - std::fabs(s[0] - 1)));
-            d[1] = (s[0] - s[1]) + s[2];
-            d[2] = (-x->beta) * s[1];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = x->alpha * (((s[1] - s[0]) + x->b * s[0]) +
+                           (0.5 * (x->a - x->b)) * (std::fabs(s[0] + 1) - std::fabs(s[0] - 1)));
+        d[1] = (s[0] - s[1]) + s[2];
+        d[2] = (-x->beta) * s[1];
+    });
 };
 
-constexpr vt::OutletRow<Chua> outlets[] = {
-    {&Chua::x_outlet, &Chua::x, "(float) x"},
-    {&Chua::y_outlet, &Chua::y, "(float) y"},
-    {&Chua::z_outlet, &Chua::z, "(float) z"},
-};
 constexpr vt::Row<Chua> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -49,7 +40,7 @@ constexpr vt::Row<Chua> rows[] = {
     vt::numbers(&Chua::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Chua> table{"vt-chua", outlets, rows,
+constexpr vt::Table<Chua> table{"vt-chua", family::xyz_outlets<Chua>, rows,
                                 "bang, (int), (float), set, reset, x, y, z, alpha, beta, a, b, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-dadras: the Dadras flow, one Runge-Kutta step per bang:
 // x' = y - a x + b y z, y' = c y - x z + z, z' = d x y - h z.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct DadrasT {
 using Dadras = DadrasT<>;
 
 constexpr auto dadras_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = (s[1] - x->a * s[0]) + (x->b * s[1]) * s[2];
-            d[1] = (x->c * s[1] - s[0] * s[2]) + s[2];
-            d[2] = (x->d * s[0]) * s[1] - x->h * s[2];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = (s[1] - x->a * s[0]) + (x->b * s[1]) * s[2];
+        d[1] = (x->c * s[1] - s[0] * s[2]) + s[2];
+        d[2] = (x->d * s[0]) * s[1] - x->h * s[2];
+    });
 };
 
-constexpr vt::OutletRow<Dadras> outlets[] = {
-    {&Dadras::x_outlet, &Dadras::x, "(float) x"},
-    {&Dadras::y_outlet, &Dadras::y, "(float) y"},
-    {&Dadras::z_outlet, &Dadras::z, "(float) z"},
-};
 constexpr vt::Row<Dadras> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -47,7 +38,7 @@ constexpr vt::Row<Dadras> rows[] = {
     vt::numbers(&Dadras::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Dadras> table{"vt-dadras", outlets, rows,
+constexpr vt::Table<Dadras> table{"vt-dadras", family::xyz_outlets<Dadras>, rows,
                                   "bang, (int), (float), set, reset, x, y, z, a, b, c, d, h, dt, om"};
 
 }  // namespace

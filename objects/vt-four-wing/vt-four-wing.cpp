@@ -1,6 +1,6 @@
 // vt-four-wing: a four-wing flow, one Runge-Kutta step per bang:
 // x' = a x + y z, y' = b x + c y - x z, z' = -z - x y.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct FourWingT {
 using FourWing = FourWingT<>;
 
 constexpr auto four_wing_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = x->a * s[0] + s[1] * s[2];
-            d[1] = (x->b * s[0] + x->c * s[1]) - s[0] * s[2];
-            d[2] = (-s[2]) - s[0] * s[1];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = x->a * s[0] + s[1] * s[2];
+        d[1] = (x->b * s[0] + x->c * s[1]) - s[0] * s[2];
+        d[2] = (-s[2]) - s[0] * s[1];
+    });
 };
 
-constexpr vt::OutletRow<FourWing> outlets[] = {
-    {&FourWing::x_outlet, &FourWing::x, "(float) x"},
-    {&FourWing::y_outlet, &FourWing::y, "(float) y"},
-    {&FourWing::z_outlet, &FourWing::z, "(float) z"},
-};
 constexpr vt::Row<FourWing> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -45,7 +36,7 @@ constexpr vt::Row<FourWing> rows[] = {
     vt::numbers(&FourWing::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<FourWing> table{"vt-four-wing", outlets, rows,
+constexpr vt::Table<FourWing> table{"vt-four-wing", family::xyz_outlets<FourWing>, rows,
                                     "bang, (int), (float), set, reset, x, y, z, a, b, c, dt, om"};
 
 }  // namespace

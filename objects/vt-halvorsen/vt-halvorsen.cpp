@@ -1,6 +1,6 @@
 // vt-halvorsen: Halvorsen's cyclically symmetric flow, one Runge-Kutta step per bang:
 // x' = -a x - 4 y - 4 z - y^2, and so on under the turn x -> y -> z -> x.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct HalvorsenT {
 using Halvorsen = HalvorsenT<>;
 
 constexpr auto halvorsen_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = (((-x->a) * s[0] - 4 * s[1]) - 4 * s[2]) - s[1] * s[1];
-            d[1] = (((-x->a) * s[1] - 4 * s[2]) - 4 * s[0]) - s[2] * s[2];
-            d[2] = (((-x->a) * s[2] - 4 * s[0]) - 4 * s[1]) - s[0] * s[0];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = (((-x->a) * s[0] - 4 * s[1]) - 4 * s[2]) - s[1] * s[1];
+        d[1] = (((-x->a) * s[1] - 4 * s[2]) - 4 * s[0]) - s[2] * s[2];
+        d[2] = (((-x->a) * s[2] - 4 * s[0]) - 4 * s[1]) - s[0] * s[0];
+    });
 };
 
-constexpr vt::OutletRow<Halvorsen> outlets[] = {
-    {&Halvorsen::x_outlet, &Halvorsen::x, "(float) x"},
-    {&Halvorsen::y_outlet, &Halvorsen::y, "(float) y"},
-    {&Halvorsen::z_outlet, &Halvorsen::z, "(float) z"},
-};
 constexpr vt::Row<Halvorsen> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -43,7 +34,7 @@ constexpr vt::Row<Halvorsen> rows[] = {
     vt::numbers(&Halvorsen::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Halvorsen> table{"vt-halvorsen", outlets, rows,
+constexpr vt::Table<Halvorsen> table{"vt-halvorsen", family::xyz_outlets<Halvorsen>, rows,
                                      "bang, (int), (float), set, reset, x, y, z, a, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-hindmarsh-rose: the Hindmarsh-Rose neuron, one Runge-Kutta step per bang:
 // x' = y - a x^3 + b x^2 - z + i, y' = c - d x^2 - y, z' = r (s (x - xr) - z).
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct HindmarshRoseT {
 using HindmarshRose = HindmarshRoseT<>;
 
 constexpr auto hindmarsh_rose_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& q, auto& dq) {
-            dq[0] = (((q[1] - x->a * ((q[0] * q[0]) * q[0])) + x->b * (q[0] * q[0])) - q[2]) + x->i;
-            dq[1] = (x->c - x->d * (q[0] * q[0])) - q[1];
-            dq[2] = x->r * (x->s * (q[0] - x->xr) - q[2]);
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& q, auto& dq) {
+        dq[0] = (((q[1] - x->a * ((q[0] * q[0]) * q[0])) + x->b * (q[0] * q[0])) - q[2]) + x->i;
+        dq[1] = (x->c - x->d * (q[0] * q[0])) - q[1];
+        dq[2] = x->r * (x->s * (q[0] - x->xr) - q[2]);
+    });
 };
 
-constexpr vt::OutletRow<HindmarshRose> outlets[] = {
-    {&HindmarshRose::x_outlet, &HindmarshRose::x, "(float) x"},
-    {&HindmarshRose::y_outlet, &HindmarshRose::y, "(float) y"},
-    {&HindmarshRose::z_outlet, &HindmarshRose::z, "(float) z"},
-};
 constexpr vt::Row<HindmarshRose> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -61,7 +52,7 @@ constexpr vt::Row<HindmarshRose> rows[] = {
     vt::om_row(),
 };
 constexpr vt::Table<HindmarshRose> table{
-    "vt-hindmarsh-rose", outlets, rows,
+    "vt-hindmarsh-rose", family::xyz_outlets<HindmarshRose>, rows,
     "bang, (int), (float), set, reset, x, y, z, a, b, c, d, r, s, xr, i, dt, om"};
 
 }  // namespace

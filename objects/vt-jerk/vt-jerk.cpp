@@ -1,6 +1,6 @@
 // vt-jerk: Sprott's simplest quadratic jerk flow x''' = -a x'' + x'^2 - x, one Runge-Kutta
 // step per bang of x, y = x' and z = x''.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct JerkT {
 using Jerk = JerkT<>;
 
 constexpr auto jerk_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = s[2];
-            d[2] = ((-x->a) * s[2] + s[1] * s[1]) - s[0];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = s[2];
+        d[2] = ((-x->a) * s[2] + s[1] * s[1]) - s[0];
+    });
 };
 
-constexpr vt::OutletRow<Jerk> outlets[] = {
-    {&Jerk::x_outlet, &Jerk::x, "(float) x"},
-    {&Jerk::y_outlet, &Jerk::y, "(float) y"},
-    {&Jerk::z_outlet, &Jerk::z, "(float) z"},
-};
 constexpr vt::Row<Jerk> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -43,7 +34,7 @@ constexpr vt::Row<Jerk> rows[] = {
     vt::numbers(&Jerk::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Jerk> table{"vt-jerk", outlets, rows,
+constexpr vt::Table<Jerk> table{"vt-jerk", family::xyz_outlets<Jerk>, rows,
                                 "bang, (int), (float), set, reset, x, y, z, a, dt, om"};
 
 }  // namespace

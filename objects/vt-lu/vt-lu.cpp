@@ -1,6 +1,6 @@
 // vt-lu: the Lu flow, one Runge-Kutta step per bang:
 // x' = a (y - x), y' = -x z + c y, z' = x y - b z.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct LuT {
 using Lu = LuT<>;
 
 constexpr auto lu_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = x->a * (s[1] - s[0]);
-            d[1] = (-s[0]) * s[2] + x->c * s[1];
-            d[2] = s[0] * s[1] - x->b * s[2];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = x->a * (s[1] - s[0]);
+        d[1] = (-s[0]) * s[2] + x->c * s[1];
+        d[2] = s[0] * s[1] - x->b * s[2];
+    });
 };
 
-constexpr vt::OutletRow<Lu> outlets[] = {
-    {&Lu::x_outlet, &Lu::x, "(float) x"},
-    {&Lu::y_outlet, &Lu::y, "(float) y"},
-    {&Lu::z_outlet, &Lu::z, "(float) z"},
-};
 constexpr vt::Row<Lu> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -45,7 +36,7 @@ constexpr vt::Row<Lu> rows[] = {
     vt::numbers(&Lu::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Lu> table{"vt-lu", outlets, rows,
+constexpr vt::Table<Lu> table{"vt-lu", family::xyz_outlets<Lu>, rows,
                               "bang, (int), (float), set, reset, x, y, z, a, b, c, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-moore-spiegel: the Moore-Spiegel oscillator, one Runge-Kutta step per bang:
 // x' = y, y' = z, z' = -z - (t - r + r x^2) y - t x.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct MooreSpiegelT {
 using MooreSpiegel = MooreSpiegelT<>;
 
 constexpr auto moore_spiegel_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = s[2];
-            d[2] = ((-s[2]) - ((x->t - x->r) + x->r * (s[0] * s[0])) * s[1]) - x->t * s[0];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = s[2];
+        d[2] = ((-s[2]) - ((x->t - x->r) + x->r * (s[0] * s[0])) * s[1]) - x->t * s[0];
+    });
 };
 
-constexpr vt::OutletRow<MooreSpiegel> outlets[] = {
-    {&MooreSpiegel::x_outlet, &MooreSpiegel::x, "(float) x"},
-    {&MooreSpiegel::y_outlet, &MooreSpiegel::y, "(float) y"},
-    {&MooreSpiegel::z_outlet, &MooreSpiegel::z, "(float) z"},
-};
 constexpr vt::Row<MooreSpiegel> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -44,7 +35,7 @@ constexpr vt::Row<MooreSpiegel> rows[] = {
     vt::numbers(&MooreSpiegel::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<MooreSpiegel> table{"vt-moore-spiegel", outlets, rows,
+constexpr vt::Table<MooreSpiegel> table{"vt-moore-spiegel", family::xyz_outlets<MooreSpiegel>, rows,
                                         "bang, (int), (float), set, reset, x, y, z, t, r, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-nose-hoover: the Nose-Hoover thermostatted oscillator, one Runge-Kutta step per bang:
 // x' = y, y' = -x + y z, z' = a - y^2.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct NoseHooverT {
 using NoseHoover = NoseHooverT<>;
 
 constexpr auto nose_hoover_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = (-s[0]) + s[1] * s[2];
-            d[2] = x->a - s[1] * s[1];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = (-s[0]) + s[1] * s[2];
+        d[2] = x->a - s[1] * s[1];
+    });
 };
 
-constexpr vt::OutletRow<NoseHoover> outlets[] = {
-    {&NoseHoover::x_outlet, &NoseHoover::x, "(float) x"},
-    {&NoseHoover::y_outlet, &NoseHoover::y, "(float) y"},
-    {&NoseHoover::z_outlet, &NoseHoover::z, "(float) z"},
-};
 constexpr vt::Row<NoseHoover> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -43,7 +34,7 @@ constexpr vt::Row<NoseHoover> rows[] = {
     vt::numbers(&NoseHoover::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<NoseHoover> table{"vt-nose-hoover", outlets, rows,
+constexpr vt::Table<NoseHoover> table{"vt-nose-hoover", family::xyz_outlets<NoseHoover>, rows,
                                       "bang, (int), (float), set, reset, x, y, z, a, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-rabinovich-fabrikant: the Rabinovich-Fabrikant flow, one Runge-Kutta step per bang:
 // x' = y (z - 1 + x^2) + gamma x, y' = x (3 z + 1 - x^2) + gamma y, z' = -2 z (alpha + x y).
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct RabinovichFabrikantT {
 using RabinovichFabrikant = RabinovichFabrikantT<>;
 
 constexpr auto rabinovich_fabrikant_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1] * ((s[2] - 1) + s[0] * s[0]) + x->gamma * s[0];
-            d[1] = s[0] * ((3 * s[2] + 1) - s[0] * s[0]) + x->gamma * s[1];
-            d[2] = (-2 * s[2]) * (x->alpha + s[0] * s[1]);
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = s[1] * ((s[2] - 1) + s[0] * s[0]) + x->gamma * s[0];
+        d[1] = s[0] * ((3 * s[2] + 1) - s[0] * s[0]) + x->gamma * s[1];
+        d[2] = (-2 * s[2]) * (x->alpha + s[0] * s[1]);
+    });
 };
 
-constexpr vt::OutletRow<RabinovichFabrikant> outlets[] = {
-    {&RabinovichFabrikant::x_outlet, &RabinovichFabrikant::x, "(float) x"},
-    {&RabinovichFabrikant::y_outlet, &RabinovichFabrikant::y, "(float) y"},
-    {&RabinovichFabrikant::z_outlet, &RabinovichFabrikant::z, "(float) z"},
-};
 constexpr vt::Row<RabinovichFabrikant> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -52,7 +43,7 @@ constexpr vt::Row<RabinovichFabrikant> rows[] = {
     vt::om_row(),
 };
 constexpr vt::Table<RabinovichFabrikant> table{
-    "vt-rabinovich-fabrikant", outlets, rows,
+    "vt-rabinovich-fabrikant", family::xyz_outlets<RabinovichFabrikant>, rows,
     "bang, (int), (float), set, reset, x, y, z, gamma, alpha, dt, om"};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vt-rucklidge: Rucklidge's flow of double convection, one Runge-Kutta step per bang:
 // x' = -kappa x + lambda y - y z, y' = x, z' = -z + y^2.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct RucklidgeT {
 using Rucklidge = RucklidgeT<>;
 
 constexpr auto rucklidge_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = ((-x->kappa) * s[0] + x->lambda * s[1]) - s[1] * s[2];
-            d[1] = s[0];
-            d[2] = (-s[2]) + s[1] * s[1];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = ((-x->kappa) * s[0] + x->lambda * s[1]) - s[1] * s[2];
+        d[1] = s[0];
+        d[2] = (-s[2]) + s[1] * s[1];
+    });
 };
 
-constexpr vt::OutletRow<Rucklidge> outlets[] = {
-    {&Rucklidge::x_outlet, &Rucklidge::x, "(float) x"},
-    {&Rucklidge::y_outlet, &Rucklidge::y, "(float) y"},
-    {&Rucklidge::z_outlet, &Rucklidge::z, "(float) z"},
-};
 constexpr vt::Row<Rucklidge> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -44,7 +35,7 @@ constexpr vt::Row<Rucklidge> rows[] = {
     vt::numbers(&Rucklidge::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Rucklidge> table{"vt-rucklidge", outlets, rows,
+constexpr vt::Table<Rucklidge> table{"vt-rucklidge", family::xyz_outlets<Rucklidge>, rows,
                                      "bang, (int), (float), set, reset, x, y, z, kappa, lambda, dt, om"};
 
 }  // namespace

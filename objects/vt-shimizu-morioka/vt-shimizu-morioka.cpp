@@ -1,6 +1,6 @@
 // vt-shimizu-morioka: the Shimizu-Morioka flow, one Runge-Kutta step per bang:
 // x' = y, y' = x - a y - x z, z' = -b z + x^2.
-#include "../family/rk4.h"
+#include "../family/xyz.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -16,22 +16,13 @@ struct ShimizuMoriokaT {
 using ShimizuMorioka = ShimizuMoriokaT<>;
 
 constexpr auto shimizu_morioka_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = (s[0] - x->a * s[1]) - s[0] * s[2];
-            d[2] = (-x->b) * s[2] + s[0] * s[0];
-        },
-        &R::x, &R::y, &R::z);
+    family::rk4_xyz(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = (s[0] - x->a * s[1]) - s[0] * s[2];
+        d[2] = (-x->b) * s[2] + s[0] * s[0];
+    });
 };
 
-constexpr vt::OutletRow<ShimizuMorioka> outlets[] = {
-    {&ShimizuMorioka::x_outlet, &ShimizuMorioka::x, "(float) x"},
-    {&ShimizuMorioka::y_outlet, &ShimizuMorioka::y, "(float) y"},
-    {&ShimizuMorioka::z_outlet, &ShimizuMorioka::z, "(float) z"},
-};
 constexpr vt::Row<ShimizuMorioka> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -48,7 +39,7 @@ constexpr vt::Row<ShimizuMorioka> rows[] = {
     vt::numbers(&ShimizuMorioka::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<ShimizuMorioka> table{"vt-shimizu-morioka", outlets, rows,
+constexpr vt::Table<ShimizuMorioka> table{"vt-shimizu-morioka", family::xyz_outlets<ShimizuMorioka>, rows,
                                           "bang, (int), (float), set, reset, x, y, z, a, b, dt, om"};
 
 }  // namespace

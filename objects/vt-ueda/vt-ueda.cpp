@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "../family/driven.h"
-#include "../family/rk4.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -19,23 +18,13 @@ struct UedaT {
 using Ueda = UedaT<>;
 
 constexpr auto ueda_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = (x->b * std::sin(s[2]) - x->k * s[1]) - (s[0] * s[0]) * s[0];
-            d[2] = 1;
-        },
-        &R::x, &R::y, &R::phase);
-    x->phase = family::wrap_phase(x->phase);
+    family::rk4_driven(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = (x->b * std::sin(s[2]) - x->k * s[1]) - (s[0] * s[0]) * s[0];
+        d[2] = 1;
+    });
 };
 
-constexpr vt::OutletRow<Ueda> outlets[] = {
-    {&Ueda::x_outlet, &Ueda::x, "(float) x"},
-    {&Ueda::y_outlet, &Ueda::y, "(float) y"},
-    {&Ueda::phase_outlet, &Ueda::phase, "(float) phase"},
-};
 constexpr vt::Row<Ueda> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -48,7 +37,7 @@ constexpr vt::Row<Ueda> rows[] = {
     vt::numbers(&Ueda::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<Ueda> table{"vt-ueda", outlets, rows,
+constexpr vt::Table<Ueda> table{"vt-ueda", family::driven_outlets<Ueda>, rows,
                                 "bang, (int), (float), set, reset, x, y, phase, k, b, dt, om"};
 
 }  // namespace

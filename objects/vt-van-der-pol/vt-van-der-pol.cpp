@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "../family/driven.h"
-#include "../family/rk4.h"
 #include "../../frame/frame.h"
 
 namespace {
@@ -19,23 +18,13 @@ struct VanDerPolT {
 using VanDerPol = VanDerPolT<>;
 
 constexpr auto van_der_pol_step = [](auto* x) {
-    using R = std::remove_pointer_t<decltype(x)>;
-    family::rk4(
-        x, x->dt,
-        [&](const auto& s, auto& d) {
-            d[0] = s[1];
-            d[1] = ((x->b * (1 - s[0] * s[0])) * s[1] - s[0]) + x->a * std::sin(s[2]);
-            d[2] = x->w;
-        },
-        &R::x, &R::y, &R::phase);
-    x->phase = family::wrap_phase(x->phase);
+    family::rk4_driven(x, [&](const auto& s, auto& d) {
+        d[0] = s[1];
+        d[1] = ((x->b * (1 - s[0] * s[0])) * s[1] - s[0]) + x->a * std::sin(s[2]);
+        d[2] = x->w;
+    });
 };
 
-constexpr vt::OutletRow<VanDerPol> outlets[] = {
-    {&VanDerPol::x_outlet, &VanDerPol::x, "(float) x"},
-    {&VanDerPol::y_outlet, &VanDerPol::y, "(float) y"},
-    {&VanDerPol::phase_outlet, &VanDerPol::phase, "(float) phase"},
-};
 constexpr vt::Row<VanDerPol> rows[] = {
     vt::set_row(),
     vt::reset_row(),
@@ -49,7 +38,7 @@ constexpr vt::Row<VanDerPol> rows[] = {
     vt::numbers(&VanDerPol::dt).quiet(),
     vt::om_row(),
 };
-constexpr vt::Table<VanDerPol> table{"vt-van-der-pol", outlets, rows,
+constexpr vt::Table<VanDerPol> table{"vt-van-der-pol", family::driven_outlets<VanDerPol>, rows,
                                      "bang, (int), (float), set, reset, x, y, phase, b, a, w, dt, om"};
 
 }  // namespace
