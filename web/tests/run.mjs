@@ -400,8 +400,11 @@ await report.group('page', async () => {
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
   await main.keyboard.press('j');
-  const next = await main.evaluate(() => document.getElementById('class').value);
-  report.check('j picks the next class', next === 'vt-lorenz.e', next);
+  const [next, following] = await main.evaluate(() => {
+    const names = window.vtPage.classes.map((c) => c.name);
+    return [document.getElementById('class').value, names[(names.indexOf('vt-lorenz') + 1) % names.length]];
+  });
+  report.check('j picks the next class', next === following, `${next}, not ${following}`);
   const drawn = await main.$eval('#picture', (c) => c.dataset.drawn);
   await main.keyboard.press('s');
   await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
