@@ -6,51 +6,119 @@
 // Each function reduces its argument exactly, evaluates in double-double
 // with a bound on its error and rounds when that bound cannot change the
 // result (Ziv's test); the rare rest goes to the exact path of math_mp.h.
-// The four-lane forms (sin4, ...) give the same bits as the scalar ones.
+// The four-lane forms (sin4, ...) run the same fast path on four values at
+// once; a correctly rounded result is unique, so they give the same bits.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "math_mp.h"
 #include "math_tables.h"
+
+#if defined(__GNUC__)
+
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+// The fast stages inline into each function; the slower ones stay apart.
+#define VT_MATH_INLINE inline __attribute__((always_inline))
+#define VT_MATH_COLD __attribute__((noinline, cold))
+#define VT_MATH_APART __attribute__((noinline))
+#else
+#define VT_MATH_INLINE inline
+#define VT_MATH_COLD
+#define VT_MATH_APART
+#endif
 
 namespace vt::math {
 
 namespace detail {
 
+// ---- lanes: a double, or four in a vector ---------------------------------
+// Masks are integers of all ones (true) or zeros, a lane's or the double's.
+
+using I64 = std::int64_t;
+#if defined(__GNUC__) || defined(__clang__)
+#define VT_MATH_LANES 1
+using V4 = double __attribute__((vector_size(32)));
+using V4i = std::int64_t __attribute__((vector_size(32)));
+VT_MATH_INLINE V4i ibits(V4 v) { return (V4i)v; }
+VT_MATH_INLINE V4 fbits(V4i v) { return (V4)v; }
+VT_MATH_INLINE V4i lt(V4 a, V4 b) { return a < b; }
+VT_MATH_INLINE V4i eq(V4 a, V4 b) { return a == b; }
+VT_MATH_INLINE V4 gather(const double* t, V4i i) { return V4{t[i[0]], t[i[1]], t[i[2]], t[i[3]]}; }
+#endif
+inline I64 ibits(double v) { return I64(bits(v)); }
+inline double fbits(I64 v) { return from_bits(std::uint64_t(v)); }
+inline I64 lt(double a, double b) { return -I64(a < b); }
+inline I64 eq(double a, double b) { return -I64(a == b); }
+inline double gather(const double* t, I64 i) { return t[i]; }
+
+template <class T>
+VT_MATH_INLINE T select(decltype(ibits(T{})) m, T a, T b) {
+    return fbits((ibits(a) & m) | (ibits(b) & ~m));
+}
+template <class T>
+VT_MATH_INLINE T flip(T v, decltype(ibits(T{})) m) {  // -v where m
+    return fbits(ibits(v) ^ (m & I64(0x8000000000000000u)));
+}
+template <class T>
+VT_MATH_INLINE T fabs_(T v) {
+    return fbits(ibits(v) & I64(0x7fffffffffffffff));
+}
+// The nearest integer to v (|v| < 2^51), as a double and as an integer.
+template <class T>
+VT_MATH_INLINE T round_int(T v, decltype(ibits(T{}))& k) {
+    const T t = v + 0x1.8p52;
+    k = ibits(t) - I64(0x4338000000000000);
+    return t - 0x1.8p52;
+}
+// 2^e for -1022 <= e <= 1023.
+template <class K>
+VT_MATH_INLINE auto pow2(K e) {
+    return fbits((e + 1023) << 52);
+}
+
 // ---- exact sums and products (Dekker, Knuth) ------------------------------
 
+template <class T>
 struct DD {
-    double hi, lo;
+    T hi, lo;
 };
 
 // a + b exactly, |a| >= |b| (or a == 0).
-inline DD fast_two_sum(double a, double b) {
-    const double s = a + b;
+template <class T>
+VT_MATH_INLINE DD<T> fast_two_sum(T a, T b) {
+    const T s = a + b;
     return {s, b - (s - a)};
 }
 
-inline DD two_sum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
+template <class T>
+VT_MATH_INLINE DD<T> two_sum(T a, T b) {
+    const T s = a + b;
+    const T bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // a b exactly, by Veltkamp's splitting (|a|, |b| < 2^995).
-inline DD two_prod(double a, double b) {
-    const double p = a * b;
-    const double ca = 134217729.0 * a, cb = 134217729.0 * b;
-    const double ah = ca - (ca - a), al = a - ah;
-    const double bh = cb - (cb - b), bl = b - bh;
+template <class T>
+VT_MATH_INLINE DD<T> two_prod(T a, T b) {
+    const T p = a * b;
+    const T ca = 134217729.0 * a, cb = 134217729.0 * b;
+    const T ah = ca - (ca - a), al = a - ah;
+    const T bh = cb - (cb - b), bl = b - bh;
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-// Ziv's test: the nearest double to hi + lo when every value within err of
-// it rounds the same way.
-inline bool round_test(double hi, double lo, double err, double& out) {
-    const double a = hi + (lo - err), b = hi + (lo + err);
+// Ziv's test: hi + lo rounds to out, and every value within err of it
+// rounds the same way, where the mask is set.
+template <class T>
+VT_MATH_INLINE auto round_test(T hi, T lo, T err, T& out) {
+    const T a = hi + (lo - err), b = hi + (lo + err);
     out = a;
-    return a == b;
+    return eq(a, b);
 }
 
 constexpr std::uint64_t kAbs = 0x7fffffffffffffffu;
@@ -60,16 +128,29 @@ constexpr std::uint64_t kInf = 0x7ff0000000000000u;
 
 // |x| reduced by pi/2: |x| = q pi/2 + (hi + lo), |hi + lo| <= pi/4 (a
 // little more), within err.
+template <class T>
 struct Reduced {
-    double hi, lo, err;
-    int q;
+    T hi, lo, err;
+    decltype(ibits(T{})) q;
 };
 
 constexpr double kPi4 = 0x1.921fb54442d18p-1;
 
+// Cody and Waite's reduction for |x| < 2^19 (k < 2^19, so that k pio2_1 and
+// k pio2_2 are exact): within 2^-96.
+template <class T>
+VT_MATH_INLINE Reduced<T> reduce_small(T ax) {
+    decltype(ibits(T{})) k;
+    const T kd = round_int(ax * table::two_over_pi_d, k);
+    const T t1 = ax - kd * table::pio2_1;  // exact
+    const DD<T> t2 = two_sum(t1, -(kd * table::pio2_2));
+    const DD<T> s = two_sum(t2.hi, t2.lo - kd * table::pio2_3);
+    return {s.hi, s.lo, T{} + 0x1p-96, k & 3};
+}
+
 // Payne and Hanek's reduction with four words of 2/pi's product (r within
 // 2^-118 absolute): false when |r| < 2^-64, for the exact path.
-inline bool reduce_large(double ax, Reduced& r) {
+VT_MATH_APART inline bool reduce_large(double ax, Reduced<double>& r) {
     std::uint32_t f[4];
     int q = reduce_words(ax, f, 4);
     std::uint64_t hi = (std::uint64_t(f[0]) << 32) | f[1], lo = (std::uint64_t(f[2]) << 32) | f[3];
@@ -89,8 +170,8 @@ inline bool reduce_large(double ax, Reduced& r) {
     const double scale = from_bits(std::uint64_t(1023 - 53 - lz) << 52);
     const double fh = double(hi >> 11) * scale;
     const double fl = double((hi << 53) | (lo >> 11)) * scale * 0x1p-64;
-    const DD p = two_prod(fh, table::pio2_hi);
-    const DD s = fast_two_sum(p.hi, p.lo + (fh * table::pio2_lo + fl * table::pio2_hi));
+    const DD<double> p = two_prod(fh, table::pio2_hi);
+    const DD<double> s = fast_two_sum(p.hi, p.lo + (fh * table::pio2_lo + fl * table::pio2_hi));
     r.hi = negative ? -s.hi : s.hi;
     r.lo = negative ? -s.lo : s.lo;
     r.err = 0x1p-118 + s.hi * 0x1p-100;
@@ -98,143 +179,176 @@ inline bool reduce_large(double ax, Reduced& r) {
     return true;
 }
 
-// Cody and Waite's reduction for 2^-27 <= |x| < 2^19 (k < 2^19, so that
-// k pio2_1 and k pio2_2 are exact); Payne and Hanek's past it.
-inline bool reduce(double ax, Reduced& r) {
+VT_MATH_INLINE bool reduce(double ax, Reduced<double>& r) {
     if (ax < kPi4) {
         r = {ax, 0, 0, 0};
         return true;
     }
     if (ax >= 0x1p19) return reduce_large(ax, r);
-    const double kd = (ax * table::two_over_pi_d + 0x1.8p52) - 0x1.8p52;
-    const double t1 = ax - kd * table::pio2_1;  // exact
-    const DD t2 = two_sum(t1, -(kd * table::pio2_2));
-    const DD s = two_sum(t2.hi, t2.lo - kd * table::pio2_3);
-    r = {s.hi, s.lo, 0x1p-96, int(kd) & 3};
+    r = reduce_small(ax);
     return true;
 }
 
-// sin a and cos a for 0 <= a = ah + al <= pi/4 + 2^-40: a = j/64 + d with
-// |d| <= 1/128, the table's sin and cos of j/64 and series in d. Relative
-// error below 2^-66 each.
-struct SinCosParts {
-    DD s0, c0;
-    double dh, dl, cm1, sm;  // d, cos d - 1, sin d - d
-};
-
-inline SinCosParts sincos_parts(double ah, double al) {
-    const int j = int(ah * 64 + 0.5);
-    const double* t = table::sincos_64[j];
-    const double dh = ah - j * 0x1p-6;  // exact
-    const double d2 = dh * dh;
-    const double ps = -0x1.5555555555555p-3 + d2 * (0x1.1111111111111p-7 + d2 * (-0x1.a01a01a01a01ap-13 + d2 * 0x1.71de3a556c734p-19));
-    const double pc = d2 * (0x1.5555555555555p-5 + d2 * (-0x1.6c16c16c16c17p-10 + d2 * 0x1.a01a01a01a01ap-16));
-    return {{t[0], t[1]}, {t[2], t[3]}, dh, al, (pc * d2 - dh * al) - 0.5 * d2, dh * d2 * ps};
-}
-
-// sin a = s0 + s0 (cos d - 1) + c0 sin d.
-inline DD sin_kernel(const SinCosParts& p) {
-    const DD m = two_prod(p.c0.hi, p.dh);
-    const DD u = two_sum(p.s0.hi, m.hi);
-    const double tail = u.lo + m.lo + p.s0.lo + p.s0.hi * p.cm1 + p.c0.hi * (p.dl + p.sm) + p.c0.lo * p.dh;
+// a = |r| = j/64 + d, |d| <= 1/128, and the table's sin and cos of j/64:
+// with (A, B) = (sin, cos) of j/64, A + A (cos d - 1) + B sin d is sin a;
+// with (cos, -sin), cos a. Relative error below 2^-66.
+template <class T>
+VT_MATH_INLINE DD<T> sincos_kernel(const Reduced<T>& r, decltype(ibits(T{})) cosine) {
+    using K = decltype(ibits(T{}));
+    const K rneg = lt(r.hi, T{});
+    const T ah = flip(r.hi, rneg), al = flip(r.lo, rneg);
+    K j;
+    const T jd = round_int(ah * 64, j);
+    const K row = j * 4 + (cosine & 2);
+    const T a = gather(&table::sincos_64[0][0], row), alo = gather(&table::sincos_64[0][1], row);
+    const T b = flip(gather(&table::sincos_64[0][0], row ^ 2), cosine), blo = flip(gather(&table::sincos_64[0][1], row ^ 2), cosine);
+    const T dh = ah - jd * 0x1p-6;  // exact
+    const T d2 = dh * dh;
+    const T ps = -0x1.5555555555555p-3 + d2 * (0x1.1111111111111p-7 + d2 * (-0x1.a01a01a01a01ap-13 + d2 * 0x1.71de3a556c734p-19));
+    const T pc = d2 * (0x1.5555555555555p-5 + d2 * (-0x1.6c16c16c16c17p-10 + d2 * 0x1.a01a01a01a01ap-16));
+    const T cm1 = (pc * d2 - dh * al) - 0.5 * d2;  // cos d - 1
+    const T sm = dh * d2 * ps;                     // sin d - d
+    const DD<T> m = two_prod(b, dh);
+    const DD<T> u = two_sum(a, m.hi);
+    const T tail = u.lo + m.lo + alo + a * cm1 + b * (al + sm) + blo * dh;
     return fast_two_sum(u.hi, tail);
 }
 
-// cos a = c0 + c0 (cos d - 1) - s0 sin d.
-inline DD cos_kernel(const SinCosParts& p) {
-    const DD m = two_prod(p.s0.hi, p.dh);
-    const DD u = fast_two_sum(p.c0.hi, -m.hi);
-    const double tail = u.lo - m.lo + p.c0.lo + p.c0.hi * p.cm1 - p.s0.hi * (p.dl + p.sm) - p.s0.lo * p.dh;
-    return fast_two_sum(u.hi, tail);
-}
-
-// The fast path of sin (which 0) and cos (1): hi + lo within err, or false
-// for the exact path. For finite x with |x| >= 2^-27.
-inline bool sincos_fast(double x, int which, double& hi, double& lo, double& err) {
-    Reduced r;
-    if (!reduce(from_bits(bits(x) & kAbs), r)) return false;
-    const bool rneg = r.hi < 0;
-    const SinCosParts p = sincos_parts(rneg ? -r.hi : r.hi, rneg ? -r.lo : r.lo);
-    const int quadrant = (r.q + which) & 3;
-    const DD v = (quadrant & 1) ? cos_kernel(p) : sin_kernel(p);
-    // sin x: sin r, cos r, -sin r, -cos r by the quadrant (cos x one on);
-    // sin r has the sign of r, and sin x that of x.
-    bool negative = quadrant >= 2;
-    if (!(quadrant & 1) && rneg) negative = !negative;
-    if (which == 0 && x < 0) negative = !negative;
-    hi = negative ? -v.hi : v.hi;
-    lo = negative ? -v.lo : v.lo;
+// sin x (which 0) or cos x (1) from |x| reduced: sin r, cos r, -sin r,
+// -cos r by the quadrant (cos one on); sin r has the sign of r, sin x that
+// of x.
+template <class T>
+VT_MATH_INLINE void sincos_finish(T x, const Reduced<T>& r, int which, T& hi, T& lo, T& err) {
+    using K = decltype(ibits(T{}));
+    const K quadrant = (r.q + which) & 3;
+    const K odd = -(quadrant & 1);
+    const DD<T> v = sincos_kernel(r, odd);
+    K negative = -(quadrant >> 1);
+    negative ^= ~odd & lt(r.hi, T{});
+    if (which == 0) negative ^= lt(x, T{});
+    hi = flip(v.hi, negative);
+    lo = flip(v.lo, negative);
     err = v.hi * 0x1p-65 + 2 * r.err;
-    return true;
 }
 
 // tan: sin r / cos r, or -cos r / sin r in the odd quadrants.
-inline bool tan_fast(double x, double& hi, double& lo, double& err) {
-    Reduced r;
-    if (!reduce(from_bits(bits(x) & kAbs), r)) return false;
-    const bool rneg = r.hi < 0;
-    const SinCosParts p = sincos_parts(rneg ? -r.hi : r.hi, rneg ? -r.lo : r.lo);
-    const DD s = sin_kernel(p), c = cos_kernel(p);
-    const bool odd = r.q & 1;
-    const DD n = odd ? c : s, d = odd ? s : c;
-    const double q1 = n.hi / d.hi;
-    const DD m = two_prod(q1, d.hi);
-    const double q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * d.lo)) / d.hi;
-    const DD v = fast_two_sum(q1, q2);
-    const bool negative = (odd != rneg) != (x < 0);
-    hi = negative ? -v.hi : v.hi;
-    lo = negative ? -v.lo : v.lo;
+template <class T>
+VT_MATH_INLINE void tan_finish(T x, const Reduced<T>& r, T& hi, T& lo, T& err) {
+    using K = decltype(ibits(T{}));
+    const K odd = -(r.q & 1);
+    const DD<T> n = sincos_kernel(r, odd), d = sincos_kernel(r, ~odd);
+    const T q1 = n.hi / d.hi;
+    const DD<T> m = two_prod(q1, d.hi);
+    const T q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * d.lo)) / d.hi;
+    const DD<T> v = fast_two_sum(q1, q2);
+    const K negative = odd ^ lt(r.hi, T{}) ^ lt(x, T{});
+    hi = flip(v.hi, negative);
+    lo = flip(v.lo, negative);
     err = v.hi * 0x1p-64 + r.err * (3 + v.hi * v.hi);
+}
+
+// The fast paths for finite x, |x| >= 2^-27: hi + lo within err, or false
+// for the exact path.
+VT_MATH_INLINE bool sincos_fast(double x, int which, double& hi, double& lo, double& err) {
+    Reduced<double> r;
+    if (!reduce(fabs_(x), r)) return false;
+    sincos_finish(x, r, which, hi, lo, err);
+    return true;
+}
+
+VT_MATH_INLINE bool tan_fast(double x, double& hi, double& lo, double& err) {
+    Reduced<double> r;
+    if (!reduce(fabs_(x), r)) return false;
+    tan_finish(x, r, hi, lo, err);
     return true;
 }
 
 template <int Which>
-double trig_slow(double x) {
+VT_MATH_COLD double trig_slow(double x) {
     return ziv([x]<int N>(double& out) { return trig_mp<N>(x, Which, out); });
 }
 
 // ---- exp, tanh ----------------------------------------------------------
 
 // x = (128 e + j) ln2/128 + r, |r| <= ln2/256 (a little more), r = rh + rl.
+template <class T>
 struct ExpReduced {
-    double rh, rl;
-    int e, j;
+    T rh, rl;
+    decltype(ibits(T{})) e, j;
 };
 
-inline ExpReduced exp_reduce(double x) {
-    const double kd = (x * table::inv_ln2_128 + 0x1.8p52) - 0x1.8p52;
-    const double r1 = x - kd * table::ln2_128_1;  // exact
-    const DD r = two_sum(r1, -(kd * table::ln2_128_2));
-    const int k = int(kd);
+template <class T>
+VT_MATH_INLINE ExpReduced<T> exp_reduce(T x) {
+    decltype(ibits(T{})) k;
+    const T kd = round_int(x * table::inv_ln2_128, k);
+    const T r1 = x - kd * table::ln2_128_1;  // exact
+    const DD<T> r = two_sum(r1, -(kd * table::ln2_128_2));
     return {r.hi, r.lo - kd * table::ln2_128_3, k >> 7, k & 127};
 }
 
 // exp x = 2^e (hi + lo), relative error below 2^-68, 1 <= hi < 2 (a little
 // less or more).
-inline DD exp_core(const ExpReduced& r) {
-    const double* t = table::exp2_128[r.j];
-    const double q = r.rh * r.rh *
-                     (0.5 + r.rh * (0x1.5555555555555p-3 +
-                                    r.rh * (0x1.5555555555555p-5 + r.rh * (0x1.1111111111111p-7 + r.rh * 0x1.6c16c16c16c17p-10))));
-    const double plo = r.rl + (q + r.rl * r.rh);
-    const DD m = two_prod(t[0], r.rh);
-    const DD u = fast_two_sum(t[0], m.hi);
-    return fast_two_sum(u.hi, u.lo + m.lo + t[0] * plo + t[1] * (1 + (r.rh + plo)));
+template <class T>
+VT_MATH_INLINE DD<T> exp_core(const ExpReduced<T>& r) {
+    const T t0 = gather(&table::exp2_128[0][0], r.j * 2), t1 = gather(&table::exp2_128[0][1], r.j * 2);
+    const T q = r.rh * r.rh *
+                (0.5 + r.rh * (0x1.5555555555555p-3 +
+                               r.rh * (0x1.5555555555555p-5 + r.rh * (0x1.1111111111111p-7 + r.rh * 0x1.6c16c16c16c17p-10))));
+    const T plo = r.rl + (q + r.rl * r.rh);
+    const DD<T> m = two_prod(t0, r.rh);
+    const DD<T> u = fast_two_sum(t0, m.hi);
+    return fast_two_sum(u.hi, u.lo + m.lo + t0 * plo + t1 * (1 + (r.rh + plo)));
 }
 
-inline double exp_slow(double x) {
+// The first stage of exp for 2^-54 <= |x| < 708, in doubles:
+// exp x = 2^e (hi + lo) with hi = 2^(j/128) from the table and lo the rest,
+// within 2^e err (2^-59 of it); about one input in fifty needs more.
+template <class T>
+VT_MATH_INLINE DD<T> exp_quick(T x, T& err, decltype(ibits(T{}))& e) {
+    decltype(ibits(T{})) k;
+    const T kd = round_int(x * table::inv_ln2_128, k);
+    const T r = (x - kd * table::ln2_128_1) - kd * (table::ln2_128_2 + table::ln2_128_3);
+    const T t0 = gather(&table::exp2_128[0][0], (k & 127) * 2), t1 = gather(&table::exp2_128[0][1], (k & 127) * 2);
+    const T r2 = r * r;
+    const T q = (0.5 + r * 0x1.5555555555555p-3) + r2 * ((0x1.5555555555555p-5 + r * 0x1.1111111111111p-7) + r2 * 0x1.6c16c16c16c17p-10);
+    const T p = r + r2 * q;
+    e = k >> 7;
+    err = t0 * 0x1p-59;
+    return {t0, t0 * p + t1 * (1 + p)};
+}
+
+// The second stage: 2^e (hi + lo) within 2^e err (2^-67 of it).
+template <class T>
+VT_MATH_INLINE DD<T> exp_fast(T x, T& err, decltype(ibits(T{}))& e) {
+    const ExpReduced<T> r = exp_reduce(x);
+    const DD<T> v = exp_core(r);
+    err = v.hi * 0x1p-67;
+    e = r.e;
+    return v;
+}
+
+VT_MATH_COLD inline double exp_slow(double x) {
     return ziv([x]<int N>(double& out) { return exp_mp_round<N>(x, out); });
+}
+
+// The second stage, then the exact path.
+VT_MATH_APART inline double exp_second(double x) {
+    double err, out;
+    I64 e;
+    const DD<double> v = exp_fast(x, err, e);
+    if (round_test(v.hi, v.lo, err, out)) return out * pow2(e);
+    return exp_slow(x);
 }
 
 // Beyond the common range: overflow, underflow, subnormal results, and
 // infinities and NaN.
-inline double exp_edge(double x) {
+VT_MATH_COLD inline double exp_edge(double x) {
     if (!(x == x)) return x + x;
     if (x > 709.8) return from_bits(kInf);
     if (x < -745.2) return 0;
-    const ExpReduced r = exp_reduce(x);
-    DD v = exp_core(r);
-    int e = r.e;
+    const ExpReduced<double> r = exp_reduce(x);
+    DD<double> v = exp_core(r);
+    int e = int(r.e);
     if (v.hi < 1) {
         v = {v.hi * 2, v.lo * 2};
         --e;
@@ -248,98 +362,130 @@ inline double exp_edge(double x) {
         if (round_test(v.hi, v.lo, err, out)) return scale2(out, e);
     } else {
         // A subnormal result: rounded on the grid of A + v, A = 2^(-1022 - e)
-        // (2^-1074 scaled by 2^-e), then A taken away again, exactly.
-        const double a = from_bits(std::uint64_t(1023 - 1022 - e) << 52);
-        // s.lo + v.lo rounds by up to 2^-53 of itself, far more than err.
-        const DD s = two_sum(a, v.hi);
+        // (2^-1074 scaled by 2^-e), then A taken away again, exactly. s.lo +
+        // v.lo rounds by up to 2^-53 of itself, far more than err.
+        const double a = from_bits(std::uint64_t(1 - e) << 52);
+        const DD<double> s = two_sum(a, v.hi);
         const double lo = s.lo + v.lo;
-        if (round_test(s.hi, lo, err + from_bits(bits(lo) & kAbs) * 0x1p-51, out)) return scale2(out - a, e);
+        if (round_test(s.hi, lo, err + fabs_(lo) * 0x1p-51, out)) return scale2(out - a, e);
     }
     return exp_slow(x);
 }
 
-// The fast path of exp for 2^-54 <= |x| < 708: 2^e (hi + lo) within err 2^e.
-inline bool exp_fast(double x, double& hi, double& lo, double& err, int& e) {
-    const ExpReduced r = exp_reduce(x);
-    const DD v = exp_core(r);
-    hi = v.hi;
-    lo = v.lo;
-    err = v.hi * 0x1p-67;
-    e = r.e;
-    return true;
-}
-
-// tanh for 2^-27 <= |x| < 19.1: n = e^2|x| - 1 with p = e^r - 1 to 2^-78,
-// then n / (n + 2). Relative error below 2^-66.
-inline bool tanh_fast(double x, double& hi, double& lo, double& err) {
-    const double ax = from_bits(bits(x) & kAbs);
-    const ExpReduced r = exp_reduce(2 * ax);
-    const DD s2 = two_prod(r.rh, r.rh);
-    const double c3 = r.rh * s2.hi *
-                      (0x1.5555555555555p-3 +
-                       r.rh * (0x1.5555555555555p-5 + r.rh * (0x1.1111111111111p-7 + r.rh * (0x1.6c16c16c16c17p-10 + r.rh * 0x1.a01a01a01a01ap-13))));
-    const DD p = two_sum(r.rh, 0.5 * s2.hi);
-    const double pl = p.lo + r.rl + 0.5 * s2.lo + r.rh * r.rl + c3;
-    DD n;
-    if (r.e == 0 && r.j == 0) {
-        n = fast_two_sum(p.hi, pl);
-    } else {
-        const double* t = table::exp2_128[r.j];
-        const double sc = from_bits(std::uint64_t(1023 + r.e) << 52);
-        const double a = t[0] * sc, al = t[1] * sc;  // exact
-        const DD n1 = two_sum(a, -1.0);
-        const DD ap = two_prod(a, p.hi);
-        const DD n2 = two_sum(n1.hi, ap.hi);
-        n = fast_two_sum(n2.hi, n1.lo + n2.lo + ap.lo + al + a * pl + al * p.hi);
-    }
-    const DD d = two_sum(2.0, n.hi);
-    const double dl = d.lo + n.lo;
-    const double q1 = n.hi / d.hi;
-    const DD m = two_prod(q1, d.hi);
-    const double q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * dl)) / d.hi;
-    const DD v = fast_two_sum(q1, q2);
-    hi = x < 0 ? -v.hi : v.hi;
-    lo = x < 0 ? -v.lo : v.lo;
+// tanh for 2^-27 <= |x| < 19.1: n = e^2|x| - 1 = 2^e t (1 + p) - 1 with
+// p = e^r - 1 good to 2^-78, then n / (n + 2). Relative error below 2^-66.
+template <class T>
+VT_MATH_INLINE void tanh_fast(T x, T& hi, T& lo, T& err) {
+    const ExpReduced<T> r = exp_reduce(2 * fabs_(x));
+    const DD<T> s2 = two_prod(r.rh, r.rh);
+    const T c3 = r.rh * s2.hi *
+                 (0x1.5555555555555p-3 +
+                  r.rh * (0x1.5555555555555p-5 + r.rh * (0x1.1111111111111p-7 + r.rh * (0x1.6c16c16c16c17p-10 + r.rh * 0x1.a01a01a01a01ap-13))));
+    const DD<T> p = two_sum(r.rh, 0.5 * s2.hi);
+    const T pl = p.lo + r.rl + 0.5 * s2.lo + r.rh * r.rl + c3;
+    const T sc = pow2(r.e);
+    const T a = gather(&table::exp2_128[0][0], r.j * 2) * sc, al = gather(&table::exp2_128[0][1], r.j * 2) * sc;
+    const DD<T> n1 = two_sum(a, T{} - 1);
+    const DD<T> ap = two_prod(a, p.hi);
+    const DD<T> n2 = two_sum(n1.hi, ap.hi);
+    const DD<T> n = fast_two_sum(n2.hi, n1.lo + n2.lo + ap.lo + al + a * pl + al * p.hi);
+    const DD<T> d = two_sum(T{} + 2, n.hi);
+    const T dl = d.lo + n.lo;
+    const T q1 = n.hi / d.hi;
+    const DD<T> m = two_prod(q1, d.hi);
+    const T q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * dl)) / d.hi;
+    const DD<T> v = fast_two_sum(q1, q2);
+    const auto negative = lt(x, T{});
+    hi = flip(v.hi, negative);
+    lo = flip(v.lo, negative);
     err = v.hi * 0x1p-66;
-    return true;
 }
 
-inline double tanh_slow(double x) {
+VT_MATH_COLD inline double tanh_slow(double x) {
     return ziv([x]<int N>(double& out) { return tanh_mp<N>(x, out); });
 }
 
 // ---- log ----------------------------------------------------------------
 
 // log x = e ln2 + (-log c) + log(1 + r), x = 2^e m, r = m c - 1 exactly,
-// |r| <= 2^-8. For positive normal x. Relative error below 2^-67.
-inline bool log_fast(double x, double& hi, double& lo, double& err) {
-    const std::uint64_t ix = bits(x);
-    const int i = int(ix >> 44) & 255;
-    const double* t = table::log_256[i];
-    const int e = int(ix >> 52) - 1023 + (i >= 106);
-    const std::uint64_t mb = (ix & 0x000fffffffffffffu) | 0x3ff0000000000000u;
-    const double mh = from_bits(mb & ~std::uint64_t(0x7ffffff)), ml = from_bits(mb) - mh;
-    const DD r = two_sum(mh * t[0] - 1, ml * t[0]);  // exact
-    const DD s2 = two_prod(r.hi, r.hi);
-    const double rh = r.hi;
-    const double c3 =
+// |r| <= 2^-8, for positive normal x.
+template <class T>
+struct LogReduced {
+    T c, ed, rh, rl;
+    decltype(ibits(T{})) row;
+};
+
+template <class T>
+VT_MATH_INLINE LogReduced<T> log_reduce(T x) {
+    using K = decltype(ibits(T{}));
+    const K ix = ibits(x);
+    const K i = (ix >> 44) & 255;
+    const K row = i * 3;
+    const T c = gather(&table::log_256[0][0], row);
+    const K e = (ix >> 52) - 1023 - ((105 - i) >> 63);  // one more from i = 106 on
+    const K mb = (ix & I64(0x000fffffffffffff)) | I64(0x3ff0000000000000);
+    const T mh = fbits(mb & ~I64(0x7ffffff)), ml = fbits(mb) - mh;
+    const DD<T> r = two_sum(mh * c - 1, ml * c);  // exact
+    return {c, fbits(e + I64(0x4338000000000000)) - 0x1.8p52, r.hi, r.lo, row};
+}
+
+// The first stage, in doubles but for one exact sum: within 2^-59.
+template <class T>
+VT_MATH_INLINE void log_quick(T x, T& hi, T& lo, T& err) {
+    const LogReduced<T> l = log_reduce(x);
+    const T r = l.rh, r2 = r * r, r4 = r2 * r2;
+    // log(1 + r) - r = r^2 (-1/2 + r/3 - r^2/4 + ... - r^6/8)
+    const T p = r2 * (((-0.5 + r * 0x1.5555555555555p-2) + r2 * (-0.25 + r * 0.2)) +
+                      r4 * ((-0x1.5555555555555p-3 + r * 0x1.2492492492492p-3) + r2 * -0.125));
+    const DD<T> h = two_sum(l.ed * table::ln2_hi, gather(&table::log_256[0][1], l.row));
+    const DD<T> u = two_sum(h.hi, r);
+    hi = u.hi;
+    lo = u.lo + ((h.lo + (l.ed * table::ln2_lo + gather(&table::log_256[0][2], l.row))) + (l.rl + p));
+    err = fabs_(hi) * 0x1p-59;
+}
+
+// The second stage: relative error below 2^-67.
+template <class T>
+VT_MATH_INLINE void log_fast(T x, T& hi, T& lo, T& err) {
+    const LogReduced<T> l = log_reduce(x);
+    const DD<T> r{l.rh, l.rl};
+    const DD<T> s2 = two_prod(r.hi, r.hi);
+    const T rh = r.hi;
+    const T c3 =
         rh * s2.hi *
         (0x1.5555555555555p-2 +
          rh * (-0.25 + rh * (0.2 + rh * (-0x1.5555555555555p-3 + rh * (0x1.2492492492492p-3 + rh * (-0.125 + rh * 0x1.c71c71c71c71cp-4))))));
-    const DD g = two_sum(rh, -0.5 * s2.hi);
-    const double ed = e;
-    const DD h = two_sum(ed * table::ln2_hi, t[1]);
-    const DD u = two_sum(h.hi, g.hi);
-    const double tail = u.lo + h.lo + (ed * table::ln2_lo + t[2]) + ((g.lo + r.lo) - (0.5 * s2.lo + rh * r.lo) + c3);
-    const DD v = fast_two_sum(u.hi, tail);
+    const DD<T> g = two_sum(rh, -0.5 * s2.hi);
+    const DD<T> h = two_sum(l.ed * table::ln2_hi, gather(&table::log_256[0][1], l.row));
+    const DD<T> u = two_sum(h.hi, g.hi);
+    const T tail = u.lo + h.lo + (l.ed * table::ln2_lo + gather(&table::log_256[0][2], l.row)) +
+                   ((g.lo + r.lo) - (0.5 * s2.lo + rh * r.lo) + c3);
+    const DD<T> v = fast_two_sum(u.hi, tail);
     hi = v.hi;
     lo = v.lo;
-    err = from_bits(bits(v.hi) & kAbs) * 0x1p-66;
-    return true;
+    err = fabs_(v.hi) * 0x1p-66;
 }
 
-inline double log_slow(double x, double hi, double lo) {
+VT_MATH_COLD inline double log_slow(double x, double hi, double lo) {
     return ziv([x, hi, lo]<int N>(double& out) { return log_mp<N>(x, hi, lo, out); });
+}
+
+VT_MATH_APART inline double log_second(double x) {
+    double hi, lo, err, out;
+    log_fast(x, hi, lo, err);
+    if (round_test(hi, lo, err, out)) return out;
+    return log_slow(x, hi, lo);
+}
+
+// log of a subnormal x: log(x 2^52) - 52 ln2.
+VT_MATH_COLD inline double log_subnormal(double x) {
+    double hi, lo, err, out;
+    log_fast(x * 0x1p52, hi, lo, err);
+    const DD<double> c = two_prod(52.0, table::ln2_hi);
+    const DD<double> s = two_sum(hi, -c.hi);
+    const DD<double> v = fast_two_sum(s.hi, s.lo + lo - c.lo - 52 * table::ln2_lo);
+    if (round_test(v.hi, v.lo, fabs_(v.hi) * 0x1p-65, out)) return out;
+    return log_slow(x, v.hi, v.lo);
 }
 
 }  // namespace detail
@@ -383,11 +529,11 @@ inline double exp(double x) {
         if (ax < 0x3c90000000000000u) return 1;  // |x| < 2^-54
         return exp_edge(x);                      // |x| >= 708
     }
-    double hi, lo, err, out;
-    int e;
-    exp_fast(x, hi, lo, err, e);
-    if (round_test(hi, lo, err, out)) return out * from_bits(std::uint64_t(1023 + e) << 52);
-    return exp_slow(x);
+    double err, out;
+    I64 e;
+    const DD<double> q = exp_quick(x, err, e);
+    if (round_test(q.hi, q.lo, err, out)) return out * pow2(e);
+    return exp_second(x);
 }
 
 inline double tanh(double x) {
@@ -406,27 +552,113 @@ inline double tanh(double x) {
 
 inline double log(double x) {
     using namespace detail;
-    std::uint64_t ix = bits(x);
+    const std::uint64_t ix = bits(x);
     if (ix - 0x0010000000000000u >= kInf - 0x0010000000000000u) {
         // Not a positive normal number.
         if ((ix & kAbs) == 0) return -from_bits(kInf);
         if (ix >> 63) return (x - x) / 0.0;  // x < 0 (or a negative NaN)
         if (ix >= kInf) return x + x;        // +inf, NaN
-        // Subnormal: log x = log(x 2^52) - 52 ln2, through the exact path
-        // when the fast one cannot decide.
-        const double y = x * 0x1p52;
-        double hi, lo, err, out;
-        log_fast(y, hi, lo, err);
-        const DD c = two_prod(52.0, table::ln2_hi);
-        const DD s = two_sum(hi, -c.hi);
-        const DD v = fast_two_sum(s.hi, s.lo + lo - c.lo - 52 * table::ln2_lo);
-        if (round_test(v.hi, v.lo, from_bits(bits(v.hi) & kAbs) * 0x1p-65, out)) return out;
-        return log_slow(x, v.hi, v.lo);
+        return log_subnormal(x);
     }
     double hi, lo, err, out;
-    log_fast(x, hi, lo, err);
+    log_quick(x, hi, lo, err);
     if (round_test(hi, lo, err, out)) return out;
-    return log_slow(x, hi, lo);
+    return log_second(x);
 }
 
+// ---- four lanes ----------------------------------------------------------
+// out[i] = f(in[i]), the same bits as the scalar f; in and out may be the
+// same array. Lanes in the common range take the fast path together; any
+// other lane, and any the rounding test leaves open, takes the scalar f.
+
+namespace detail {
+
+template <double (*F)(double), class Fast>
+void four(const double in[4], double out[4], Fast fast) {
+#if VT_MATH_LANES
+    V4 x;
+    std::memcpy(&x, in, sizeof x);
+    V4 y;
+    const V4i ok = fast(x, y);
+    std::memcpy(out, &y, sizeof y);
+    for (int i = 0; i < 4; ++i) {
+        if (!ok[i]) out[i] = F(in[i]);
+    }
+#else
+    for (int i = 0; i < 4; ++i) out[i] = F(in[i]);
+    (void)fast;
+#endif
+}
+
+#if VT_MATH_LANES
+// Lanes with lo <= |x| < hi (as bits), others replaced by one.
+inline V4i in_range(V4& x, std::uint64_t lo, std::uint64_t hi) {
+    const V4i ax = ibits(x) & I64(kAbs);
+    const V4i ok = (ax >= I64(lo)) & (ax < I64(hi));
+    x = select(ok, x, V4{} + 1);
+    return ok;
+}
+
+template <int Which>
+V4i sincos4(V4 x, V4& y) {
+    const V4i ok = in_range(x, Which == 0 ? 0x3e50000000000000u : 0x3e40000000000000u, 0x4120000000000000u);
+    V4 hi, lo, err;
+    const Reduced<V4> r = reduce_small(fabs_(x));
+    if (Which == 2) {
+        tan_finish(x, r, hi, lo, err);
+    } else {
+        sincos_finish(x, r, Which, hi, lo, err);
+    }
+    return ok & round_test(hi, lo, err, y);
+}
+
+inline V4i exp4(V4 x, V4& y) {
+    const V4i ok = in_range(x, 0x3c90000000000000u, 0x4086200000000000u);
+    V4 err;
+    V4i e;
+    const DD<V4> v = exp_quick(x, err, e);
+    const V4i good = ok & round_test(v.hi, v.lo, err, y);
+    y *= pow2(e & good);
+    return good;
+}
+
+inline V4i tanh4(V4 x, V4& y) {
+    const V4i ok = in_range(x, 0x3e40000000000000u, 0x4033199999999999u);
+    V4 hi, lo, err;
+    tanh_fast(x, hi, lo, err);
+    return ok & round_test(hi, lo, err, y);
+}
+
+inline V4i log4(V4 x, V4& y) {
+    const V4i ix = ibits(x);
+    const V4i ok = (ix >= I64(0x0010000000000000)) & (ix < I64(kInf));
+    x = select(ok, x, V4{} + 1);
+    V4 hi, lo, err;
+    log_quick(x, hi, lo, err);
+    return ok & round_test(hi, lo, err, y);
+}
+#endif
+
+}  // namespace detail
+
+#if VT_MATH_LANES
+#define VT_MATH_FOUR(name, fast) \
+    inline void name##4(const double in[4], double out[4]) { detail::four<name>(in, out, fast); }
+#else
+#define VT_MATH_FOUR(name, fast) \
+    inline void name##4(const double in[4], double out[4]) { detail::four<name>(in, out, 0); }
+#endif
+VT_MATH_FOUR(sin, detail::sincos4<0>)
+VT_MATH_FOUR(cos, detail::sincos4<1>)
+VT_MATH_FOUR(tan, detail::sincos4<2>)
+VT_MATH_FOUR(exp, detail::exp4)
+VT_MATH_FOUR(tanh, detail::tanh4)
+VT_MATH_FOUR(log, detail::log4)
+#undef VT_MATH_FOUR
+
 }  // namespace vt::math
+
+#if defined(__GNUC__)
+// -Wpsabi stays off: its notes on passing vectors by value come at the end
+// of the including file, past any pop.
+#endif
