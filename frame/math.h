@@ -126,37 +126,41 @@ constexpr std::uint64_t kInf = 0x7ff0000000000000u;
 
 // ---- sin, cos, tan ------------------------------------------------------
 
-// |x| reduced by pi/2: |x| = q pi/2 + (hi + lo), |hi + lo| <= pi/4 (a
-// little more), within err.
+// x reduced by pi/256: x = n pi/256 + (dh + dl), |dh + dl| <= pi/512 (a
+// little more), within err; n modulo 512 picks the table's row.
 template <class T>
 struct Reduced {
-    T hi, lo, err;
-    decltype(ibits(T{})) q;
+    T dh, dl, err;
+    decltype(ibits(T{})) n;
 };
 
-constexpr double kPi4 = 0x1.921fb54442d18p-1;
-
-// Cody and Waite's reduction for |x| < 2^19 (k < 2^19, so that k pio2_1 and
-// k pio2_2 are exact): within 2^-96.
+// Cody and Waite's reduction for |x| < 2^19 (|n| < 2^26, so that
+// n pio256_1 and n pio256_2 are exact): within 2^-86.
 template <class T>
-VT_MATH_INLINE Reduced<T> reduce_small(T ax) {
-    decltype(ibits(T{})) k;
-    const T kd = round_int(ax * table::two_over_pi_d, k);
-    const T t1 = ax - kd * table::pio2_1;  // exact
-    const DD<T> t2 = two_sum(t1, -(kd * table::pio2_2));
-    const DD<T> s = two_sum(t2.hi, t2.lo - kd * table::pio2_3);
-    return {s.hi, s.lo, T{} + 0x1p-96, k & 3};
+VT_MATH_INLINE Reduced<T> reduce_small(T x) {
+    decltype(ibits(T{})) n;
+    const T kd = round_int(x * table::inv_pio256, n);
+    const T t1 = x - kd * table::pio256_1;  // exact
+    const T p2 = kd * table::pio256_2, p3 = kd * table::pio256_3;
+    const T u = t1 - p2, dh = u - p3;
+    const T ub = u - t1, db = dh - u;
+    const T dl = ((t1 - (u - ub)) - (p2 + ub)) + ((u - (dh - db)) - (p3 + db));
+    return {dh, dl, T{} + 0x1p-86, n};
 }
 
-// Payne and Hanek's reduction with four words of 2/pi's product (r within
-// 2^-118 absolute): false when |r| < 2^-64, for the exact path.
-VT_MATH_APART inline bool reduce_large(double ax, Reduced<double>& r) {
+// Payne and Hanek's reduction of |x| with four words of 2/pi's product
+// (within 2^-110): false when |d| < 2^-64, for the exact path.
+VT_MATH_APART inline bool reduce_large(double x, Reduced<double>& r) {
     std::uint32_t f[4];
-    int q = reduce_words(ax, f, 4);
+    const int q = reduce_words(fabs_(x), f, 4);
+    // x 256/pi = 128 q + f 128: the top 7 bits of f join n.
     std::uint64_t hi = (std::uint64_t(f[0]) << 32) | f[1], lo = (std::uint64_t(f[2]) << 32) | f[3];
+    I64 n = q * 128 + I64(hi >> 57);
+    hi = (hi << 7) | (lo >> 57);
+    lo <<= 7;
     const bool negative = hi >> 63;
     if (negative) {  // 1 - f
-        q = (q + 1) & 3;
+        ++n;
         lo = ~lo + 1;
         hi = ~hi + (lo == 0);
     }
@@ -166,100 +170,86 @@ VT_MATH_APART inline bool reduce_large(double ax, Reduced<double>& r) {
         hi = (hi << lz) | (lo >> (64 - lz));
         lo <<= lz;
     }
-    // |f| = (hi 2^64 + lo) 2^(-128 - lz), as a double-double.
+    // |f| = (hi 2^64 + lo) 2^(-128 - lz), as a double-double, times pi/256.
     const double scale = from_bits(std::uint64_t(1023 - 53 - lz) << 52);
     const double fh = double(hi >> 11) * scale;
     const double fl = double((hi << 53) | (lo >> 11)) * scale * 0x1p-64;
-    const DD<double> p = two_prod(fh, table::pio2_hi);
-    const DD<double> s = fast_two_sum(p.hi, p.lo + (fh * table::pio2_lo + fl * table::pio2_hi));
-    r.hi = negative ? -s.hi : s.hi;
-    r.lo = negative ? -s.lo : s.lo;
-    r.err = 0x1p-118 + s.hi * 0x1p-100;
-    r.q = q;
+    const DD<double> p = two_prod(fh, table::pio256_hi);
+    const DD<double> d = fast_two_sum(p.hi, p.lo + (fh * table::pio256_lo + fl * table::pio256_hi));
+    // x < 0: -x = -n pi/256 - d.
+    const bool flip = negative != (x < 0);
+    r.dh = flip ? -d.hi : d.hi;
+    r.dl = flip ? -d.lo : d.lo;
+    r.n = x < 0 ? -n : n;
+    r.err = 0x1p-110;
     return true;
 }
 
-VT_MATH_INLINE bool reduce(double ax, Reduced<double>& r) {
-    if (ax < kPi4) {
-        r = {ax, 0, 0, 0};
-        return true;
-    }
-    if (ax >= 0x1p19) return reduce_large(ax, r);
-    r = reduce_small(ax);
-    return true;
+// sin(n pi/256 + d) = A + A (cos d - 1) + B sin d, (A, B) the sine and
+// cosine of n pi/256 (cos x: row n + 128): hi + lo within err, where err
+// bounds an error below 2^-67.5 (|A| + |d|) and the reduction's, with room
+// for the test's own rounding of lo +- err (|lo| < 2^-15 |A|). lo is not
+// normalised: it holds the -A d^2/2 term.
+template <class T>
+VT_MATH_INLINE void sin_kernel(const Reduced<T>& r, int offset, T& hi, T& lo, T& err) {
+    const auto row = ((r.n + offset) & 511) * 6;
+    const double* t = &table::sincos_256[0][0];
+    const T a = gather(t, row), alo = gather(t + 1, row);
+    const T b = gather(t + 2, row), blo = gather(t + 3, row), b1 = gather(t + 4, row), b2 = gather(t + 5, row);
+    const T dh = r.dh, dl = r.dl;
+    const T c = dh * 134217729.0;
+    const T d1 = c - (c - dh), d2 = dh - d1;
+    const T p = b * dh;
+    const T pe = ((b1 * d1 - p) + b1 * d2 + b2 * d1) + b2 * d2;  // b dh - p
+    const T s2 = dh * dh;
+    const T s2l = ((d1 * d1 - s2) + 2 * (d1 * d2)) + d2 * d2;  // dh^2 - s2
+    const T ps = -0x1.5555555555555p-3 + s2 * (0x1.1111111111111p-7 - s2 * 0x1.a01a01a01a01ap-13);
+    const T pc = s2 * (0x1.5555555555555p-5 + s2 * (-0x1.6c16c16c16c17p-10 + s2 * 0x1.a01a01a01a01ap-16));
+    const T sm = dh * s2 * ps;  // sin d - d
+    const DD<T> u = fast_two_sum(a, p);
+    // A (cos d - 1) = -A s2/2 + A (d^4/24 - ... - dh dl - s2l/2); the large
+    // term goes in last.
+    const T small = ((u.lo + pe) + (alo + blo * dh)) + (b * (dl + sm) + a * ((pc * s2 - dh * dl) - 0.5 * s2l));
+    hi = u.hi;
+    lo = small - a * (0.5 * s2);
+    err = (fabs_(a) + fabs_(dh)) * 0x1.6a09e667f3bcdp-67 + r.err;
 }
 
-// a = |r| = j/64 + d, |d| <= 1/128, and the table's sin and cos of j/64:
-// with (A, B) = (sin, cos) of j/64, A + A (cos d - 1) + B sin d is sin a;
-// with (cos, -sin), cos a. Relative error below 2^-66.
+// tan x = sin x / cos x, in double-double, with the errors of both.
 template <class T>
-VT_MATH_INLINE DD<T> sincos_kernel(const Reduced<T>& r, decltype(ibits(T{})) cosine) {
-    using K = decltype(ibits(T{}));
-    const K rneg = lt(r.hi, T{});
-    const T ah = flip(r.hi, rneg), al = flip(r.lo, rneg);
-    K j;
-    const T jd = round_int(ah * 64, j);
-    const K row = j * 4 + (cosine & 2);
-    const T a = gather(&table::sincos_64[0][0], row), alo = gather(&table::sincos_64[0][1], row);
-    const T b = flip(gather(&table::sincos_64[0][0], row ^ 2), cosine), blo = flip(gather(&table::sincos_64[0][1], row ^ 2), cosine);
-    const T dh = ah - jd * 0x1p-6;  // exact
-    const T d2 = dh * dh;
-    const T ps = -0x1.5555555555555p-3 + d2 * (0x1.1111111111111p-7 + d2 * (-0x1.a01a01a01a01ap-13 + d2 * 0x1.71de3a556c734p-19));
-    const T pc = d2 * (0x1.5555555555555p-5 + d2 * (-0x1.6c16c16c16c17p-10 + d2 * 0x1.a01a01a01a01ap-16));
-    const T cm1 = (pc * d2 - dh * al) - 0.5 * d2;  // cos d - 1
-    const T sm = dh * d2 * ps;                     // sin d - d
-    const DD<T> m = two_prod(b, dh);
-    const DD<T> u = two_sum(a, m.hi);
-    const T tail = u.lo + m.lo + alo + a * cm1 + b * (al + sm) + blo * dh;
-    return fast_two_sum(u.hi, tail);
-}
-
-// sin x (which 0) or cos x (1) from |x| reduced: sin r, cos r, -sin r,
-// -cos r by the quadrant (cos one on); sin r has the sign of r, sin x that
-// of x.
-template <class T>
-VT_MATH_INLINE void sincos_finish(T x, const Reduced<T>& r, int which, T& hi, T& lo, T& err) {
-    using K = decltype(ibits(T{}));
-    const K quadrant = (r.q + which) & 3;
-    const K odd = -(quadrant & 1);
-    const DD<T> v = sincos_kernel(r, odd);
-    K negative = -(quadrant >> 1);
-    negative ^= ~odd & lt(r.hi, T{});
-    if (which == 0) negative ^= lt(x, T{});
-    hi = flip(v.hi, negative);
-    lo = flip(v.lo, negative);
-    err = v.hi * 0x1p-65 + 2 * r.err;
-}
-
-// tan: sin r / cos r, or -cos r / sin r in the odd quadrants.
-template <class T>
-VT_MATH_INLINE void tan_finish(T x, const Reduced<T>& r, T& hi, T& lo, T& err) {
-    using K = decltype(ibits(T{}));
-    const K odd = -(r.q & 1);
-    const DD<T> n = sincos_kernel(r, odd), d = sincos_kernel(r, ~odd);
-    const T q1 = n.hi / d.hi;
+VT_MATH_INLINE void tan_kernel(const Reduced<T>& r, T& hi, T& lo, T& err) {
+    T nh, nl, ne, dh, dl, de;
+    sin_kernel(r, 0, nh, nl, ne);
+    sin_kernel(r, 128, dh, dl, de);
+    const DD<T> n = fast_two_sum(nh, nl), d = fast_two_sum(dh, dl);
+    const T inv = 1 / d.hi;
+    const T q1 = n.hi * inv;
     const DD<T> m = two_prod(q1, d.hi);
-    const T q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * d.lo)) / d.hi;
-    const DD<T> v = fast_two_sum(q1, q2);
-    const K negative = odd ^ lt(r.hi, T{}) ^ lt(x, T{});
-    hi = flip(v.hi, negative);
-    lo = flip(v.lo, negative);
-    err = v.hi * 0x1p-64 + r.err * (3 + v.hi * v.hi);
+    const T q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * d.lo)) * inv;
+    hi = q1;
+    lo = q2;
+    err = ((ne + fabs_(q1) * de) * fabs_(inv)) * 1.001 + fabs_(q1) * 0x1p-100;
 }
 
 // The fast paths for finite x, |x| >= 2^-27: hi + lo within err, or false
 // for the exact path.
+VT_MATH_INLINE bool reduce(double x, Reduced<double>& r) {
+    if (fabs_(x) >= 0x1p19) return reduce_large(x, r);
+    r = reduce_small(x);
+    return true;
+}
+
 VT_MATH_INLINE bool sincos_fast(double x, int which, double& hi, double& lo, double& err) {
     Reduced<double> r;
-    if (!reduce(fabs_(x), r)) return false;
-    sincos_finish(x, r, which, hi, lo, err);
+    if (!reduce(x, r)) return false;
+    sin_kernel(r, which * 128, hi, lo, err);
     return true;
 }
 
 VT_MATH_INLINE bool tan_fast(double x, double& hi, double& lo, double& err) {
     Reduced<double> r;
-    if (!reduce(fabs_(x), r)) return false;
-    tan_finish(x, r, hi, lo, err);
+    if (!reduce(x, r)) return false;
+    tan_kernel(r, hi, lo, err);
     return true;
 }
 
@@ -603,11 +593,11 @@ template <int Which>
 V4i sincos4(V4 x, V4& y) {
     const V4i ok = in_range(x, Which == 0 ? 0x3e50000000000000u : 0x3e40000000000000u, 0x4120000000000000u);
     V4 hi, lo, err;
-    const Reduced<V4> r = reduce_small(fabs_(x));
+    const Reduced<V4> r = reduce_small(x);
     if (Which == 2) {
-        tan_finish(x, r, hi, lo, err);
+        tan_kernel(r, hi, lo, err);
     } else {
-        sincos_finish(x, r, Which, hi, lo, err);
+        sin_kernel(r, Which * 128, hi, lo, err);
     }
     return ok & round_test(hi, lo, err, y);
 }

@@ -435,10 +435,11 @@ bool tanh_mp(double x, double& out) {
     return round_mp(t, 32 * N - 36, out);
 }
 
-// Ziv's loop: 256 bits, then 512, then 1024, whose rounding stands.
+// Ziv's loop: 128 bits, then 256, 512 and 1024, whose rounding stands.
 template <class F>
 double ziv(F f) {
     double out = 0;
+    if (f.template operator()<4>(out)) return out;
     if (f.template operator()<8>(out)) return out;
     if (f.template operator()<16>(out)) return out;
     f.template operator()<32>(out);

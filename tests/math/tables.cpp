@@ -64,16 +64,17 @@ int main() {
     print_words("ln2", "ln 2, likewise", y.v, 64);
     std::printf("\n");
 
-    // pi/2 in three parts, the first two of 33 bits (k pi_2_1 exact for k < 2^20).
-    mpfr_div_2ui(x.v, pi.v, 1, MPFR_RNDN);
-    print_double("pio2_1", take(x.v, 33));
-    print_double("pio2_2", take(x.v, 33));
-    print_double("pio2_3", take(x.v));
-    mpfr_div_2ui(x.v, pi.v, 1, MPFR_RNDN);
-    print_double("pio2_hi", take(x.v));
-    print_double("pio2_lo", take(x.v));
-    mpfr_ui_div(x.v, 2, pi.v, MPFR_RNDN);
-    print_double("two_over_pi_d", take(x.v));
+    // pi/256 in three parts, the first two of 27 bits (k pio256_1 exact for
+    // k < 2^26); 256/pi; pi/256 as a double-double.
+    mpfr_div_2ui(x.v, pi.v, 8, MPFR_RNDN);
+    print_double("pio256_1", take(x.v, 27));
+    print_double("pio256_2", take(x.v, 27));
+    print_double("pio256_3", take(x.v));
+    mpfr_ui_div(x.v, 256, pi.v, MPFR_RNDN);
+    print_double("inv_pio256", take(x.v));
+    mpfr_div_2ui(x.v, pi.v, 8, MPFR_RNDN);
+    print_double("pio256_hi", take(x.v));
+    print_double("pio256_lo", take(x.v));
 
     // ln2/128 in three parts, the first two of 35 bits (k ln2_128_1 exact for k < 2^18);
     // 128/ln2; ln 2 in two parts, the first of 42 bits (e ln2_hi exact for e < 2^11).
@@ -99,17 +100,20 @@ int main() {
     }
     std::printf("};\n\n");
 
-    // sin and cos of j/64, j = 0 .. 51.
-    std::printf("// sin(j/64) and cos(j/64): {sin hi, sin lo, cos hi, cos lo}\n");
-    std::printf("inline constexpr double sincos_64[52][4] = {\n");
-    for (int j = 0; j < 52; ++j) {
-        mpfr_set_si(y.v, j, MPFR_RNDN);
-        mpfr_div_2ui(y.v, y.v, 6, MPFR_RNDN);
+    // sin and cos of n pi/256, n = 0 .. 511, and cos hi split in two halves
+    // of 26 and 27 bits, for exact products.
+    std::printf("// sin(n pi/256) and cos(n pi/256): {sin hi, sin lo, cos hi, cos lo, cos hi's halves}\n");
+    std::printf("inline constexpr double sincos_256[512][6] = {\n");
+    for (int n = 0; n < 512; ++n) {
+        mpfr_mul_si(y.v, pi.v, n, MPFR_RNDN);
+        mpfr_div_2ui(y.v, y.v, 8, MPFR_RNDN);
         mpfr_sin(x.v, y.v, MPFR_RNDN);
         const double sh = take(x.v), sl = take(x.v);
         mpfr_cos(x.v, y.v, MPFR_RNDN);
         const double ch = take(x.v), cl = take(x.v);
-        std::printf("    {%a, %a, %a, %a},\n", sh, sl, ch, cl);
+        const volatile double c = 134217729.0 * ch;
+        const double c1 = c - (c - ch);
+        std::printf("    {%a, %a, %a, %a, %a, %a},\n", sh, sl, ch, cl, c1, ch - c1);
     }
     std::printf("};\n\n");
 
