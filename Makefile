@@ -15,8 +15,11 @@ DESTDIR ?=
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
+# make test adds MPFR, the oracle of vt::math's tests (the math group).
+SETUP_GROUPS = base pd
+test: SETUP_GROUPS = base pd math
 setup:
-	@scripts/setup base pd
+	@scripts/setup $(SETUP_GROUPS)
 
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
@@ -113,6 +116,7 @@ help:
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
+	@echo "make math-proof   vt::math against MPFR: 10^9 inputs a function, each exact level on 10^6 (build/math-proof.txt)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -196,3 +200,16 @@ bench-sc:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_sc
 	@$(BUILD)/bin/vt_bench_sc $(if $(ONLY),'$(ONLY)')
+
+# vt::math against MPFR on every core: MATH_COUNT inputs a function through
+# the functions, MATH_EXACT_COUNT through each level of the exact path.
+MATH_COUNT ?= 1000000000
+MATH_EXACT_COUNT ?= 1000000
+MATH_SEED ?= 1
+.PHONY: math-proof
+math-proof:
+	@scripts/setup base math
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_math_proof
+	@bash -o pipefail -c '$(BUILD)/bin/vt_math_proof --seed $(MATH_SEED) --count $(MATH_COUNT) --threads $(JOBS) | tee $(BUILD)/math-proof.txt && \
+	  $(BUILD)/bin/vt_math_proof --exact --seed $(MATH_SEED) --count $(MATH_EXACT_COUNT) --threads $(JOBS) | tee -a $(BUILD)/math-proof.txt'

@@ -362,6 +362,21 @@ VT_MATH_COLD inline double exp_edge(double x) {
     return exp_slow(x);
 }
 
+// The first stage of tanh for 3.2 <= |x| < 19.1: 1 - 2/(e^2|x| + 1), the
+// second term below 2^-8 and good to 2^-51 of itself.
+template <class T>
+VT_MATH_INLINE void tanh_quick(T x, T& hi, T& lo, T& err) {
+    T e_err;
+    decltype(ibits(T{})) e;
+    const DD<T> v = exp_quick(2 * fabs_(x), e_err, e);
+    const T s = pow2(e);
+    const T w = 2 / ((v.hi * s + 1) + v.lo * s);
+    const auto negative = lt(x, T{});
+    hi = flip(T{} + 1, negative);
+    lo = flip(-w, negative);
+    err = w * 0x1p-50;
+}
+
 // tanh for 2^-27 <= |x| < 19.1: n = e^2|x| - 1 = 2^e t (1 + p) - 1 with
 // p = e^r - 1 good to 2^-78, then n / (n + 2). Relative error below 2^-66.
 template <class T>
@@ -381,9 +396,10 @@ VT_MATH_INLINE void tanh_fast(T x, T& hi, T& lo, T& err) {
     const DD<T> n = fast_two_sum(n2.hi, n1.lo + n2.lo + ap.lo + al + a * pl + al * p.hi);
     const DD<T> d = two_sum(T{} + 2, n.hi);
     const T dl = d.lo + n.lo;
-    const T q1 = n.hi / d.hi;
+    const T inv = 1 / d.hi;
+    const T q1 = n.hi * inv;
     const DD<T> m = two_prod(q1, d.hi);
-    const T q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * dl)) / d.hi;
+    const T q2 = (((n.hi - m.hi) - m.lo) + (n.lo - q1 * dl)) * inv;
     const DD<T> v = fast_two_sum(q1, q2);
     const auto negative = lt(x, T{});
     hi = flip(v.hi, negative);
@@ -393,6 +409,13 @@ VT_MATH_INLINE void tanh_fast(T x, T& hi, T& lo, T& err) {
 
 VT_MATH_COLD inline double tanh_slow(double x) {
     return ziv([x]<int N>(double& out) { return tanh_mp<N>(x, out); });
+}
+
+VT_MATH_APART inline double tanh_second(double x) {
+    double hi, lo, err, out;
+    tanh_fast(x, hi, lo, err);
+    if (round_test(hi, lo, err, out)) return out;
+    return tanh_slow(x);
 }
 
 // ---- log ----------------------------------------------------------------
@@ -535,9 +558,11 @@ inline double tanh(double x) {
         return x < 0 ? -1.0 : 1.0;  // |x| >= 19.1: within 2^-55 of 1
     }
     double hi, lo, err, out;
-    tanh_fast(x, hi, lo, err);
-    if (round_test(hi, lo, err, out)) return out;
-    return tanh_slow(x);
+    if (ax >= 0x4009999999999999u) {  // |x| >= 3.2
+        tanh_quick(x, hi, lo, err);
+        if (round_test(hi, lo, err, out)) return out;
+    }
+    return tanh_second(x);
 }
 
 inline double log(double x) {
@@ -563,22 +588,42 @@ inline double log(double x) {
 
 namespace detail {
 
-template <double (*F)(double), class Fast>
-void four(const double in[4], double out[4], Fast fast) {
 #if VT_MATH_LANES
+template <double (*F)(double), V4i (*Fast)(V4, V4&)>
+VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
     V4 x;
     std::memcpy(&x, in, sizeof x);
     V4 y;
-    const V4i ok = fast(x, y);
+    const V4i ok = Fast(x, y);
     std::memcpy(out, &y, sizeof y);
     for (int i = 0; i < 4; ++i) {
         if (!ok[i]) out[i] = F(in[i]);
     }
-#else
-    for (int i = 0; i < 4; ++i) out[i] = F(in[i]);
-    (void)fast;
-#endif
 }
+
+// On x86-64 without AVX2 in the build, a second body compiled for AVX2 runs
+// where the processor has it: the same operations, four lanes wide. (The
+// results are correctly rounded either way, so the bits are the same.)
+#if defined(__x86_64__) && !defined(__AVX2__)
+template <double (*F)(double), V4i (*Fast)(V4, V4&)>
+__attribute__((target("avx2"), flatten)) void four_avx2(const double in[4], double out[4]) {
+    four_body<F, Fast>(in, out);
+}
+
+inline const bool kAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+template <double (*F)(double), V4i (*Fast)(V4, V4&)>
+__attribute__((flatten)) void four(const double in[4], double out[4]) {
+#if defined(__x86_64__) && !defined(__AVX2__)
+    if (kAvx2) return four_avx2<F, Fast>(in, out);
+#endif
+    four_body<F, Fast>(in, out);
+}
+#endif
 
 #if VT_MATH_LANES
 // Lanes with lo <= |x| < hi (as bits), others replaced by one.
@@ -614,9 +659,11 @@ inline V4i exp4(V4 x, V4& y) {
 
 inline V4i tanh4(V4 x, V4& y) {
     const V4i ok = in_range(x, 0x3e40000000000000u, 0x4033199999999999u);
-    V4 hi, lo, err;
+    V4 hi, lo, err, qhi, qlo, qerr;
     tanh_fast(x, hi, lo, err);
-    return ok & round_test(hi, lo, err, y);
+    tanh_quick(x, qhi, qlo, qerr);
+    const V4i quick = (ibits(x) & I64(kAbs)) >= I64(0x4009999999999999);
+    return ok & round_test(select(quick, qhi, hi), select(quick, qlo, lo), select(quick, qerr, err), y);
 }
 
 inline V4i log4(V4 x, V4& y) {
@@ -633,10 +680,12 @@ inline V4i log4(V4 x, V4& y) {
 
 #if VT_MATH_LANES
 #define VT_MATH_FOUR(name, fast) \
-    inline void name##4(const double in[4], double out[4]) { detail::four<name>(in, out, fast); }
+    inline void name##4(const double in[4], double out[4]) { detail::four<name, fast>(in, out); }
 #else
 #define VT_MATH_FOUR(name, fast) \
-    inline void name##4(const double in[4], double out[4]) { detail::four<name>(in, out, 0); }
+    inline void name##4(const double in[4], double out[4]) {  \
+        for (int i = 0; i < 4; ++i) out[i] = name(in[i]);    \
+    }
 #endif
 VT_MATH_FOUR(sin, detail::sincos4<0>)
 VT_MATH_FOUR(cos, detail::sincos4<1>)
