@@ -450,10 +450,10 @@ VT_MATH_INLINE void log_quick(T x, T& hi, T& lo, T& err) {
     // log(1 + r) - r = r^2 (-1/2 + r/3 - r^2/4 + ... - r^6/8)
     const T p = r2 * (((-0.5 + r * 0x1.5555555555555p-2) + r2 * (-0.25 + r * 0.2)) +
                       r4 * ((-0x1.5555555555555p-3 + r * 0x1.2492492492492p-3) + r2 * -0.125));
-    const DD<T> h = two_sum(l.ed * table::ln2_hi, gather(&table::log_256[0][1], l.row));
-    const DD<T> u = two_sum(h.hi, r);
+    const T h = l.ed * table::ln2_hi + gather(&table::log_256[0][1], l.row);  // exact
+    const DD<T> u = two_sum(h, r);
     hi = u.hi;
-    lo = u.lo + ((h.lo + (l.ed * table::ln2_lo + gather(&table::log_256[0][2], l.row))) + (l.rl + p));
+    lo = u.lo + ((l.ed * table::ln2_lo + gather(&table::log_256[0][2], l.row)) + (l.rl + p));
     err = fabs_(hi) * 0x1p-59;
 }
 
@@ -659,11 +659,15 @@ inline V4i exp4(V4 x, V4& y) {
 
 inline V4i tanh4(V4 x, V4& y) {
     const V4i ok = in_range(x, 0x3e40000000000000u, 0x4033199999999999u);
-    V4 hi, lo, err, qhi, qlo, qerr;
+    V4 hi, lo, err;
+    tanh_quick(x, hi, lo, err);
+    const V4i quick = ok & ((ibits(x) & I64(kAbs)) >= I64(0x4009999999999999)) & round_test(hi, lo, err, y);
+    if ((quick[0] & quick[1] & quick[2] & quick[3]) != 0) return quick;
+    V4 y2;
     tanh_fast(x, hi, lo, err);
-    tanh_quick(x, qhi, qlo, qerr);
-    const V4i quick = (ibits(x) & I64(kAbs)) >= I64(0x4009999999999999);
-    return ok & round_test(select(quick, qhi, hi), select(quick, qlo, lo), select(quick, qerr, err), y);
+    const V4i good = ok & round_test(hi, lo, err, y2);
+    y = select(quick, y, y2);
+    return quick | good;
 }
 
 inline V4i log4(V4 x, V4& y) {

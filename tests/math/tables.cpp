@@ -119,7 +119,8 @@ int main() {
 
     // log: for m in [1 + i/256, 1 + (i+1)/256), c near 1/m with 20 bits (1 and
     // 1/2 at the ends, so that log x near 1 has no table term), and -log c, or
-    // -log 2c from i = 106 on (m >= sqrt 2), where the exponent takes one more.
+    // -log 2c from i = 106 on (m >= sqrt 2), where the exponent takes one more;
+    // -log c's hi is a multiple of 2^-42.
     std::printf("// log: {c, -log(c) hi, lo} for i < 106, {c, -log(2c) hi, lo} from 106 on\n");
     std::printf("inline constexpr double log_256[256][3] = {\n");
     for (int i = 0; i < 256; ++i) {
@@ -136,7 +137,15 @@ int main() {
         mpfr_set_d(x.v, i >= 106 ? 2 * c : c, MPFR_RNDN);
         mpfr_log(x.v, x.v, MPFR_RNDN);
         mpfr_neg(x.v, x.v, MPFR_RNDN);
-        const double hi = take(x.v);
+        // hi a multiple of 2^-42, as e ln2_hi is: their sum is exact.
+        mpfr_mul_2ui(x.v, x.v, 42, MPFR_RNDN);
+        mpfr_t h;
+        mpfr_init2(h, 64);
+        mpfr_rint(h, x.v, MPFR_RNDN);
+        mpfr_sub(x.v, x.v, h, MPFR_RNDN);
+        const double hi = mpfr_get_d(h, MPFR_RNDN) * 0x1p-42 + 0.0;  // no -0
+        mpfr_div_2ui(x.v, x.v, 42, MPFR_RNDN);
+        mpfr_clear(h);
         std::printf("    {%a, %a, %a},\n", c, hi, take(x.v));
     }
     std::printf("};\n\n}  // namespace vt::math::table\n");
