@@ -626,8 +626,10 @@ __attribute__((flatten)) void four(const double in[4], double out[4]) {
 #endif
 
 #if VT_MATH_LANES
-// Lanes with lo <= |x| < hi (as bits), others replaced by one.
-inline V4i in_range(V4& x, std::uint64_t lo, std::uint64_t hi) {
+// Lanes with lo <= |x| < hi (as bits), others replaced by one. These inline
+// into the AVX2 body at every optimisation level: a call between code for
+// AVX2 and code without would pass the vectors differently.
+VT_MATH_INLINE V4i in_range(V4& x, std::uint64_t lo, std::uint64_t hi) {
     const V4i ax = ibits(x) & I64(kAbs);
     const V4i ok = (ax >= I64(lo)) & (ax < I64(hi));
     x = select(ok, x, V4{} + 1);
@@ -635,7 +637,7 @@ inline V4i in_range(V4& x, std::uint64_t lo, std::uint64_t hi) {
 }
 
 template <int Which>
-V4i sincos4(V4 x, V4& y) {
+VT_MATH_INLINE V4i sincos4(V4 x, V4& y) {
     const V4i ok = in_range(x, Which == 0 ? 0x3e50000000000000u : 0x3e40000000000000u, 0x4120000000000000u);
     V4 hi, lo, err;
     const Reduced<V4> r = reduce_small(x);
@@ -647,7 +649,7 @@ V4i sincos4(V4 x, V4& y) {
     return ok & round_test(hi, lo, err, y);
 }
 
-inline V4i exp4(V4 x, V4& y) {
+VT_MATH_INLINE V4i exp4(V4 x, V4& y) {
     const V4i ok = in_range(x, 0x3c90000000000000u, 0x4086200000000000u);
     V4 err;
     V4i e;
@@ -657,7 +659,7 @@ inline V4i exp4(V4 x, V4& y) {
     return good;
 }
 
-inline V4i tanh4(V4 x, V4& y) {
+VT_MATH_INLINE V4i tanh4(V4 x, V4& y) {
     const V4i ok = in_range(x, 0x3e40000000000000u, 0x4033199999999999u);
     V4 hi, lo, err;
     tanh_quick(x, hi, lo, err);
@@ -670,7 +672,7 @@ inline V4i tanh4(V4 x, V4& y) {
     return quick | good;
 }
 
-inline V4i log4(V4 x, V4& y) {
+VT_MATH_INLINE V4i log4(V4 x, V4& y) {
     const V4i ix = ibits(x);
     const V4i ok = (ix >= I64(0x0010000000000000)) & (ix < I64(kInf));
     x = select(ok, x, V4{} + 1);

@@ -6,13 +6,22 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "math_tables.h"
 
 namespace vt::math::detail {
 
-inline std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
-inline double from_bits(std::uint64_t u) { return std::bit_cast<double>(u); }
+inline std::uint64_t bits(double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+inline double from_bits(std::uint64_t u) {
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
 
 // v 2^s, exact whenever the result is representable (or overflows): the
 // steps never pass through a value that rounds.
