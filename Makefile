@@ -111,7 +111,8 @@ help:
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over the plug-ins, the commands, shards and class data, FUZZ_SECONDS each (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio and bench-python"
+	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-math, bench-audio and bench-python"
+	@echo "make bench-math   vt::math's functions against the C library's, on one core (build/bench_math.json)"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
@@ -163,8 +164,17 @@ bench:
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench vt_bench_plot
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json
+	@$(MAKE) bench-math
 	@$(MAKE) bench-audio
 	@$(MAKE) bench-python
+
+# vt::math against the C library, on one core (build/bench_math.json).
+.PHONY: bench-math
+bench-math:
+	@scripts/setup base bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_math
+	@taskset -c $(BENCH_CPU) $(BUILD)/bin/vt_bench_math --benchmark_out=$(BUILD)/bench_math.json --benchmark_out_format=json
 
 # The Python module: vt.orbit against a bang, vt.distributed on 4 workers
 # against 1 (build/bench_python.json); skipped without the module.

@@ -204,7 +204,7 @@ VT_MATH_INLINE void sin_kernel(const Reduced<T>& r, int offset, T& hi, T& lo, T&
     const T s2 = dh * dh;
     const T s2l = ((d1 * d1 - s2) + 2 * (d1 * d2)) + d2 * d2;  // dh^2 - s2
     const T ps = -0x1.5555555555555p-3 + s2 * (0x1.1111111111111p-7 - s2 * 0x1.a01a01a01a01ap-13);
-    const T pc = s2 * (0x1.5555555555555p-5 + s2 * (-0x1.6c16c16c16c17p-10 + s2 * 0x1.a01a01a01a01ap-16));
+    const T pc = s2 * (0x1.5555555555555p-5 - s2 * 0x1.6c16c16c16c17p-10);  // d^8/8! < 2^-74
     const T sm = dh * s2 * ps;  // sin d - d
     const DD<T> u = fast_two_sum(a, p);
     // A (cos d - 1) = -A s2/2 + A (d^4/24 - ... - dh dl - s2l/2); the large
@@ -378,7 +378,9 @@ VT_MATH_INLINE void tanh_quick(T x, T& hi, T& lo, T& err) {
 }
 
 // tanh for 2^-27 <= |x| < 19.1: n = e^2|x| - 1 = 2^e t (1 + p) - 1 with
-// p = e^r - 1 good to 2^-78, then n / (n + 2). Relative error below 2^-66.
+// p = e^r - 1 good to 2^-78, then n / (n + 2). Relative error below 2^-70
+// (p's error against n >= 2^(1/128) e^(-ln2/256) - 1 where e or j is not 0,
+// 2^-52 r^2/6 of p where both are).
 template <class T>
 VT_MATH_INLINE void tanh_fast(T x, T& hi, T& lo, T& err) {
     const ExpReduced<T> r = exp_reduce(2 * fabs_(x));
@@ -404,7 +406,7 @@ VT_MATH_INLINE void tanh_fast(T x, T& hi, T& lo, T& err) {
     const auto negative = lt(x, T{});
     hi = flip(v.hi, negative);
     lo = flip(v.lo, negative);
-    err = v.hi * 0x1p-66;
+    err = v.hi * 0x1p-69;
 }
 
 VT_MATH_COLD inline double tanh_slow(double x) {
@@ -457,7 +459,8 @@ VT_MATH_INLINE void log_quick(T x, T& hi, T& lo, T& err) {
     err = fabs_(hi) * 0x1p-59;
 }
 
-// The second stage: relative error below 2^-67.
+// The second stage: relative error below 2^-69 (the cubic term's rounding,
+// 2^-52 of r^3/3 against log x >= r (1 - r/2), |r| <= 2^-8, leads).
 template <class T>
 VT_MATH_INLINE void log_fast(T x, T& hi, T& lo, T& err) {
     const LogReduced<T> l = log_reduce(x);
@@ -476,7 +479,7 @@ VT_MATH_INLINE void log_fast(T x, T& hi, T& lo, T& err) {
     const DD<T> v = fast_two_sum(u.hi, tail);
     hi = v.hi;
     lo = v.lo;
-    err = fabs_(v.hi) * 0x1p-66;
+    err = fabs_(v.hi) * 0x1p-68;
 }
 
 VT_MATH_COLD inline double log_slow(double x, double hi, double lo) {
@@ -589,6 +592,13 @@ inline double log(double x) {
 namespace detail {
 
 #if VT_MATH_LANES
+// A lane the fast path leaves: the scalar function, called apart so that
+// the four-lane body stays small.
+template <double (*F)(double)>
+VT_MATH_APART double lane(double x) {
+    return F(x);
+}
+
 template <double (*F)(double), V4i (*Fast)(V4, V4&)>
 VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
     V4 x;
@@ -596,8 +606,9 @@ VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
     V4 y;
     const V4i ok = Fast(x, y);
     std::memcpy(out, &y, sizeof y);
+    if ((ok[0] & ok[1] & ok[2] & ok[3]) != 0) return;
     for (int i = 0; i < 4; ++i) {
-        if (!ok[i]) out[i] = F(in[i]);
+        if (!ok[i]) out[i] = lane<F>(in[i]);
     }
 }
 
@@ -606,7 +617,7 @@ VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
 // results are correctly rounded either way, so the bits are the same.)
 #if defined(__x86_64__) && !defined(__AVX2__)
 template <double (*F)(double), V4i (*Fast)(V4, V4&)>
-__attribute__((target("avx2"), flatten)) void four_avx2(const double in[4], double out[4]) {
+__attribute__((target("avx2"))) void four_avx2(const double in[4], double out[4]) {
     four_body<F, Fast>(in, out);
 }
 
@@ -617,7 +628,7 @@ inline const bool kAvx2 = [] {
 #endif
 
 template <double (*F)(double), V4i (*Fast)(V4, V4&)>
-__attribute__((flatten)) void four(const double in[4], double out[4]) {
+VT_MATH_INLINE void four(const double in[4], double out[4]) {
 #if defined(__x86_64__) && !defined(__AVX2__)
     if (kAvx2) return four_avx2<F, Fast>(in, out);
 #endif

@@ -283,32 +283,49 @@ Mp<N> recip(const Mp<N>& b) {
     return t;
 }
 
+// 1/k! for k < 200 (enough for every series here at 1024 bits), built once.
+template <int N>
+const Mp<N>* inverse_factorials() {
+    static const struct Table {
+        Mp<N> v[200];
+        Table() {
+            v[0] = mp_one<N>();
+            for (std::uint32_t k = 1; k < 200; ++k) v[k] = div_u32(v[k - 1], k);
+        }
+    } table;
+    return table.v;
+}
+
 // Below 2^-(32 N + 8) of the sum, a series stops.
 template <int N>
 bool negligible(const Mp<N>& term, const Mp<N>& sum) {
     return term.zero() || term.exp < sum.exp - 32 * N - 8;
 }
 
-// exp(r), |r| < 1, by its series.
+// sum + the sum of r^k/k! from k = first (1 or 2), |r| < 1: the powers of r
+// times the table.
 template <int N>
-Mp<N> exp_series(const Mp<N>& r) {
-    Mp<N> sum = mp_one<N>(), term = mp_one<N>();
-    for (std::uint32_t k = 1;; ++k) {
-        term = div_u32(mul(term, r), k);
+Mp<N> exp_terms(const Mp<N>& r, int first, Mp<N> sum) {
+    const Mp<N>* f = inverse_factorials<N>();
+    Mp<N> power = r;
+    for (int k = first;; ++k) {
+        if (k > 1) power = mul(power, r);
+        const Mp<N> term = mul(power, f[k]);
         if (negligible(term, sum)) return sum;
         sum = add(sum, term);
     }
 }
 
+// exp(r), |r| < 1, by its series.
+template <int N>
+Mp<N> exp_series(const Mp<N>& r) {
+    return exp_terms(r, 1, mp_one<N>());
+}
+
 // exp(y) - 1 by its series, 0 < y < 1: no cancellation.
 template <int N>
 Mp<N> expm1_series(const Mp<N>& y) {
-    Mp<N> sum = y, term = y;
-    for (std::uint32_t k = 2;; ++k) {
-        term = div_u32(mul(term, y), k);
-        if (negligible(term, sum)) return sum;
-        sum = add(sum, term);
-    }
+    return exp_terms(y, 2, y);
 }
 
 // exp(y) for |y| < 1100: y less k ln 2, whose error is below 2^(11 - 32 N),
@@ -326,11 +343,13 @@ Mp<N> exp_mp(const Mp<N>& y) {
 // error below 2^(12 - 32 N).
 template <int N>
 Mp<N> sin_series(const Mp<N>& r, bool cosine) {
-    const Mp<N> r2 = mul(r, r);
-    Mp<N> term = cosine ? mp_one<N>() : r;
-    Mp<N> sum = term;
-    for (std::uint32_t k = cosine ? 1 : 2;; k += 2) {
-        term = neg(div_u32(mul(term, r2), k * (k + 1)));
+    const Mp<N>* f = inverse_factorials<N>();
+    const Mp<N> r2 = neg(mul(r, r));
+    Mp<N> power = cosine ? mp_one<N>() : r;  // (-1)^k r^(2k), or r^(2k+1)
+    Mp<N> sum = power;
+    for (int k = cosine ? 2 : 3;; k += 2) {
+        power = mul(power, r2);
+        const Mp<N> term = mul(power, f[k]);
         if (negligible(term, sum)) return sum;
         sum = add(sum, term);
     }
@@ -423,15 +442,24 @@ bool exp_mp_round(double x, double& out) {
     return round_mp(exp_mp(mp_double<N>(x)), 32 * N - 30, out);
 }
 
-// log x by Newton's iteration y <- y + x exp(-y) - 1 from y0 (good to 2^-50).
+// log x = y0 + log(1 + t), t = x exp(-y0) - 1, from y0 within 2^-30 of it.
 template <int N>
 bool log_mp(double x, double y0, double y0_lo, double& out) {
-    const Mp<N> mx = mp_double<N>(x), one = mp_one<N>();
-    Mp<N> y = add(mp_double<N>(y0), mp_double<N>(y0_lo));
-    for (int good = 50; good < 32 * N + 8; good *= 2) y = add(y, sub(mul(mx, exp_mp(neg(y))), one));
-    // Its error is below 2^(30 - 32 N) max(1, |y|).
-    const int good = 32 * N - 31 + (y.exp < 1 ? y.exp - 1 : 0);
-    return round_mp(y, good, out);
+    const Mp<N> y = add(mp_double<N>(y0), mp_double<N>(y0_lo));
+    const Mp<N> t = sub(mul(mp_double<N>(x), exp_mp(neg(y))), mp_one<N>());
+    // log(1 + t) = t - t^2/2 + t^3/3 - ...
+    const Mp<N> mt = neg(t);
+    Mp<N> sum = t, power = t;
+    for (std::uint32_t k = 2; !t.zero(); ++k) {
+        power = mul(power, mt);
+        const Mp<N> term = div_u32(power, k);
+        if (negligible(term, sum)) break;
+        sum = add(sum, term);
+    }
+    // Its error is below 2^(30 - 32 N) max(1, |log x|).
+    const Mp<N> v = add(y, sum);
+    const int good = 32 * N - 31 + (v.exp < 1 ? v.exp - 1 : 0);
+    return round_mp(v, good, out);
 }
 
 // tanh x = (e^2x - 1) / (e^2x + 1), 2^-27 <= |x| < 20.
