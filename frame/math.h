@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if VT_SYSTEM_MATH
+#include <cmath>
+#endif
 
 #include "math_mp.h"
 #include "math_tables.h"
@@ -608,7 +611,7 @@ VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
     std::memcpy(out, &y, sizeof y);
     if ((ok[0] & ok[1] & ok[2] & ok[3]) != 0) return;
     for (int i = 0; i < 4; ++i) {
-        if (!ok[i]) out[i] = lane<F>(in[i]);
+        if (!ok[i]) out[i] = lane<F>(x[i]);  // x: in may be out
     }
 }
 
@@ -711,6 +714,40 @@ VT_MATH_FOUR(exp, detail::exp4)
 VT_MATH_FOUR(tanh, detail::tanh4)
 VT_MATH_FOUR(log, detail::log4)
 #undef VT_MATH_FOUR
+
+// ---- ours or the C library's ------------------------------------------
+// What the objects call: these functions, or the C library's where the
+// build defines VT_SYSTEM_MATH (cmake -DVT_SYSTEM_MATH=ON), for comparison.
+
+namespace sys_or_own {
+#if VT_SYSTEM_MATH
+#define VT_MATH_SYSTEM(name)                                    \
+    inline double name(double x) { return std::name(x); }      \
+    inline void name##4(const double in[4], double out[4]) {   \
+        for (int i = 0; i < 4; ++i) out[i] = std::name(in[i]); \
+    }
+VT_MATH_SYSTEM(sin)
+VT_MATH_SYSTEM(cos)
+VT_MATH_SYSTEM(tan)
+VT_MATH_SYSTEM(exp)
+VT_MATH_SYSTEM(tanh)
+VT_MATH_SYSTEM(log)
+#undef VT_MATH_SYSTEM
+#else
+using vt::math::cos;
+using vt::math::cos4;
+using vt::math::exp;
+using vt::math::exp4;
+using vt::math::log;
+using vt::math::log4;
+using vt::math::sin;
+using vt::math::sin4;
+using vt::math::tan;
+using vt::math::tan4;
+using vt::math::tanh;
+using vt::math::tanh4;
+#endif
+}  // namespace sys_or_own
 
 }  // namespace vt::math
 
