@@ -3,11 +3,13 @@
 // compiler: IEEE double arithmetic only (no fused multiply-add, no long
 // double), built with -ffp-contract=off.
 //
-// Each function reduces its argument exactly, evaluates in double-double
-// with a bound on its error and rounds when that bound cannot change the
-// result (Ziv's test); the rare rest goes to the exact path of math_mp.h.
-// The four-lane forms (sin4, ...) run the same fast path on four values at
-// once; a correctly rounded result is unique, so they give the same bits.
+// Each function reduces its argument exactly and evaluates it in stages,
+// each with a bound on its error: in doubles where that is close enough
+// (exp, log, tanh past 3.2), then in double-double. A stage's result is
+// returned when its bound cannot change the rounding (Ziv's test); the rare
+// rest goes to the exact path of math_mp.h. The four-lane forms (sin4, ...)
+// run the first stage on four values at once and a lane it leaves open on
+// its own; a correctly rounded result is unique, so they give the same bits.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,9 @@
 #include "math_mp.h"
 #include "math_tables.h"
 
+// -Wpsabi's notes on passing vectors by value come at the end of the file
+// that includes this one, past any pop: the warning stays off there too.
 #if defined(__GNUC__)
-
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -429,7 +432,7 @@ VT_MATH_APART inline double tanh_second(double x) {
 // |r| <= 2^-8, for positive normal x.
 template <class T>
 struct LogReduced {
-    T c, ed, rh, rl;
+    T ed, rh, rl;  // e as a double, r
     decltype(ibits(T{})) row;
 };
 
@@ -444,7 +447,7 @@ VT_MATH_INLINE LogReduced<T> log_reduce(T x) {
     const K mb = (ix & I64(0x000fffffffffffff)) | I64(0x3ff0000000000000);
     const T mh = fbits(mb & ~I64(0x7ffffff)), ml = fbits(mb) - mh;
     const DD<T> r = two_sum(mh * c - 1, ml * c);  // exact
-    return {c, fbits(e + I64(0x4338000000000000)) - 0x1.8p52, r.hi, r.lo, row};
+    return {fbits(e + I64(0x4338000000000000)) - 0x1.8p52, r.hi, r.lo, row};
 }
 
 // The first stage, in doubles but for one exact sum: within 2^-59.
@@ -751,7 +754,3 @@ using vt::math::tanh4;
 
 }  // namespace vt::math
 
-#if defined(__GNUC__)
-// -Wpsabi stays off: its notes on passing vectors by value come at the end
-// of the including file, past any pop.
-#endif
