@@ -514,35 +514,23 @@ VT_MATH_COLD inline double log_subnormal(double x) {
 
 // ---- the functions -------------------------------------------------------
 
-inline double sin(double x) {
-    using namespace detail;
+namespace detail {
+// sin (Which 0), cos (1) and tan (2): below 2^-26 (sin) or 2^-27, x or 1.
+template <int Which>
+VT_MATH_INLINE double trig(double x) {
     const std::uint64_t ax = bits(x) & kAbs;
-    if (ax < 0x3e50000000000000u) return x;  // |x| < 2^-26: sin x rounds to x
+    if (ax < (Which == 0 ? 0x3e50000000000000u : 0x3e40000000000000u)) return Which == 1 ? 1 : x;
     if (ax >= kInf) return x - x;
     double hi, lo, err, out;
-    if (sincos_fast(x, 0, hi, lo, err) && round_test(hi, lo, err, out)) return out;
-    return trig_slow<0>(x);
+    if ((Which == 2 ? tan_fast(x, hi, lo, err) : sincos_fast(x, Which, hi, lo, err)) && round_test(hi, lo, err, out))
+        return out;
+    return trig_slow<Which>(x);
 }
+}  // namespace detail
 
-inline double cos(double x) {
-    using namespace detail;
-    const std::uint64_t ax = bits(x) & kAbs;
-    if (ax < 0x3e40000000000000u) return 1;  // |x| < 2^-27: cos x rounds to 1
-    if (ax >= kInf) return x - x;
-    double hi, lo, err, out;
-    if (sincos_fast(x, 1, hi, lo, err) && round_test(hi, lo, err, out)) return out;
-    return trig_slow<1>(x);
-}
-
-inline double tan(double x) {
-    using namespace detail;
-    const std::uint64_t ax = bits(x) & kAbs;
-    if (ax < 0x3e40000000000000u) return x;  // |x| < 2^-27: tan x rounds to x
-    if (ax >= kInf) return x - x;
-    double hi, lo, err, out;
-    if (tan_fast(x, hi, lo, err) && round_test(hi, lo, err, out)) return out;
-    return trig_slow<2>(x);
-}
+inline double sin(double x) { return detail::trig<0>(x); }
+inline double cos(double x) { return detail::trig<1>(x); }
+inline double tan(double x) { return detail::trig<2>(x); }
 
 inline double exp(double x) {
     using namespace detail;

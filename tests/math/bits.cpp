@@ -30,18 +30,6 @@ struct Hash {
     }
 };
 
-template <int N>
-bool level(int f, double x, double& out) {
-    switch (f) {
-    case kSin: return d::trig_mp<N>(x, 0, out);
-    case kCos: return d::trig_mp<N>(x, 1, out);
-    case kTan: return d::trig_mp<N>(x, 2, out);
-    case kExp: return d::exp_mp_round<N>(x, out);
-    case kTanh: return d::tanh_mp<N>(x, out);
-    default: return d::log_mp<N>(x, vt::math::log(x), 0, out);
-    }
-}
-
 // Where the exact path applies.
 bool exact_domain(int f, double x) {
     const double ax = std::fabs(x);
@@ -96,10 +84,10 @@ int main(int argc, char** argv) {
             h[2].add(x, slow(f, x));
             if (done < kLevel) {
                 double out = 0;  // -1 where a level leaves the rounding open
-                h[3].add(x, level<4>(f, x, out) ? out : -1.0);
-                h[4].add(x, level<8>(f, x, out) ? out : -1.0);
-                h[5].add(x, level<16>(f, x, out) ? out : -1.0);
-                h[6].add(x, level<32>(f, x, out) ? out : -1.0);
+                h[3].add(x, level<4>(f, x, m::log(x), 0, out) ? out : -1.0);
+                h[4].add(x, level<8>(f, x, m::log(x), 0, out) ? out : -1.0);
+                h[5].add(x, level<16>(f, x, m::log(x), 0, out) ? out : -1.0);
+                h[6].add(x, level<32>(f, x, m::log(x), 0, out) ? out : -1.0);
             }
             ++done;
         }

@@ -144,4 +144,18 @@ inline void ours4(int f, const double* in, double* out) {
     }
 }
 
+// Level N of the exact path (32 N bits) alone: false where it leaves the
+// rounding open. log starts from y0 + y0_lo, as from the stage before.
+template <int N>
+bool level(int f, double x, double y0, double y0_lo, double& out) {
+    switch (f) {
+    case kSin: return d::trig_mp<N>(x, 0, out);
+    case kCos: return d::trig_mp<N>(x, 1, out);
+    case kTan: return d::trig_mp<N>(x, 2, out);
+    case kExp: return d::exp_mp_round<N>(x, out);
+    case kTanh: return d::tanh_mp<N>(x, out);
+    default: return d::log_mp<N>(x, y0, y0_lo, out);
+    }
+}
+
 }  // namespace vt::math::testing

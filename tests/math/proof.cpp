@@ -4,10 +4,12 @@
 // against the bound its rounding test assumes. The inputs come from the seed
 // and their index alone, so the report is the same for any thread count.
 //
-//   vt_math_proof [--count N] [--seed S] [--threads T] [--exact] [FUNCTION ...]
+//   vt_math_proof [--count N] [--seed S] [--threads T] [--exact | --libc] [FUNCTION ...]
 //
 // --exact sends every input to the exact path instead (the one the rounding
-// tests fall back on). The exit status is 1 on any difference.
+// tests fall back on), each of its levels alone; --libc compares the C
+// library's functions, for what they round otherwise. The exit status is 1
+// on any difference.
 #include <mpfr.h>
 
 #include <algorithm>
@@ -35,18 +37,6 @@ namespace d = vt::math::detail;
 // The exact path alone, where it applies: each level of Ziv's loop (128,
 // 256, 512 and 1024 bits) by itself. Returns the levels run (0 where the
 // path does not apply); decided[l] tells whether level l rounded, into out[l].
-template <int N>
-bool level(int f, double x, double y0, double y0_lo, double& out) {
-    switch (f) {
-    case kSin: return d::trig_mp<N>(x, 0, out);
-    case kCos: return d::trig_mp<N>(x, 1, out);
-    case kTan: return d::trig_mp<N>(x, 2, out);
-    case kExp: return d::exp_mp_round<N>(x, out);
-    case kTanh: return d::tanh_mp<N>(x, out);
-    default: return d::log_mp<N>(x, y0, y0_lo, out);
-    }
-}
-
 constexpr int kLevels = 4;
 
 int exact_path(int f, double x, bool* decided, double* out) {
@@ -148,7 +138,7 @@ struct Diff {
 
 struct Tally {
     std::uint64_t inputs = 0, diffs = 0, four_diffs = 0, bound_misses = 0, exact_inputs = 0;
-    std::uint64_t per_class[kClasses] = {};
+    std::uint64_t per_class[kClasses] = {}, diffs_per_class[kClasses] = {};
     std::uint64_t undecided[4] = {};           // left open by stage s (and all before it), or level l
     double worst[kMaxStages] = {};             // the largest error / bound
     std::vector<Diff> first;                   // by index, at most kKeep
@@ -158,7 +148,10 @@ struct Tally {
         four_diffs += t.four_diffs;
         bound_misses += t.bound_misses;
         exact_inputs += t.exact_inputs;
-        for (int c = 0; c < kClasses; ++c) per_class[c] += t.per_class[c];
+        for (int c = 0; c < kClasses; ++c) {
+            per_class[c] += t.per_class[c];
+            diffs_per_class[c] += t.diffs_per_class[c];
+        }
         for (int s = 0; s < 4; ++s) undecided[s] += t.undecided[s];
         for (int s = 0; s < kMaxStages; ++s) worst[s] = std::max(worst[s], t.worst[s]);
         first.insert(first.end(), t.first.begin(), t.first.end());
@@ -173,7 +166,20 @@ bool same(double a, double b) {
 }
 
 // Checks one block of four inputs.
-void check_block(int f, std::uint64_t seed, std::uint64_t i0, bool exact, Tally& t, mpfr_t mx, mpfr_t my, mpfr_t big,
+enum Mode { kOurs, kExactPath, kLibc };
+
+double libc(int f, double x) {
+    switch (f) {
+    case kSin: return std::sin(x);
+    case kCos: return std::cos(x);
+    case kTan: return std::tan(x);
+    case kExp: return std::exp(x);
+    case kTanh: return std::tanh(x);
+    default: return std::log(x);
+    }
+}
+
+void check_block(int f, std::uint64_t seed, std::uint64_t i0, Mode mode, Tally& t, mpfr_t mx, mpfr_t my, mpfr_t big,
                  mpfr_t diff) {
     double in[4], want[4], got[4];
     int cls[4];
@@ -190,7 +196,16 @@ void check_block(int f, std::uint64_t seed, std::uint64_t i0, bool exact, Tally&
     for (int k = 0; k < 4; ++k) {
         ++t.inputs;
         ++t.per_class[cls[k]];
-        if (exact) {
+        if (mode == kLibc) {
+            const double g = libc(f, in[k]);
+            if (!same(g, want[k])) {
+                ++t.diffs;
+                ++t.diffs_per_class[cls[k]];
+                record(k, g, "C library");
+            }
+            continue;
+        }
+        if (mode == kExactPath) {
             bool decided[kLevels];
             double g[kLevels];
             if (!exact_path(f, in[k], decided, g)) continue;
@@ -199,6 +214,7 @@ void check_block(int f, std::uint64_t seed, std::uint64_t i0, bool exact, Tally&
                 if (!decided[l]) ++t.undecided[l];
                 if ((decided[l] || l == kLevels - 1) && !same(g[l], want[k])) {
                     ++t.diffs;
+                    ++t.diffs_per_class[cls[k]];
                     record(k, g[l], kLevelNames[l]);
                 }
             }
@@ -207,6 +223,7 @@ void check_block(int f, std::uint64_t seed, std::uint64_t i0, bool exact, Tally&
         got[k] = ours(f, in[k]);
         if (!same(got[k], want[k])) {
             ++t.diffs;
+            ++t.diffs_per_class[cls[k]];
             record(k, got[k], "");
         }
         // Each stage's error against its bound (on one input in 16), and
@@ -241,7 +258,7 @@ void check_block(int f, std::uint64_t seed, std::uint64_t i0, bool exact, Tally&
             }
         }
     }
-    if (exact) return;
+    if (mode != kOurs) return;
     double four[4];
     ours4(f, in, four);
     for (int k = 0; k < 4; ++k) {
@@ -289,7 +306,7 @@ int check_specials(int f) {
 int main(int argc, char** argv) {
     std::uint64_t count = 1000000, seed = 1;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    bool exact = false;
+    Mode mode = kOurs;
     std::vector<int> fns;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -299,11 +316,13 @@ int main(int argc, char** argv) {
             if (arg == "--seed") seed = v;
             if (arg == "--threads") threads = unsigned(std::max(1ull, v));
         } else if (arg == "--exact") {
-            exact = true;
+            mode = kExactPath;
+        } else if (arg == "--libc") {
+            mode = kLibc;
         } else {
             const auto* p = std::find_if(std::begin(kNames), std::end(kNames), [&](const char* n) { return arg == n; });
             if (p == std::end(kNames)) {
-                std::fprintf(stderr, "usage: vt_math_proof [--count N] [--seed S] [--threads T] [--exact] [FUNCTION ...]\n");
+                std::fprintf(stderr, "usage: vt_math_proof [--count N] [--seed S] [--threads T] [--exact | --libc] [FUNCTION ...]\n");
                 return 2;
             }
             fns.push_back(int(p - std::begin(kNames)));
@@ -315,7 +334,8 @@ int main(int argc, char** argv) {
     count = (count + 3) / 4 * 4;
     set_range();
     std::printf("vt_math_proof: %s, seed %" PRIu64 ", %" PRIu64 " inputs a function, %u threads\n",
-                exact ? "the exact path" : "every function against MPFR", seed, count, threads);
+                mode == kExactPath ? "the exact path" : mode == kLibc ? "the C library's functions against MPFR" : "every function against MPFR",
+                seed, count, threads);
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (int f : fns) {
@@ -337,7 +357,7 @@ int main(int argc, char** argv) {
                     const std::uint64_t c0 = next.fetch_add(kChunk);
                     if (c0 >= count) break;
                     Tally t;
-                    for (std::uint64_t i = c0; i < std::min(count, c0 + kChunk); i += 4) check_block(f, seed, i, exact, t, mx, my, big, diff);
+                    for (std::uint64_t i = c0; i < std::min(count, c0 + kChunk); i += 4) check_block(f, seed, i, mode, t, mx, my, big, diff);
                     std::lock_guard<std::mutex> g(lock);
                     total.add(t);
                 }
@@ -349,17 +369,17 @@ int main(int argc, char** argv) {
             });
         }
         for (auto& t : pool) t.join();
-        const int special = exact ? 0 : check_specials(f);
+        const int special = mode == kOurs ? check_specials(f) : 0;
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("%-5s %" PRIu64 " inputs, %" PRIu64 " differ from MPFR", kNames[f], total.inputs, total.diffs);
-        if (exact) {
+        if (mode == kExactPath) {
             std::printf(", %" PRIu64 " through the exact path, left open by", total.exact_inputs);
             for (int l = 0; l < kLevels; ++l) std::printf("%s %s %" PRIu64, l ? "," : "", kLevelNames[l], total.undecided[l]);
-        } else {
+        } else if (mode == kOurs) {
             std::printf(", %d special values differ, four lanes: %" PRIu64 " differ from one lane", special, total.four_diffs);
         }
         std::printf(" (%.1f s)\n", secs);
-        if (!exact) {
+        if (mode == kOurs) {
             for (int j = 0; j < kMaxStages && kStageNames[f][j]; ++j) {
                 std::printf("      stage %s: largest error %.3f of its bound, leaves %" PRIu64 " open\n", kStageNames[f][j],
                             total.worst[j], total.undecided[j]);
@@ -368,6 +388,11 @@ int main(int argc, char** argv) {
         std::printf("      inputs by class:");
         for (int c = 0; c < kClasses; ++c) std::printf("%s %s %" PRIu64, c ? "," : "", class_name(f, c), total.per_class[c]);
         std::printf("\n");
+        if (total.diffs) {
+            std::printf("      differences by class:");
+            for (int c = 0; c < kClasses; ++c) std::printf("%s %s %" PRIu64, c ? "," : "", class_name(f, c), total.diffs_per_class[c]);
+            std::printf("\n");
+        }
         for (const Diff& e : total.first) {
             std::printf("      input %" PRIu64 ": %s(%a) = %a, MPFR %a %s\n", e.index, kNames[f], e.x, e.got, e.want, e.what);
         }

@@ -31,6 +31,15 @@ double take(mpfr_t v, int bits = 53) {
 
 void print_double(const char* name, double d) { std::printf("inline constexpr double %s = %a;\n", name, d); }
 
+// v in three parts NAME_1, NAME_2 (of `bits` bits each) and NAME_3.
+void print_parts(const char* name, mpfr_t v, int bits) {
+    char n[32];
+    for (int i = 1; i <= 3; ++i) {
+        std::snprintf(n, sizeof n, "%s_%d", name, i);
+        print_double(n, take(v, i < 3 ? bits : 53));
+    }
+}
+
 // Words of 32 bits of the fraction of v (0 <= v < 1), most significant first.
 void print_words(const char* name, const char* what, mpfr_t v, int count) {
     Big f;
@@ -67,9 +76,7 @@ int main() {
     // pi/256 in three parts, the first two of 27 bits (k pio256_1 exact for
     // k < 2^26); 256/pi; pi/256 as a double-double.
     mpfr_div_2ui(x.v, pi.v, 8, MPFR_RNDN);
-    print_double("pio256_1", take(x.v, 27));
-    print_double("pio256_2", take(x.v, 27));
-    print_double("pio256_3", take(x.v));
+    print_parts("pio256", x.v, 27);
     mpfr_ui_div(x.v, 256, pi.v, MPFR_RNDN);
     print_double("inv_pio256", take(x.v));
     mpfr_div_2ui(x.v, pi.v, 8, MPFR_RNDN);
@@ -79,9 +86,7 @@ int main() {
     // ln2/128 in three parts, the first two of 35 bits (k ln2_128_1 exact for k < 2^18);
     // 128/ln2; ln 2 in two parts, the first of 42 bits (e ln2_hi exact for e < 2^11).
     mpfr_div_2ui(x.v, y.v, 7, MPFR_RNDN);
-    print_double("ln2_128_1", take(x.v, 35));
-    print_double("ln2_128_2", take(x.v, 35));
-    print_double("ln2_128_3", take(x.v));
+    print_parts("ln2_128", x.v, 35);
     mpfr_ui_div(x.v, 128, y.v, MPFR_RNDN);
     print_double("inv_ln2_128", take(x.v));
     mpfr_set(x.v, y.v, MPFR_RNDN);
