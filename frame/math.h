@@ -21,8 +21,10 @@
 #include "math_mp.h"
 #include "math_tables.h"
 
-// -Wpsabi's notes on passing vectors by value come at the end of the file
-// that includes this one, past any pop: the warning stays off there too.
+// gcc's -Wpsabi warns of vectors passed by value, which the four lanes pass
+// only to functions inlined into them; its warnings come at the end of the
+// file that includes this one, past any pop, so it stays off there too.
+// (Its note on 32-byte alignment heeds -Wno-psabi alone.)
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -593,12 +595,13 @@ VT_MATH_APART double lane(double x) {
     return F(x);
 }
 
-template <double (*F)(double), V4i (*Fast)(V4, V4&)>
+template <double (*F)(double), void (*Fast)(const V4&, V4&, V4i&)>
 VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
     V4 x;
     std::memcpy(&x, in, sizeof x);
     V4 y;
-    const V4i ok = Fast(x, y);
+    V4i ok;
+    Fast(x, y, ok);
     std::memcpy(out, &y, sizeof y);
     if ((ok[0] & ok[1] & ok[2] & ok[3]) != 0) return;
     for (int i = 0; i < 4; ++i) {
@@ -610,7 +613,7 @@ VT_MATH_INLINE void four_body(const double in[4], double out[4]) {
 // where the processor has it: the same operations, four lanes wide. (The
 // results are correctly rounded either way, so the bits are the same.)
 #if defined(__x86_64__) && !defined(__AVX2__)
-template <double (*F)(double), V4i (*Fast)(V4, V4&)>
+template <double (*F)(double), void (*Fast)(const V4&, V4&, V4i&)>
 __attribute__((target("avx2"))) void four_avx2(const double in[4], double out[4]) {
     four_body<F, Fast>(in, out);
 }
@@ -621,7 +624,7 @@ inline const bool kAvx2 = [] {
 }();
 #endif
 
-template <double (*F)(double), V4i (*Fast)(V4, V4&)>
+template <double (*F)(double), void (*Fast)(const V4&, V4&, V4i&)>
 VT_MATH_INLINE void four(const double in[4], double out[4]) {
 #if defined(__x86_64__) && !defined(__AVX2__)
     if (kAvx2) return four_avx2<F, Fast>(in, out);
@@ -642,7 +645,8 @@ VT_MATH_INLINE V4i in_range(V4& x, std::uint64_t lo, std::uint64_t hi) {
 }
 
 template <int Which>
-VT_MATH_INLINE V4i sincos4(V4 x, V4& y) {
+VT_MATH_INLINE void sincos4(const V4& in, V4& y, V4i& good) {
+    V4 x = in;
     const V4i ok = in_range(x, Which == 0 ? 0x3e50000000000000u : 0x3e40000000000000u, 0x4120000000000000u);
     V4 hi, lo, err;
     const Reduced<V4> r = reduce_small(x);
@@ -651,39 +655,41 @@ VT_MATH_INLINE V4i sincos4(V4 x, V4& y) {
     } else {
         sin_kernel(r, Which * 128, hi, lo, err);
     }
-    return ok & round_test(hi, lo, err, y);
+    good = ok & round_test(hi, lo, err, y);
 }
 
-VT_MATH_INLINE V4i exp4(V4 x, V4& y) {
+VT_MATH_INLINE void exp4(const V4& in, V4& y, V4i& good) {
+    V4 x = in;
     const V4i ok = in_range(x, 0x3c90000000000000u, 0x4086200000000000u);
     V4 err;
     V4i e;
     const DD<V4> v = exp_quick(x, err, e);
-    const V4i good = ok & round_test(v.hi, v.lo, err, y);
+    good = ok & round_test(v.hi, v.lo, err, y);
     y *= pow2(e & good);
-    return good;
 }
 
-VT_MATH_INLINE V4i tanh4(V4 x, V4& y) {
+VT_MATH_INLINE void tanh4(const V4& in, V4& y, V4i& good) {
+    V4 x = in;
     const V4i ok = in_range(x, 0x3e40000000000000u, 0x4033199999999999u);
     V4 hi, lo, err;
     tanh_quick(x, hi, lo, err);
     const V4i quick = ok & ((ibits(x) & I64(kAbs)) >= I64(0x4009999999999999)) & round_test(hi, lo, err, y);
-    if ((quick[0] & quick[1] & quick[2] & quick[3]) != 0) return quick;
+    good = quick;
+    if ((quick[0] & quick[1] & quick[2] & quick[3]) != 0) return;
     V4 y2;
     tanh_fast(x, hi, lo, err);
-    const V4i good = ok & round_test(hi, lo, err, y2);
+    good = quick | (ok & round_test(hi, lo, err, y2));
     y = select(quick, y, y2);
-    return quick | good;
 }
 
-VT_MATH_INLINE V4i log4(V4 x, V4& y) {
+VT_MATH_INLINE void log4(const V4& in, V4& y, V4i& good) {
+    V4 x = in;
     const V4i ix = ibits(x);
     const V4i ok = (ix >= I64(0x0010000000000000)) & (ix < I64(kInf));
     x = select(ok, x, V4{} + 1);
     V4 hi, lo, err;
     log_quick(x, hi, lo, err);
-    return ok & round_test(hi, lo, err, y);
+    good = ok & round_test(hi, lo, err, y);
 }
 #endif
 
