@@ -138,7 +138,7 @@ struct Diff {
 
 struct Tally {
     std::uint64_t inputs = 0, diffs = 0, four_diffs = 0, bound_misses = 0, exact_inputs = 0;
-    std::uint64_t per_class[kClasses] = {}, diffs_per_class[kClasses] = {};
+    std::uint64_t per_class[kClasses] = {}, diffs_per_class[kClasses] = {}, exact_per_class[kClasses] = {};
     std::uint64_t undecided[4] = {};           // left open by stage s (and all before it), or level l
     double worst[kMaxStages] = {};             // the largest error / bound
     std::vector<Diff> first;                   // by index, at most kKeep
@@ -151,6 +151,7 @@ struct Tally {
         for (int c = 0; c < kClasses; ++c) {
             per_class[c] += t.per_class[c];
             diffs_per_class[c] += t.diffs_per_class[c];
+            exact_per_class[c] += t.exact_per_class[c];
         }
         for (int s = 0; s < 4; ++s) undecided[s] += t.undecided[s];
         for (int s = 0; s < kMaxStages; ++s) worst[s] = std::max(worst[s], t.worst[s]);
@@ -244,6 +245,7 @@ void check_block(int f, std::uint64_t seed, std::uint64_t i0, Mode mode, Tally& 
             double out;
             if (open && d::round_test(s[j].hi, s[j].lo, s[j].err, out)) open = false;
             if (open) ++t.undecided[j];
+            if (open && j == n - 1) ++t.exact_per_class[cls[k]];
             if (!bound) continue;
             // |hi + lo - f(x) 2^-e| <= err
             mpfr_mul_2si(diff, big, -s[j].e, MPFR_RNDN);
@@ -388,6 +390,11 @@ int main(int argc, char** argv) {
         std::printf("      inputs by class:");
         for (int c = 0; c < kClasses; ++c) std::printf("%s %s %" PRIu64, c ? "," : "", class_name(f, c), total.per_class[c]);
         std::printf("\n");
+        if (mode == kOurs) {
+            std::printf("      left to the exact path by class:");
+            for (int c = 0; c < kClasses; ++c) std::printf("%s %s %" PRIu64, c ? "," : "", class_name(f, c), total.exact_per_class[c]);
+            std::printf("\n");
+        }
         if (total.diffs) {
             std::printf("      differences by class:");
             for (int c = 0; c < kClasses; ++c) std::printf("%s %s %" PRIu64, c ? "," : "", class_name(f, c), total.diffs_per_class[c]);
