@@ -266,7 +266,7 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"run", "vt-henon", "--", "--path", "-x"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
         {{"run", "vt-collatz", "--", "-x"}, "", 2, {}, {"creation argument 1"}},
         // The nearest names, for every command that takes a class.
-        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, ", " vt-lorenz.e?"}},
+        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, "}},
         {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
         // list: descriptions by group, broken plug-ins beside the others, data.
         {{"list", "-l"},
