@@ -12,7 +12,13 @@ inline constexpr double two_pi = 6.283185307179586;
 
 template <class N>
 inline N wrap(N v, double m) {
-    N r = std::fmod(v, m);
+    // Within (-m, 2 m) fmod's remainder is v or v - m, both exact: it is
+    // taken without the call.
+    N r = v;
+    if (v >= m)
+        r = v < 2 * m ? v - m : std::fmod(v, m);
+    else if (!(v > -m))
+        r = std::fmod(v, m);
     if (r < 0) {
         r = r + m;
         if (r == m) r = r - m;
