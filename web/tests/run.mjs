@@ -236,8 +236,9 @@ await report.group('density', async () => {
       report.check(`density ${c.name}`, differ === 0, `${differ} of ${SIDE * SIDE} pixels differ`);
     } else {
       const d = blockDistance(mine, theirs);
-      const bound = Math.max(CLOSE, 2 * Math.max(...later.map((p) => blockDistance(theirs, p))));
-      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= bound, `block distance ${d.toFixed(4)} (at most ${bound.toFixed(4)}), ${differ} pixels differ`);
+      const drift = blockDistance(theirs, next);
+      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= Math.max(CLOSE, 2 * drift),
+        `block distance ${d.toFixed(4)}, ${differ} pixels differ; the native picture drifts by ${drift.toFixed(4)} over the next ${POINTS} points`);
     }
   }
 });
@@ -415,6 +416,10 @@ await report.group('page', async () => {
   }
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
+  const [current, order] = await main.evaluate(() => {
+    const menu = document.getElementById('class');
+    return [menu.value, [...menu.options].map((o) => o.value)];
+  });
   await main.keyboard.press('j');
   const [next, following] = await main.evaluate(() => {
     const names = window.vtPage.classes.map((c) => c.name);
