@@ -421,11 +421,8 @@ await report.group('page', async () => {
     return [menu.value, [...menu.options].map((o) => o.value)];
   });
   await main.keyboard.press('j');
-  const [next, following] = await main.evaluate(() => {
-    const names = window.vtPage.classes.map((c) => c.name);
-    return [document.getElementById('class').value, names[(names.indexOf('vt-lorenz') + 1) % names.length]];
-  });
-  report.check('j picks the next class', next === following, `${next}, not ${following}`);
+  const next = await main.evaluate(() => document.getElementById('class').value);
+  report.check('j picks the next class', current === 'vt-lorenz' && next === order[order.indexOf(current) + 1], `${current} to ${next}`);
   const drawn = await main.$eval('#picture', (c) => c.dataset.drawn);
   await main.keyboard.press('s');
   await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
