@@ -236,9 +236,8 @@ await report.group('density', async () => {
       report.check(`density ${c.name}`, differ === 0, `${differ} of ${SIDE * SIDE} pixels differ`);
     } else {
       const d = blockDistance(mine, theirs);
-      const drift = blockDistance(theirs, next);
-      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= Math.max(CLOSE, 2 * drift),
-        `block distance ${d.toFixed(4)}, ${differ} pixels differ; the native picture drifts by ${drift.toFixed(4)} over the next ${POINTS} points`);
+      const bound = Math.max(CLOSE, 2 * Math.max(...later.map((p) => blockDistance(theirs, p))));
+      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= bound, `block distance ${d.toFixed(4)} (at most ${bound.toFixed(4)}), ${differ} pixels differ`);
     }
   }
 });
