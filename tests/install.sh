@@ -54,6 +54,10 @@ moved)
            lib/pd-externals/vt/vt-henon-help.pd lib/pd-externals/vt/LICENSE.txt lib/pd-externals/vt/README.txt; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
   done
+  # <vt/math.h> stands alone: a program of its own builds on it and runs.
+  printf '#include <vt/math.h>\nint main() { return vt::math::exp(1.0) == 0x1.5bf0a8b145769p+1 ? 0 : 1; }\n' >"$tmp/math.cpp"
+  c++ -std=c++20 -ffp-contract=off -I"$prefix/include" "$tmp/math.cpp" -o "$tmp/math" 2>"$tmp/math.err" || { cat "$tmp/math.err"; fail "a program on the installed vt/math.h does not build"; }
+  "$tmp/math" || fail "exp(1) from the installed vt/math.h is not e"
   # A broken plug-in among the others: listed as broken, the others still work.
   echo "not a library" >"$prefix/lib/vt/plugins/vt-junk.so"
   listing=$("$vt" list 2>&1)
