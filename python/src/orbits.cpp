@@ -286,7 +286,7 @@ py::object orbit(const py::object& name, const py::object& n, const py::object& 
     const Layout into{[&](long long, int j) { return data + j; }, m};
     run_all(b, into, 1);
     warn_if_blown(c, data, 1, b.rows * m, m, false);
-    if (!columns) return std::move(out);
+    if (!columns) return out;
     py::list names;
     for (int j = 0; j < m; ++j) names.append(explore::outlet_name(c.facts, j));
     return py::make_tuple(out, py::tuple(names));
