@@ -347,7 +347,13 @@ Work::~Work() {
         sigaction(SIGINT, &python_handler, nullptr);
         watched.store(nullptr);
     }
-    if (!PyErr_Occurred()) flush_console();
+    // A logging handler that raises cannot raise from here: its error is
+    // reported as Python reports errors it cannot raise.
+    if (!PyErr_Occurred()) try {
+            flush_console();
+        } catch (py::error_already_set& e) {
+            e.discard_as_unraisable(__func__);
+        }
 }
 
 void Work::interrupted() {
