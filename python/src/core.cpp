@@ -220,8 +220,7 @@ double number_of(const py::handle& v, const char* what, bool finite) {
 std::vector<explore::Drive> drives_of(const Cls& c, const py::handle& exact, const char* what) {
     std::vector<explore::Drive> out;
     py::object items = py::isinstance<py::dict>(exact) ? exact.attr("items")() : py::reinterpret_borrow<py::object>(exact);
-    if (is_text(items) || !PySequence_Check(items.ptr()) && !py::isinstance<py::dict>(exact) &&
-                              !py::hasattr(items, "__iter__"))
+    if (is_text(items) || !py::hasattr(items, "__iter__"))
         refuse_type(std::string(what) + " needs {\"MSG\": number} or (MSG, number) pairs, not " + type_name(exact));
     for (const py::handle& item : items) {
         if (is_text(item) || !PySequence_Check(item.ptr()) || PySequence_Size(item.ptr()) != 2)
