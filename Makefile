@@ -19,8 +19,11 @@ DESTDIR ?=
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
+# make test adds MPFR, the oracle of vt::math's tests (the math group).
+SETUP_GROUPS = base pd
+test: SETUP_GROUPS = base pd math
 setup:
-	@scripts/setup base pd
+	@scripts/setup $(SETUP_GROUPS)
 
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
@@ -112,11 +115,13 @@ help:
 	@echo "make sanitize     the tests, vt check and a million-line soak under ASan and UBSan (build-asan)"
 	@echo "make fuzz         libFuzzer over the plug-ins, the commands, shards and class data, FUZZ_SECONDS each (default 300)"
 	@echo "make repro        compare the traces of four builds (gcc -O0, -O2, -O3 -march=native, clang -O2)"
-	@echo "make bench        benchmarks into build/bench.json, bench_plot.json and bench_pictures.json, then bench-audio and bench-python"
+	@echo "make bench        benchmarks into build/bench.json, bench_plot.json and bench_pictures.json, then make bench-math, bench-audio and bench-python"
+	@echo "make bench-math   vt::math's functions against the C library's, on one core (build/bench_math.json)"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
-	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
+	@echo "make bench-python the Python module against numpy and plain Python: diagrams, memory, call costs, Ctrl-C (build/bench_python.json)"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
+	@echo "make math-proof   vt::math against MPFR: 10^9 inputs a function, each exact level on 10^6 (build/math-proof.txt)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
 SAN_BUILD ?= build-asan
@@ -164,8 +169,17 @@ bench:
 	@$(BUILD)/bin/vt_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	@$(BUILD)/bin/vt_bench_plot --benchmark_out=$(BUILD)/bench_plot.json --benchmark_out_format=json
 	@/usr/bin/python3 bench/pictures.py $(BUILD)/bin/vt $(BUILD)/bench_pictures.json $(BENCH_CPU)
+	@$(MAKE) bench-math
 	@$(MAKE) bench-audio
 	@$(MAKE) bench-python
+
+# vt::math against the C library, on one core (build/bench_math.json).
+.PHONY: bench-math
+bench-math:
+	@scripts/setup base bench
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DVT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_math
+	@taskset -c $(BENCH_CPU) $(BUILD)/bin/vt_bench_math --benchmark_out=$(BUILD)/bench_math.json --benchmark_out_format=json
 
 # The Python module: vt.orbit against a bang, vt.distributed on 4 workers
 # against 1 (build/bench_python.json); skipped without the module.
@@ -201,3 +215,16 @@ bench-sc:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_sc
 	@$(BUILD)/bin/vt_bench_sc $(if $(ONLY),'$(ONLY)')
+
+# vt::math against MPFR on every core: MATH_COUNT inputs a function through
+# the functions, MATH_EXACT_COUNT through each level of the exact path.
+MATH_COUNT ?= 1000000000
+MATH_EXACT_COUNT ?= 1000000
+MATH_SEED ?= 1
+.PHONY: math-proof
+math-proof:
+	@scripts/setup base math
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_math_proof
+	@bash -o pipefail -c '$(BUILD)/bin/vt_math_proof --seed $(MATH_SEED) --count $(MATH_COUNT) --threads $(JOBS) | tee $(BUILD)/math-proof.txt && \
+	  $(BUILD)/bin/vt_math_proof --exact --seed $(MATH_SEED) --count $(MATH_EXACT_COUNT) --threads $(JOBS) | tee -a $(BUILD)/math-proof.txt'

@@ -12,8 +12,10 @@
 # jump targets on 32-byte boundaries: a bang's test and call for each outlet
 # then sit in a fetch block of their own, where several in one block slowed
 # vt-lorenz's bang by a sixth on those processors.
+# And no note from gcc on passing 32-byte vectors in each file that
+# includes vt/math.h (its four lanes pass none between files).
 set(VT_OBJECT_OPTIONS -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize
-  $<$<CXX_COMPILER_ID:GNU>:-falign-labels=32>)
+  $<$<CXX_COMPILER_ID:GNU>:-falign-labels=32> $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 
 function(vt_add_object name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FACTS;OUTPUT_DIRECTORY" "")

@@ -87,6 +87,12 @@ host::ClassDef* prepare(const std::string& name, const std::vector<std::string>&
     if (!classdata::read_facts(name, path, facts, error)) return nullptr;
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) return nullptr;
+    return setup_of(name, facts, args, preset, messages, setup, error) ? cls : nullptr;
+}
+
+bool setup_of(const std::string& name, const classdata::Facts& facts, const std::vector<std::string>& args,
+              const std::string& preset, const std::vector<std::string>& messages, Setup& setup,
+              std::string& error) {
     setup = {name, args, {}, {}};
     if (!preset.empty()) {
         const classdata::Preset* p = classdata::find_preset(facts, preset);
@@ -95,12 +101,12 @@ host::ClassDef* prepare(const std::string& name, const std::vector<std::string>&
             std::string names;
             for (const classdata::Preset& q : facts.presets) names += (names.empty() ? "" : ", ") + q.name;
             error += names.empty() ? " (it has none)" : " (it has " + names + ")";
-            return nullptr;
+            return false;
         }
         setup.messages = p->messages;
     }
     setup.messages.insert(setup.messages.end(), messages.begin(), messages.end());
-    return cls;
+    return true;
 }
 
 }  // namespace vt::explore

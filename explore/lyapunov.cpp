@@ -1,4 +1,5 @@
 #include "lyapunov.h"
+#include "explore/work.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,7 @@ Result Estimator::run() {
     };
 
     for (long k = 0; k <= options_.transient; ++k) {
+        if ((k & 0xffff) == 0xffff) poll_stop();
         step();
         if (!finite()) return stop(Result::blowup);
     }
@@ -296,6 +298,7 @@ Result Estimator::run() {
     double sum = 0;
     long since = 0;
     for (long k = 1; k <= n; ++k) {
+        if ((k & 0xffff) == 0) poll_stop();
         step();
         // A separation within the bounds is finite, and so is every value.
         const double d2 = squared(b);

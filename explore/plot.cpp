@@ -23,7 +23,10 @@ struct Counter {
     Tally& tally;
     std::uint64_t n = 0;
     void bang() {
-        if (++n == tally_every) flush();
+        if (++n == tally_every) {
+            flush();
+            poll_stop();
+        }
     }
     void bangs(std::uint64_t k) {
         if ((n += k) >= tally_every) flush();

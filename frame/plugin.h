@@ -131,6 +131,14 @@ void addmess(Method handler, const char* selector, Code code);
 constexpr int block_history = 4;
 using Block = bool (*)(Object* instance, int n, double* const* values, float* const* samples);
 [[gnu::weak]] void addblock(Block handler);
+// The block path over many instances of the class at once, optional and
+// weak as addblock (frame.h's add_bang() binds both): n bangs of each of
+// count instances, stepped side by side so that their steps overlap, with
+// no outlet called. Instance k's outlet j's value of bang i goes to
+// values[k][j][i * stride]; stride 0 keeps only each outlet's last value.
+// Every instance ends where n bangs of it would leave it.
+using Blocks = void (*)(Object* const* instances, int count, long n, double* const* const* values, long stride);
+[[gnu::weak]] void addblocks(Blocks handler);
 
 // The class's values, said once in its table (table.h), for the host's
 // tools: plain data that the host copies. Called once after the handlers

@@ -24,7 +24,7 @@ namespace {
 
 using namespace vt;
 
-constexpr int max_ugens = 32;     // constructors made for so many classes
+constexpr int max_ugens = 128;    // constructors made for so many classes
 constexpr int max_commands = 16;  // command functions made for so many selectors
 constexpr int max_atoms = 64;     // the arguments a unit command passes on
 

@@ -266,19 +266,19 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"run", "vt-henon", "--", "--path", "-x"}, "bang\n", 0, {"1 1\n0 1\n"}, {}},
         {{"run", "vt-collatz", "--", "-x"}, "", 2, {}, {"creation argument 1"}},
         // The nearest names, for every command that takes a class.
-        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, vt-lorenz.e?"}},
+        {{"run", "lorenz"}, "", 2, {}, {"no class lorenz", "did you mean vt-lorenz, "}},
         {{"info", "vt-henom"}, "", 2, {}, {"did you mean vt-henon"}},
         // list: descriptions by group, broken plug-ins beside the others, data.
         {{"list", "-l"},
          "",
          0,
-         {"maps\nvt-baker ", "\n\nflows\nvt-henon-heilles ", "vt-lorenz           the Lorenz flow\n",
-          "\n\nsequences\nvt-collatz          Collatz sequences\n"},
+         {"maps\nvt-baker ", "\n\nflows\nvt-", "\nvt-lorenz  ", "  the Lorenz flow\n",
+          "\n\nsequences\nvt-collatz  ", "  Collatz sequences\n"},
          {}},
         {{"list", "--json"},
          "",
          0,
-         {"[\n  {\"name\": \"vt-baker\", \"kind\": \"map\"",
+         {"[\n  {\"name\": \"vt-", "\n  {\"name\": \"vt-baker\", \"kind\": \"map\"",
           "{\"name\": \"vt-lorenz\", \"kind\": \"flow\", \"title\": \"the Lorenz flow\", \"dimension\": 3, "
           "\"outlets\": [{\"label\": \"x\", \"int\": false, \"range\": [-43, 48]}"},
          {}},
@@ -286,7 +286,7 @@ TEST(CommandLine, BehavesAsAUnixTool) {
         {{"--path", junk_dir, "list"},
          "",
          0,
-         {"vt-junk             broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"},
+         {"\nvt-junk  ", "  broken: " + junk_dir + "/vt-junk.so is not a plug-in", "\nvt-henon\n"},
          {}},
         {{"--path", junk_dir, "run", "vt-junk"}, "", 2, {}, {"vt-junk.so is not a plug-in"}},
         // info: the class data first, then the class as loaded and its own help texts.

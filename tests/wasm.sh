@@ -26,20 +26,10 @@ cmake -DOUT="$tmp/table.cpp" -DCLASSES="$(IFS='|'; echo "${classes[*]}")" -DSOUR
 em++ "${flags[@]}" -c "$tmp/table.cpp" -o "$tmp/table.o" & pids+=($!)
 for p in "${pids[@]}"; do wait "$p" || { echo "wasm: em++ failed"; exit 1; }; done
 em++ -sSTANDALONE_WASM -O2 "$tmp"/*.o -o "$tmp/linked.wasm" || { echo "wasm: the link failed"; exit 1; }
-cat >"$tmp/run.mjs" <<'JS'
-import { readFile } from 'node:fs/promises';
-import { WASI } from 'wasi';
-const [file, ...args] = process.argv.slice(2);
-const wasi = new WASI({ version: 'preview1', args: ['vt_linked', ...args], env: {}, returnOnExit: true });
-const module = await WebAssembly.compile(await readFile(file));
-const imports = WebAssembly.Module.imports(module).filter((i) => i.module !== 'wasi_snapshot_preview1');
-if (imports.length) { console.error('imports beyond WASI:', imports.map((i) => i.name).join(' ')); process.exit(1); }
-process.exitCode = wasi.start(await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport }));
-JS
 status=0
 for mode in linked facts; do
   want=$("$native" $mode "${classes[@]}" 2>/dev/null)
-  got=$(node --no-warnings "$tmp/run.mjs" "$tmp/linked.wasm" $mode "${classes[@]}" 2>"$tmp/err") || { cat "$tmp/err"; echo "wasm: $mode failed"; status=1; continue; }
+  got=$(node --no-warnings "$src/tests/wasi.mjs" "$tmp/linked.wasm" $mode "${classes[@]}" 2>"$tmp/err") || { cat "$tmp/err"; echo "wasm: $mode failed"; status=1; continue; }
   [ -n "$want" ] && [ "$want" == "$got" ] || { echo "wasm: $mode differs from the native program"; status=1; }
 done
 exit $status

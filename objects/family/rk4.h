@@ -29,11 +29,15 @@ inline void rk4(R* x, N h, Slope slope, Fields... fields) {
     const N half = h / 2;
     const N sixth = h / 6;
     State k1, k2, k3, k4, p;
+    // Unrolled, the stages stay in registers (the order of operations is the same).
     slope(s, k1);
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < D; ++i) p[i] = s[i] + half * k1[i];
     slope(p, k2);
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < D; ++i) p[i] = s[i] + half * k2[i];
     slope(p, k3);
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < D; ++i) p[i] = s[i] + h * k3[i];
     slope(p, k4);
     std::size_t i = 0;

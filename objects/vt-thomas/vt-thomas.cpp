@@ -42,6 +42,7 @@ constexpr vt::Row<Thomas> rows[] = {
     vt::param(VT_VALUE(Thomas, y), 0.0).at(1),
     vt::param(VT_VALUE(Thomas, z), 0.0).at(2),
     vt::param(VT_VALUE(Thomas, dt), 0.05).at(4).time().slider(0.001, 0.2, 0.001).text("the time step"),
+    vt::numbers(&Thomas::dt).quiet(),
     vt::om_row(),
 };
 constexpr vt::Table<Thomas> table{"vt-thomas", outlets, rows, "bang, set, reset, b, x, y, z, dt, om"};

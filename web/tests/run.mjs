@@ -167,7 +167,11 @@ await report.group('orbits', async () => {
 // over 16 x 16 blocks of the absolute difference of their mean colours, as
 // a share of full scale, at most 0.01. For scale, in vt-clifford's classic
 // picture: starting elsewhere on the attractor gives 0.005, a moved by 0.01
-// gives 0.014, half the points 0.033 and the axes swapped 0.13.
+// gives 0.014, half the points 0.033 and the axes swapped 0.13. An orbit that
+// fills its picture slowly (a flow that sticks near islands, an orbit that
+// walks) lies farther than that from itself: the bound is then twice the
+// largest distance between the native picture and the next three stretches of
+// the same orbit.
 const SIDE = 256;
 const POINTS = 200000;
 const BLOCK = 16;
@@ -191,9 +195,14 @@ await report.group('density', async () => {
   for (const c of classes) {
     const preset = presetOf(c);
     const png = path.join(scratch, `${c.name}.png`);
-    vt(opts.vt, ['plot', '-o', png, '--bare', '--size', `${SIDE}x${SIDE}`, '--points', String(POINTS), ...(preset ? ['--preset', preset] : []), c.name]);
-    const { mine, theirs } = await main.evaluate(
-      async (name, messages, png, side, points) => {
+    const plot = (file, transient) =>
+      vt(opts.vt, ['plot', '-o', file, '--bare', '--size', `${SIDE}x${SIDE}`, '--points', String(POINTS), '--transient', String(transient), ...(preset ? ['--preset', preset] : []), c.name]);
+    plot(png, 1000);
+    const stretches = c.calls.length ? [1, 2, 3] : [];
+    const next = stretches.map((k) => path.join(scratch, `${c.name}-next${k}.png`));
+    stretches.forEach((k, j) => plot(next[j], 1000 + k * POINTS));
+    const { mine, theirs, later } = await main.evaluate(
+      async (name, messages, png, nextPngs, side, points) => {
         const page = window.vtPage;
         const id = page.vt.create(name, '');
         for (const m of messages) page.vt.send(id, m);
@@ -201,16 +210,22 @@ await report.group('density', async () => {
         const [ax, ay] = cls.picture.given ? [cls.picture.x, cls.picture.y] : [0, cls.outlets.length > 1 ? 1 : 0];
         const r = page.vt.density(id, { points, ax, ay, width: side, height: side });
         page.vt.destroy(id);
-        const bytes = Uint8Array.from(atob(png), (ch) => ch.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-        const canvas = new OffscreenCanvas(side, side);
-        const g = canvas.getContext('2d');
-        g.drawImage(bitmap, 0, 0);
-        return { mine: Array.from(r.pixels), theirs: Array.from(g.getImageData(0, 0, side, side).data) };
+        const decode = async (text) => {
+          const bytes = Uint8Array.from(atob(text), (ch) => ch.charCodeAt(0));
+          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+          const canvas = new OffscreenCanvas(side, side);
+          const g = canvas.getContext('2d');
+          g.drawImage(bitmap, 0, 0);
+          return Array.from(g.getImageData(0, 0, side, side).data);
+        };
+        const later = [];
+        for (const p of nextPngs) later.push(await decode(p));
+        return { mine: Array.from(r.pixels), theirs: await decode(png), later };
       },
       c.name,
       preset ? c.presets[0].messages : [],
       fs.readFileSync(png).toString('base64'),
+      next.map((file) => fs.readFileSync(file).toString('base64')),
       SIDE,
       POINTS,
     );
@@ -221,7 +236,8 @@ await report.group('density', async () => {
       report.check(`density ${c.name}`, differ === 0, `${differ} of ${SIDE * SIDE} pixels differ`);
     } else {
       const d = blockDistance(mine, theirs);
-      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= CLOSE, `block distance ${d.toFixed(4)}, ${differ} pixels differ`);
+      const bound = Math.max(CLOSE, 2 * Math.max(...later.map((p) => blockDistance(theirs, p))));
+      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= bound, `block distance ${d.toFixed(4)} (at most ${bound.toFixed(4)}), ${differ} pixels differ`);
     }
   }
 });
@@ -399,9 +415,13 @@ await report.group('page', async () => {
   }
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
+  const [current, order] = await main.evaluate(() => {
+    const menu = document.getElementById('class');
+    return [menu.value, [...menu.options].map((o) => o.value)];
+  });
   await main.keyboard.press('j');
   const next = await main.evaluate(() => document.getElementById('class').value);
-  report.check('j picks the next class', next === 'vt-lorenz.e', next);
+  report.check('j picks the next class', current === 'vt-lorenz' && next === order[order.indexOf(current) + 1], `${current} to ${next}`);
   const drawn = await main.$eval('#picture', (c) => c.dataset.drawn);
   await main.keyboard.press('s');
   await main.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);

@@ -1,0 +1,16 @@
+# vt-driven-pendulum: x'' + sin x = a sin(phase), phase' = w, one Runge-Kutta step, then the phase within a turn.
+import math
+
+from rk4 import rk4
+
+NAME = "vt-driven-pendulum"
+SET = ["x", "y", "phase", "a", "w", "dt"]
+DEFAULTS = {"x": 0.0, "y": 0.0, "phase": 0.0, "a": 1.0, "w": 0.5, "dt": 0.05}
+OUTLETS = ["x", "y", "phase"]
+MESSAGES = ["a", "w", "dt", "y"]
+
+
+def step(v):
+    a, w = v["a"], v["w"]
+    rk4(v, ["x", "y", "phase"], lambda s: [s[1], -math.sin(s[0]) + a * math.sin(s[2]), w], v["dt"])
+    v["phase"] = math.fmod(v["phase"], 2 * math.pi)
