@@ -29,7 +29,10 @@ struct Counter {
         }
     }
     void bangs(std::uint64_t k) {
-        if ((n += k) >= tally_every) flush();
+        if ((n += k) >= tally_every) {
+            flush();
+            poll_stop();
+        }
     }
     void flush() {
         tally.fetch_add(n, std::memory_order_relaxed);

@@ -86,13 +86,35 @@ explore::PlotTask task_of(const Cls& c, const py::object& args, const py::object
     return task;
 }
 
+// colours=, tone=, gamma=, legend=, supersample=: vt plot's --colours, --tone, --gamma, --no-legend, --supersample.
+void look_into(explore::PlotTask& task, const std::optional<std::string>& colours, const std::optional<std::string>& tone,
+               double gamma, bool legend, const py::object& supersample) {
+    std::string error;
+    explore::ColourMap map(explore::ColourMap::light_on_dark);
+    if (colours && !explore::colour_map(*colours, task.style, map, error)) refuse("colours " + error);
+    if (colours) task.colours = *colours;
+    if (tone) {
+        if (!explore::tone_named(*tone, task.tone, error)) refuse("tone " + error);
+        task.tone_given = true;
+    }
+    if (!(gamma > 0 && gamma <= 10)) refuse("gamma takes a number above 0, up to 10");
+    task.gamma = gamma;
+    task.legend = legend;
+    task.supersample = static_cast<int>(count_of(supersample, "supersample", 1, 4));
+}
+
 py::tuple density(const py::object& name, const py::object& points, const py::object& transient,
                   const py::object& size, const std::optional<py::object>& axes, const std::optional<py::object>& range,
                   const py::object& orbits, const std::optional<py::object>& threads, const py::object& args,
-                  const py::object& messages, const std::optional<std::string>& preset) {
+                  const py::object& messages, const std::optional<std::string>& preset,
+                  const std::optional<std::string>& colours, const std::optional<std::string>& tone, double gamma,
+                  const std::string& background) {
     const Cls& c = cls_of(name);
     explore::PlotTask task = task_of(c, args, messages, preset, points, transient, threads);
     task.mode = explore::PlotTask::Mode::density;
+    if (background != "dark" && background != "white") refuse("background: dark or white");
+    task.style = background == "white" ? explore::Style::white : explore::Style::dark;
+    look_into(task, colours, tone, gamma, false, py::int_(1));
     std::tie(task.width, task.height) = size_of(size);
     axes_into(task, axes);
     range_into(task, range);
@@ -104,8 +126,22 @@ py::tuple density(const py::object& name, const py::object& points, const py::ob
     Work work;
     const bool ok = work([&] { return explore::plot(*c.def, c.facts, task, report, error) != nullptr; });
     if (!ok) refuse(error.empty() ? "?" : error);
-    auto counts = owned(std::move(report.counts), {report.bins_y, report.bins_x});
-    return py::make_tuple(counts, py::make_tuple(report.x0, report.x1, report.y0, report.y1));
+    const py::tuple window = py::make_tuple(report.x0, report.x1, report.y0, report.y1);
+    if (!colours && !tone && gamma == 1) return py::make_tuple(owned(std::move(report.counts), {report.bins_y, report.bins_x}), window);
+    // The counts toned as vt plot tones them: an (H, W, 4) RGBA image.
+    explore::ColourMap map(explore::ColourMap::light_on_dark);
+    explore::colour_map(task.colours, task.style, map, error);
+    const explore::ToneCurve curve(task.tone_given ? task.tone : explore::Tone::log, task.gamma, report.counts);
+    const std::uint32_t bg = explore::background_of(task.style).argb();
+    py::array_t<std::uint8_t> image({report.bins_y, report.bins_x, 4});
+    std::uint8_t* o = image.mutable_data();
+    for (std::uint32_t n : report.counts) {
+        const std::uint32_t p = n ? map.at(curve.at(n)) : bg;
+        o[0] = static_cast<std::uint8_t>(p >> 16), o[1] = static_cast<std::uint8_t>(p >> 8), o[2] = static_cast<std::uint8_t>(p);
+        o[3] = 255;
+        o += 4;
+    }
+    return py::make_tuple(image, window);
 }
 
 py::bytes plot(const py::object& name, const std::optional<py::object>& points,
@@ -113,7 +149,9 @@ py::bytes plot(const py::object& name, const std::optional<py::object>& points,
                const std::optional<py::object>& range, const py::object& orbits, bool series,
                const std::optional<py::object>& sweep, const std::optional<py::object>& columns, bool bare,
                const std::string& background, const std::optional<py::object>& threads, const py::object& args,
-               const py::object& messages, const std::optional<std::string>& preset) {
+               const py::object& messages, const std::optional<std::string>& preset,
+               const std::optional<std::string>& colours, const std::optional<std::string>& tone, double gamma,
+               bool legend, const py::object& supersample) {
     const Cls& c = cls_of(name);
     explore::PlotTask task = task_of(c, args, messages, preset, points, transient, threads);
     using Mode = explore::PlotTask::Mode;
@@ -144,6 +182,10 @@ py::bytes plot(const py::object& name, const std::optional<py::object>& points,
     if (background != "dark" && background != "white") refuse("background: dark or white");
     task.style = background == "white" ? explore::Style::white : explore::Style::dark;
     task.bare = bare;
+    look_into(task, colours, tone, gamma, legend, supersample);
+    if (task.mode == Mode::series && (colours || tone || gamma != 1 || task.supersample > 1))
+        refuse("colours, tone, gamma and supersample go with density pictures and sweeps");
+    if (task.mode == Mode::sweep && task.supersample > 1) refuse("supersample goes with density pictures");
     return png_of([&](const std::string& file, std::string& error) {
         explore::PlotReport report;
         Work work;
@@ -239,16 +281,27 @@ py::array_t<std::uint8_t> png_pixels(const py::bytes& png) {
 }  // namespace
 
 void add_pictures(py::module_& m) {
+    m.def(
+        "colour_maps",
+        [] {
+            py::list out;
+            for (const explore::NamedMap& m : explore::colour_maps()) out.append(py::make_tuple(m.name, m.about));
+            return out;
+        },
+        "The colour maps of colours=, as (name, what it is), the default on a dark background first.");
     m.def("density", &density, "name"_a, "points"_a = 1000000, "transient"_a = 1000,
           "size"_a = py::make_tuple(1024, 1024), "axes"_a = py::none(), "range"_a = py::none(), "orbits"_a = 1,
           "threads"_a = py::none(), "args"_a = py::tuple(), "messages"_a = py::tuple(), "preset"_a = py::none(),
+          "colours"_a = py::none(), "tone"_a = py::none(), "gamma"_a = 1.0, "background"_a = "dark",
           "The histogram of vt plot's density picture (--bare --size W x H): (counts, (x0, x1, y0, y1)), counts an "
-          "(H, W) uint32 array, row 0 at the top.");
+          "(H, W) uint32 array, row 0 at the top; with colours=, tone= or gamma=, (image, (x0, x1, y0, y1)), the "
+          "counts toned as vt plot tones them into an (H, W, 4) uint8 RGBA image.");
     m.def("_plot", &plot, "name"_a, "points"_a = py::none(), "transient"_a = py::none(),
           "size"_a = py::make_tuple(1024, 1024), "axes"_a = py::none(), "range"_a = py::none(), "orbits"_a = 1,
           "series"_a = false, "sweep"_a = py::none(), "columns"_a = py::none(), "bare"_a = false,
           "background"_a = "dark", "threads"_a = py::none(), "args"_a = py::tuple(), "messages"_a = py::tuple(),
-          "preset"_a = py::none(), "The PNG bytes of vt plot's picture.");
+          "preset"_a = py::none(), "colours"_a = py::none(), "tone"_a = py::none(), "gamma"_a = 1.0,
+          "legend"_a = true, "supersample"_a = 1, "The PNG bytes of vt plot's picture.");
     m.def("_plane_png", &plane_png, "values"_a, "name"_a = "", "a_msg"_a = "", "a"_a = std::pair<double, double>{0, 1},
           "b_msg"_a = "", "b"_a = std::pair<double, double>{0, 1}, "sequence"_a = "");
     m.def("_sweep_png", &sweep_png, "name"_a, "msg"_a, "lo"_a, "hi"_a, "rows"_a);

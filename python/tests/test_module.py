@@ -377,6 +377,27 @@ def test_density_is_the_histogram_of_vt_plot(tmp_path):
     assert (same[0] == same[1]).all()
 
 
+@pytest.mark.parametrize("look", [dict(colours="magma"), dict(tone="eq"), dict(tone="sqrt", gamma=2.0),
+                                  dict(colours="viridis", background="white")])
+def test_density_toned_is_the_picture_of_vt_plot(look):
+    kwargs = dict(points=30000, size=(96, 64), preset="wings")
+    image, window = vt.density("vt-clifford", **kwargs, **look)
+    assert image.shape == (64, 96, 4) and image.dtype == np.uint8
+    picture = vt.plot("vt-clifford", bare=True, **kwargs, **look)
+    assert (picture.to_numpy() == image).all()
+
+
+def test_colour_maps_and_their_refusals():
+    names = [name for name, _ in vt.colour_maps()]
+    assert names[0] == "night" and "viridis" in names and len(set(names)) == len(names)
+    with pytest.raises(ValueError, match="no colour map"):
+        vt.plot("vt-henon", colours="rainbow")
+    with pytest.raises(ValueError, match="no tone curve"):
+        vt.density("vt-henon", tone="cube")
+    with pytest.raises(ValueError, match="go with density pictures"):
+        vt.plot("vt-henon", series=True, tone="eq")
+
+
 def test_search_is_vt_search():
     _, out, _ = run_vt("search", "--vary", "lambda", "--range", 3, 4, "--count", 12, "--seed", 3,
                        "--steps", 4000, "vt-logistic")

@@ -43,15 +43,18 @@ class Picture(bytes):
 
 
 def plot(name, points=None, transient=None, size=(1024, 1024), axes=None, range=None, orbits=1, series=False,
-         sweep=None, columns=None, bare=False, background="dark", threads=None, args=(), messages=(), preset=None):
+         sweep=None, columns=None, bare=False, background="dark", threads=None, args=(), messages=(), preset=None,
+         colours=None, tone=None, gamma=1.0, legend=True, supersample=1):
     """The picture vt plot draws, as a vt.Picture: the density of the orbit
     (the default), the outlets against the step (series=True), or a
     diagram over a swept message (sweep=(MSG, FROM, TO)); the options are
     vt plot's, size=(W, H), range=(x0, x1, y0, y1), background 'dark' or
-    'white'."""
+    'white', colours a map of vt.colour_maps(), tone 'log', 'linear',
+    'sqrt' or 'eq', gamma, legend=False for no colour bar, supersample 1 to 4."""
     return Picture(_vt._plot(name, points=points, transient=transient, size=size, axes=axes, range=range,
                              orbits=orbits, series=series, sweep=sweep, columns=columns, bare=bare,
-                             background=background, threads=threads, args=args, messages=messages, preset=preset))
+                             background=background, threads=threads, args=args, messages=messages, preset=preset,
+                             colours=colours, tone=tone, gamma=gamma, legend=legend, supersample=supersample))
 
 
 def plane_png(values, name="", a_msg="", a=(0, 1), b_msg="", b=(0, 1), sequence=""):
