@@ -60,9 +60,17 @@ std::vector<std::uint32_t> ToneCurve::ticks(int target) const {
                 if (m == 1 || fine) push(p * m);
         return out;
     }
-    int decimals;
+    // 1, then steps of 1, 2 or 5 times a power of ten.
     push(1);
-    for (double v : vt::explore::ticks(0, most_, target, decimals)) push(v);
+    const double raw = static_cast<double>(most_) / std::max(target, 1);
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = mag;
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * mag >= raw) {
+            step = f * mag;
+            break;
+        }
+    for (double v = step; v <= most_; v += step) push(v);
     return out;
 }
 

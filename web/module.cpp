@@ -219,13 +219,21 @@ host::ClassDef* find_class(const char* name) {
 // The histogram toned as vt plot tones it, with the colour map of the
 // style (0 dark, 1 white) over its background, into pixels as RGBA bytes;
 // report gets the points drawn, outside and NaN or infinite, and the pixels lit.
-void paint(const vt::explore::Histogram& hist, int style, std::uint32_t* pixels, double* report) {
+// The colour map (an index of colour_maps(), -1 for the background's own)
+// and tone curve (a Tone, -1 for vt plot's default: log, eq for a sweep)
+// of the pictures, as vt_look() sets them.
+int look_map = -1, look_tone = -1;
+
+void paint(const vt::explore::Histogram& hist, int style, std::uint32_t* pixels, double* report,
+           vt::explore::Tone usual = vt::explore::Tone::log) {
     namespace ex = vt::explore;
     const ex::Style look = style ? ex::Style::white : ex::Style::dark;
-    const ex::ColourMap map(look == ex::Style::dark ? ex::ColourMap::light_on_dark
-                                                    : ex::ColourMap::dark_on_white);
+    ex::ColourMap map(ex::ColourMap::light_on_dark);
+    std::string error;
+    ex::colour_map(look_map < 0 ? "" : ex::colour_maps()[static_cast<std::size_t>(look_map)].name, look, map, error);
+    const ex::ToneCurve curve(look_tone < 0 ? usual : static_cast<ex::Tone>(look_tone), 1, hist.counts());
     const std::uint32_t background = ex::background_of(look).argb();
-    const std::vector<std::uint32_t> toned = hist.tone(map, ex::background_of(look));
+    const std::vector<std::uint32_t> toned = hist.tone(map, ex::background_of(look), curve);
     // ARGB words to RGBA bytes, as a canvas takes them.
     double lit = 0;
     for (std::size_t k = 0; k < toned.size(); ++k) {
@@ -250,6 +258,36 @@ const char* vt_error() { return last_error.c_str(); }
 
 // Every class and its class data, as a JSON array; nullptr when a class's facts do not read.
 const char* vt_catalog() { return load_all() ? catalog_json.c_str() : nullptr; }
+
+// The colour maps and tone curves the pictures may take, as JSON:
+// {"maps": [[name, about], ...], "tones": [name, ...]}, in their indexes' order.
+const char* vt_looks() {
+    static std::string json;
+    if (json.empty()) {
+        json = "{\"maps\":[";
+        for (const vt::explore::NamedMap& m : vt::explore::colour_maps())
+            json += std::string(json.back() == '[' ? "" : ",") + "[\"" + m.name + "\",\"" + m.about + "\"]";
+        json += "],\"tones\":[";
+        for (const std::string& t : vt::explore::tone_names())
+            json += std::string(json.back() == '[' ? "" : ",") + "\"" + t + "\"";
+        json += "]}";
+    }
+    return json.c_str();
+}
+
+// The colour map and tone curve of the pictures painted from now on: indexes
+// of vt_looks()'s lists, -1 for vt plot's defaults. Returns 1, or 0 for an
+// index past them.
+int vt_look(int map, int tone) {
+    if (map < -1 || map >= static_cast<int>(vt::explore::colour_maps().size()) || tone < -1 ||
+        tone >= static_cast<int>(vt::explore::tone_names().size())) {
+        last_error = "vt_look: no such colour map or tone curve";
+        return 0;
+    }
+    look_map = map;
+    look_tone = tone;
+    return 1;
+}
 
 // A new instance of the class from creation arguments as typed in `vt run`: its id, or 0.
 int vt_new(const char* name, const char* args) {
@@ -408,7 +446,7 @@ int vt_sweep(const char* name, const char* messages, const char* selector, doubl
     ex::Histogram hist(columns, h, 0, columns, extent.y0, extent.y1);
     for (int c = 0; c < columns; ++c)
         for (double v : kept[static_cast<std::size_t>(c)]) hist.add(c + 0.5, v);
-    paint(hist, style, pixels, report);
+    paint(hist, style, pixels, report, vt::explore::Tone::eq);
     return 1;
 }
 

@@ -18,6 +18,8 @@ const state = {
   view: 'density',
   points: 300000,
   sweep: null, // {name, from, to, points}: the sweep view's parameter and range
+  colours: '', // a colour map's name, '' for vt plot's default
+  tone: '', // a tone curve's name, '' for vt plot's default
   extent: null, // the density picture's view, for the sound's scale
   audio: null, // {context, node}
   freq: 0,
@@ -275,14 +277,15 @@ function commands() {
   const m = extra.flatMap((x) => ['-m', x]);
   const preset = state.preset ? ['--preset', state.preset] : [];
   const w = state.sweep;
+  const look = [...(state.colours ? ['--colours', state.colours] : []), ...(state.tone ? ['--tone', state.tone] : [])];
   const plot =
     state.view === 'series' && cls.count
       ? null
       : state.view === 'sweep'
       ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--sweep', w.name, String(w.from), String(w.to),
-          ...(w.points !== 200 ? ['--points', String(w.points)] : []), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
+          '--points', String(w.points), ...look, '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : state.view === 'density'
-      ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--points', String(state.points), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
+      ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--points', String(state.points), ...look, '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--series', '--points', String(SERIES), cls.name];
   $('plot-command').textContent = plot
     ? plot.map(shellWord).join(' ')
@@ -455,6 +458,18 @@ async function start() {
     showViewControls();
     changed(false);
   });
+  // The colour maps and tone curves of vt plot, each with vt plot's default first.
+  const looks = state.vt.looks();
+  for (const [name, about] of looks.maps) $('colours').add(new Option(`${name}: ${about}`, name));
+  for (const name of looks.tones) $('tone').add(new Option(name, name));
+  const setLook = () => {
+    state.colours = $('colours').value;
+    state.tone = $('tone').value;
+    state.vt.look(looks.maps.findIndex(([name]) => name === state.colours), looks.tones.indexOf(state.tone));
+    changed(false);
+  };
+  $('colours').addEventListener('change', setLook);
+  $('tone').addEventListener('change', setLook);
   $('sweep').addEventListener('change', () => {
     const s = state.cls.sliders.find((x) => x.name === $('sweep').value);
     state.sweep = { name: s.name, from: s.lo, to: s.hi, points: 200 };

@@ -141,6 +141,17 @@ export class Vt {
     return JSON.parse(this.string(p));
   }
 
+  // The colour maps and tone curves: {maps: [[name, about], ...], tones: [name, ...]}.
+  looks() {
+    return JSON.parse(this.string(this.x.vt_looks()));
+  }
+
+  // The colour map and tone curve of the pictures from now on: indexes of
+  // looks()' lists, -1 for vt plot's defaults.
+  look(map, tone) {
+    if (!this.x.vt_look(map, tone)) throw new Error(this.error());
+  }
+
   // A new instance: its id. Throws with the reason.
   create(name, args = '') {
     const id = this.withTexts([name, args], (n, a) => this.x.vt_new(n, a));

@@ -413,6 +413,21 @@ await report.group('page', async () => {
     report.check('vt-logistic: no console errors', errors.length === 0, errors.join(' | '));
     await page.close();
   }
+  // The colours and tone menus: the picture is its command line's, which names them (classes
+  // whose steps call no C library, which differs between the page and vt).
+  for (const [query, colours, tone] of [['?class=vt-henon', 'magma', 'sqrt'], ['?class=vt-logistic', 'viridis', 'log']]) {
+    const { page, errors } = await open(query);
+    for (const [menu, value] of [['#colours', colours], ['#tone', tone]]) {
+      const drawn = await page.$eval('#picture', (c) => c.dataset.drawn);
+      await page.select(menu, value);
+      await page.waitForFunction((d) => document.getElementById('picture').dataset.drawn !== d, {}, drawn);
+    }
+    const line = await page.$eval('#plot-command', (e) => e.textContent);
+    report.check(`${query}: the command names the colours and tone`, line.includes(`--colours ${colours} --tone ${tone}`), line);
+    await samePictureAsCommand(page, `${query.slice(7)}, ${colours} and ${tone}`);
+    report.check(`${query}, menus: no console errors`, errors.length === 0, errors.join(' | '));
+    await page.close();
+  }
   // Keys: j steps to the next class.
   await main.evaluate(() => document.activeElement.blur());
   const [current, order] = await main.evaluate(() => {
