@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -165,19 +166,32 @@ bool write_plane(const std::string& file, const PlaneTask& task, const std::stri
     if (!picture_format(file, format, error)) return false;
     int width = task.width + 80, height = task.height + 60;
     for (int k = 0; k < 8; ++k) {
-        Figure probe(width, height, Style::dark, false, format);
+        Figure probe(width, height, Style::dark, false, format, true);
         probe.set_view(x, y);
         const int dw = task.width - probe.plot_width(), dh = task.height - probe.plot_height();
         if (dw == 0 && dh == 0) break;
         width += dw;
         height += dh;
     }
-    Figure fig(width, height, Style::dark, false, format);
+    Figure fig(width, height, Style::dark, false, format, true);
     fig.set_view(x, y);
     std::vector<std::uint32_t> colours = plane_colours(exponents);
     if (fig.plot_width() != task.width || fig.plot_height() != task.height)
         colours = scale_nearest(colours, task.width, task.height, fig.plot_width(), fig.plot_height());
     fig.image(colours);
+    // The bar: exponents from -2 (and below) to 1 (and above), 0 marked.
+    std::array<std::uint32_t, 256> bar;
+    std::vector<double> values(256);
+    for (int k = 0; k < 256; ++k) values[static_cast<std::size_t>(k)] = -2 + 3 * k / 255.0;
+    const std::vector<std::uint32_t> shades = plane_colours(values);
+    std::copy(shades.begin(), shades.end(), bar.begin());
+    auto at = [](double v) { return (v + 2) / 3; };
+    fig.colour_bar(ColourMap(bar), {{at(-2), "\u2264 -2"},
+                                    {at(-1), "-1"},
+                                    {at(-0.5), "-0.5"},
+                                    {at(0), "0", true},
+                                    {at(0.5), "0.5"},
+                                    {at(1), "\u2265 1"}});
     fig.finish(cls + (sequence ? ", " + task.sequence : "") + ": Lyapunov exponent, gold < 0 < blue");
     return fig.write(file, error);
 }
