@@ -82,5 +82,5 @@ while IFS= read -r line; do
   fi
 done <"$tmp/tour.md"
 [ $commands -ge 6 ] || fail "only $commands commands in the tour"
-for f in lorenz.png lorenz.wav; do [ -s "$tmp/$f" ] || fail "the tour made no $f"; done
+for f in lorenz.png lorenz.wav lorenz.mp4; do [ -s "$tmp/$f" ] || fail "the tour made no $f"; done
 [ $failures -eq 0 ]
