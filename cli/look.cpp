@@ -52,4 +52,20 @@ void apply_look(const Parser& p, const Look& look, explore::PlotTask& task) {
     }
 }
 
+void add_range_option(Parser& p, std::vector<double>& range, std::string help) {
+    p.option(
+        "--range",
+        words("X0 X1 Y0 Y1", 4,
+              [&range](std::span<const std::string> w, Refusal& r) {
+                  std::vector<double> v(4);
+                  if (!Range{}.read(w[0], w[1], v[0], v[1], r) || !Range{}.read(w[2], w[3], v[2], v[3], r)) {
+                      r.needs = "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1, each span finite";
+                      return false;
+                  }
+                  range = v;
+                  return true;
+              }),
+        std::move(help));
+}
+
 }  // namespace vt::cli

@@ -21,4 +21,7 @@ void add_look_options(Parser& p, Look& look);
 // Into the task; fails with one line for a map or curve that is none.
 void apply_look(const Parser& p, const Look& look, explore::PlotTask& task);
 
+// --range X0 X1 Y0 Y1 into range (four numbers), with its help.
+void add_range_option(Parser& p, std::vector<double>& range, std::string help);
+
 }  // namespace vt::cli

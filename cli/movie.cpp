@@ -118,19 +118,7 @@ int movie_command(Call& call) {
     p.option("--transient", count(pic.transient, 0, limits::bangs),
              "bangs sent first in each frame and not drawn (default 1000)");
     p.option("--axes", outlets(pic.axes), "the outlets across and up (default from the class data)");
-    p.option(
-        "--range",
-        words("X0 X1 Y0 Y1", 4,
-              [&](std::span<const std::string> w, Refusal& r) {
-                  std::vector<double> v(4);
-                  if (!Range{}.read(w[0], w[1], v[0], v[1], r) || !Range{}.read(w[2], w[3], v[2], v[3], r)) {
-                      r.needs = "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1, each span finite";
-                      return false;
-                  }
-                  range = v;
-                  return true;
-              }),
-        "the window of every frame (default: the extent of nine frames and a margin of 2 %)");
+    add_range_option(p, range, "the window of every frame (default: the extent of nine frames and a margin of 2 %)");
     p.group("Output");
     p.option("-o,--output", text(output, "FILE"), "the movie: FILE.mp4, FILE.webm, FILE.png or FILE.gif", true);
     p.option("--size", size(pic.width, pic.height), "the frame in pixels, default 1280x720");

@@ -36,19 +36,7 @@ int plot_command(Call& call) {
     p.option("--axes", outlets(task.axes),
              "the outlets across and up (default from the class data); --series: the outlets drawn; "
              "--sweep: the outlet drawn");
-    p.option(
-        "--range",
-        words("X0 X1 Y0 Y1", 4,
-              [&](std::span<const std::string> w, Refusal& r) {
-                  std::vector<double> v(4);
-                  if (!Range{}.read(w[0], w[1], v[0], v[1], r) || !Range{}.read(w[2], w[3], v[2], v[3], r)) {
-                      r.needs = "four finite numbers X0 X1 Y0 Y1 with X0 < X1 and Y0 < Y1, each span finite";
-                      return false;
-                  }
-                  range = v;
-                  return true;
-              }),
-        "the window (default: the orbit's extent and a margin of 2 %)");
+    add_range_option(p, range, "the window (default: the orbit's extent and a margin of 2 %)");
     p.option("--series", flag(series), "each outlet against the step number, as lines");
     p.option("--sweep",
              words("MSG FROM TO", 3,

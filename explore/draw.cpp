@@ -111,11 +111,16 @@ std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
     return out;
 }
 
-bool picture_format(const std::string& path, Format& out, std::string& error) {
+std::string extension_of(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     std::string ext =
         dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool picture_format(const std::string& path, Format& out, std::string& error) {
+    const std::string ext = extension_of(path);
     if (ext == ".png")
         out = Format::png;
     else if (ext == ".svg")
@@ -394,12 +399,7 @@ void Figure::colour_bar(const ColourMap& map, const std::vector<BarTick>& ticks)
     cairo_rectangle(cr_, 0, 0, 1, rows);
     cairo_fill(cr_);
     cairo_restore(cr_);
-    const Colour fg = ink();
-    cairo_save(cr_);
-    cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
-    cairo_set_line_width(cr_, 1);
-    cairo_rectangle(cr_, x + 0.5, top_ + 0.5, w - 1, plot_h_ - 1);
-    cairo_stroke(cr_);
+    begin_ink(x, w);
     const double tick = font_ * 0.4;
     for (const BarTick& t : ticks) {
         if (!(t.at >= 0 && t.at <= 1)) continue;
@@ -413,14 +413,18 @@ void Figure::colour_bar(const ColourMap& map, const std::vector<BarTick>& ticks)
     cairo_restore(cr_);
 }
 
-void Figure::finish(const std::string& title) {
-    if (!axes_) return;
+void Figure::begin_ink(double x, double w) {
     const Colour fg = ink();
     cairo_save(cr_);
     cairo_set_source_rgb(cr_, fg.r, fg.g, fg.b);
     cairo_set_line_width(cr_, 1);
-    cairo_rectangle(cr_, left_ + 0.5, top_ + 0.5, plot_w_ - 1, plot_h_ - 1);
+    cairo_rectangle(cr_, x + 0.5, top_ + 0.5, w - 1, plot_h_ - 1);
     cairo_stroke(cr_);
+}
+
+void Figure::finish(const std::string& title) {
+    if (!axes_) return;
+    begin_ink(left_, plot_w_);
     const double tick = font_ * 0.4;
     int decimals;
     cairo_text_extents_t e;

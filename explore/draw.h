@@ -39,6 +39,8 @@ constexpr int max_side = static_cast<int>(limits::side);
 // The format a file name's extension names: .png, .svg or .pdf (in any
 // case). False with the reason for any other.
 bool picture_format(const std::string& path, Format& out, std::string& error);
+// A file name's extension in lower case, with its dot ("" for none).
+std::string extension_of(const std::string& path);
 
 // The text with each byte that is no part of valid UTF-8 (or a code point
 // cairo refuses) replaced by U+FFFD, so that cairo draws it.
@@ -123,6 +125,9 @@ private:
     double py(double y) const;
     void clip_to_plot();
     void rule(double x0, double y0, double x1, double y1, Colour c, bool dashed);
+    // Saves the state and frames the plot's height from x, w wide, in ink,
+    // which stays the source: the caller restores.
+    void begin_ink(double x, double w);
     int width_, height_;
     Style style_;
     bool bare_;

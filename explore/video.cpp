@@ -9,8 +9,9 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "draw.h"
 
 namespace vt::explore {
 namespace {
@@ -18,21 +19,21 @@ namespace {
 // The encoders' threads: fixed, so that the bytes do not depend on the machine.
 constexpr int encoder_threads = 4;
 
-struct Format {
+struct Kind {
     MovieFormat format;
     const char* muxer;
     const char* video;
     const char* what;  // the pictures' codec, for errors
     const char* audio;
 };
-constexpr Format formats[] = {
+constexpr Kind formats[] = {
     {MovieFormat::mp4, "mp4", "libx264", "H.264", "aac"},
     {MovieFormat::webm, "webm", "libvpx-vp9", "VP9", "libopus"},
     {MovieFormat::apng, "apng", "apng", "animated PNG", nullptr},
     {MovieFormat::gif, "gif", "gif", "GIF", nullptr},
 };
-const Format& format_of(MovieFormat f) {
-    for (const Format& x : formats)
+const Kind& format_of(MovieFormat f) {
+    for (const Kind& x : formats)
         if (x.format == f) return x;
     return formats[0];
 }
@@ -94,10 +95,7 @@ void free_io(AVIOContext*& io) {
 }  // namespace
 
 bool movie_format(const std::string& path, MovieFormat& out, std::string& error) {
-    const std::size_t dot = path.rfind('.');
-    std::string ext =
-        dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = extension_of(path);
     if (ext == ".mp4")
         out = MovieFormat::mp4;
     else if (ext == ".webm")
@@ -205,7 +203,7 @@ MovieWriter::~MovieWriter() = default;
 
 std::unique_ptr<MovieWriter> MovieWriter::open(const MovieSpec& spec, std::string& error,
                                                const std::string& encoder) {
-    const Format& f = format_of(spec.format);
+    const Kind& f = format_of(spec.format);
     av_log_set_level(AV_LOG_ERROR);
     auto s = std::make_unique<State>();
     s->spec = spec;
