@@ -14,7 +14,7 @@ foreach(name ${VT_PLUGINS})
 endforeach()
 # The object interface (plugin.h, and host.h, its name of vt 0.2), the
 # objects' helpers and the embedding API.
-install(FILES frame/plugin.h frame/host.h frame/frame.h frame/table.h host/embed.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
+install(FILES frame/plugin.h frame/host.h frame/frame.h frame/table.h frame/dual.h frame/tangent.h host/embed.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
 
 # find_package(vt): vt::host and vt_add_object().
 install(EXPORT vtTargets NAMESPACE vt:: DESTINATION ${VT_INSTALL_CMAKEDIR})

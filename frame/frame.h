@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 
+#include "dual.h"
 #include "plugin.h"
 
 #ifndef VT_BUILD_DATE

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "frame.h"
+#include "tangent.h"
 
 namespace vt {
 
@@ -639,7 +640,7 @@ inline constexpr auto send_then = [](TableRecord<T>* x, auto& out) {
 namespace table_detail {
 
 template <const auto& T, const auto& B, auto Init>
-void define_bang() {
+void define_bang(Tangent tangent = nullptr) {
     using M = table_detail::Made<T>;
     Method free = nullptr;
     if constexpr (T.free != nullptr) free = method<T.free>();
@@ -652,6 +653,7 @@ void define_bang() {
     table_detail::bind_rows<T, B>(std::make_index_sequence<T.rows.size()>{});
     if constexpr (T.inlet != nullptr) addmess(method<table_detail::assist_of<T>>(), "assist", ASSIST);
     if (&addparameters) addparameters(M::parameters.data(), static_cast<int>(M::parameters.size()));
+    if (tangent && &addtangent) addtangent(tangent, static_cast<int>(T.outlets.size()));
     banner(T.name);
 }
 
@@ -667,9 +669,11 @@ void define_bang() {
 template <const auto& T, const auto& B, auto Init = nullptr>
 void define() {
     using S = std::remove_cvref_t<decltype(B)>;
-    if constexpr (!std::is_function_v<S> && std::is_invocable_v<const S&, TableRecord<T>*>)
-        define<T, send_then<T, B>, Init>();
-    else
+    if constexpr (!std::is_function_v<S> && std::is_invocable_v<const S&, TableRecord<T>*>) {
+        Tangent tangent = nullptr;
+        if constexpr (differentiable<T, B>()) tangent = &vt::tangent<T, B>;
+        table_detail::define_bang<T, send_then<T, B>, Init>(tangent);
+    } else
         table_detail::define_bang<T, B, Init>();
 }
 

@@ -62,6 +62,10 @@ struct ClassDef {
     // The handlers of a bang and a number at the inlet, nullptr for none.
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     Block block = nullptr;  // the bang's block path (plugin.h), nullptr for none
+    // The tangent map of its step (plugin.h's addtangent), nullptr for none,
+    // over a state of `dimension` values, the outlets'.
+    Tangent tangent = nullptr;
+    int dimension = 0;
     // The values its table says (plugin.h's addparameters), their texts copied;
     // empty for a class that gives none.
     struct Value {
