@@ -73,6 +73,18 @@ void Tracker::set_list(const std::vector<Atom>& atoms) {
 
 void Tracker::creation(const std::vector<Atom>& atoms) { set_list(atoms); }
 
+bool Tracker::follow(const Setup& setup, std::string& error) {
+    std::vector<Atom> atoms;
+    if (!parse_args(setup.args, atoms, error)) return false;
+    creation(atoms);
+    for (const std::string& line : setup.messages) {
+        host::Message m;
+        if (!host::parse_line(line, m, error)) return false;
+        message(m);
+    }
+    return true;
+}
+
 void Tracker::value(const std::string& selector, double v) {
     for (Item& i : items_)
         if (i.name == selector) i.value = v;
@@ -134,14 +146,7 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
     std::unique_ptr<Estimator> e(new Estimator());
     e->options_ = options;
     Tracker tracker(f);
-    std::vector<Atom> atoms;
-    if (!parse_args(setup.args, atoms, error)) return nullptr;
-    tracker.creation(atoms);
-    for (const std::string& line : setup.messages) {
-        host::Message m;
-        if (!host::parse_line(line, m, error)) return nullptr;
-        tracker.message(m);
-    }
+    if (!tracker.follow(setup, error)) return nullptr;
     e->ref_ = Instance::make(cls, setup.args, setup.messages, error);
     if (!e->ref_) return nullptr;
     e->shadow_ = Instance::make(cls, setup.args, setup.messages, error);

@@ -19,6 +19,8 @@ namespace vt::explore {
 class Tracker {
 public:
     explicit Tracker(const classdata::Facts& f);
+    // The setup's creation arguments and messages, in turn (not its exact values).
+    bool follow(const Setup& setup, std::string& error);
     void creation(const std::vector<Atom>& atoms);
     void message(const host::Message& m);
     void value(const std::string& selector, double v);

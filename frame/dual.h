@@ -19,6 +19,9 @@
 #include <cstddef>
 #include <type_traits>
 
+// Each loop over the derivatives unrolls, so that a Dual's parts stay in registers.
+#define VT_DUAL_EACH _Pragma("GCC unroll 64")
+
 namespace vt {
 
 // ---- the functions of doubles that steps call ---------------------------------
@@ -36,12 +39,14 @@ inline double floor(double v) { return std::floor(v); }
 
 // ---- dual numbers ---------------------------------------------------------------
 
+// Default-initialised, a Dual is as undetermined as a double would be
+// (value-initialised, 0 with no derivative).
 template <std::size_t D>
 struct Dual {
-    double v = 0;
-    std::array<double, D> d{};
-    constexpr Dual() = default;
-    constexpr Dual(double value) : v(value) {}
+    double v;
+    std::array<double, D> d;
+    Dual() = default;
+    constexpr Dual(double value) : v(value), d{} {}
     // The input k of D at its value: derivative 1 along k.
     static constexpr Dual input(double value, std::size_t k) {
         Dual x(value);
@@ -88,6 +93,7 @@ constexpr Dual<D> operator+(const Dual<D>& a) {
 template <std::size_t D>
 constexpr Dual<D> operator-(const Dual<D>& a) {
     Dual<D> r(-a.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = -a.d[k];
     return r;
 }
@@ -95,6 +101,7 @@ constexpr Dual<D> operator-(const Dual<D>& a) {
 template <std::size_t D>
 constexpr Dual<D> operator+(const Dual<D>& a, const Dual<D>& b) {
     Dual<D> r(a.v + b.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = a.d[k] + b.d[k];
     return r;
 }
@@ -114,6 +121,7 @@ constexpr Dual<D> operator+(S s, const Dual<D>& a) {
 template <std::size_t D>
 constexpr Dual<D> operator-(const Dual<D>& a, const Dual<D>& b) {
     Dual<D> r(a.v - b.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = a.d[k] - b.d[k];
     return r;
 }
@@ -126,6 +134,7 @@ constexpr Dual<D> operator-(const Dual<D>& a, S s) {
 template <std::size_t D, Scalar S>
 constexpr Dual<D> operator-(S s, const Dual<D>& a) {
     Dual<D> r(static_cast<double>(s) - a.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = -a.d[k];
     return r;
 }
@@ -133,6 +142,7 @@ constexpr Dual<D> operator-(S s, const Dual<D>& a) {
 template <std::size_t D>
 constexpr Dual<D> operator*(const Dual<D>& a, const Dual<D>& b) {
     Dual<D> r(a.v * b.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = a.d[k] * b.v + a.v * b.d[k];
     return r;
 }
@@ -140,6 +150,7 @@ template <std::size_t D, Scalar S>
 constexpr Dual<D> operator*(const Dual<D>& a, S s) {
     const double c = static_cast<double>(s);
     Dual<D> r(a.v * c);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = a.d[k] * c;
     return r;
 }
@@ -147,6 +158,7 @@ template <std::size_t D, Scalar S>
 constexpr Dual<D> operator*(S s, const Dual<D>& a) {
     const double c = static_cast<double>(s);
     Dual<D> r(c * a.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = c * a.d[k];
     return r;
 }
@@ -154,6 +166,7 @@ constexpr Dual<D> operator*(S s, const Dual<D>& a) {
 template <std::size_t D>
 constexpr Dual<D> operator/(const Dual<D>& a, const Dual<D>& b) {
     Dual<D> r(a.v / b.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = (a.d[k] - r.v * b.d[k]) / b.v;
     return r;
 }
@@ -161,12 +174,14 @@ template <std::size_t D, Scalar S>
 constexpr Dual<D> operator/(const Dual<D>& a, S s) {
     const double c = static_cast<double>(s);
     Dual<D> r(a.v / c);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = a.d[k] / c;
     return r;
 }
 template <std::size_t D, Scalar S>
 constexpr Dual<D> operator/(S s, const Dual<D>& a) {
     Dual<D> r(static_cast<double>(s) / a.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = -(r.v * a.d[k]) / a.v;
     return r;
 }
@@ -218,6 +233,7 @@ namespace dual_detail {
 template <std::size_t D>
 inline Dual<D> chain(const Dual<D>& a, double value, double slope) {
     Dual<D> r(value);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = slope * a.d[k];
     return r;
 }
@@ -267,6 +283,7 @@ inline Dual<D> fmod(const Dual<D>& a, const Dual<D>& b) {
     dual_detail::kink(a, b);
     Dual<D> r(std::fmod(a.v, b.v));
     const double q = std::trunc(a.v / b.v);
+    VT_DUAL_EACH
     for (std::size_t k = 0; k < D; ++k) r.d[k] = a.d[k] - q * b.d[k];
     return r;
 }
@@ -288,3 +305,5 @@ inline Dual<D> floor(const Dual<D>& a) {
 }
 
 }  // namespace vt
+
+#undef VT_DUAL_EACH

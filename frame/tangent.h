@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -411,18 +412,23 @@ constexpr std::array<int, D> outlet_fields(const Outlets& outlets) {
     return at;
 }
 
-// Field k of the record into the Dual one: outlet j's value as input j,
-// at state[j] when state is given.
-template <std::size_t D, class S, class T>
-inline void copy_field(const S& from, T& to, int k, const std::array<int, D>& at, const double* state,
-                       std::array<const Dual<D>*, D>& sent) {
-    if constexpr (std::is_same_v<S, double> && std::is_same_v<T, Dual<D>>) {
+// The outlet whose value field K is, or -1.
+template <std::size_t D>
+constexpr int outlet_of(const std::array<int, D>& at, int k) {
+    for (std::size_t j = 0; j < D; ++j)
+        if (at[j] == k) return static_cast<int>(j);
+    return -1;
+}
+
+// Field K of the record into the Dual one: outlet j's value as input j,
+// from state[j] when state is given.
+template <std::size_t D, int J, class S, class T>
+inline void copy_field(const S& from, T& to, const double* state, std::array<const Dual<D>*, D>& sent) {
+    if constexpr (J >= 0) {
+        to = Dual<D>::input(state ? state[J] : from, J);
+        sent[J] = &to;
+    } else if constexpr (std::is_same_v<S, double> && std::is_same_v<T, Dual<D>>) {
         to = Dual<D>(from);
-        for (std::size_t j = 0; j < D; ++j)
-            if (at[j] == k) {
-                to = Dual<D>::input(state ? state[j] : from, j);
-                sent[j] = &to;
-            }
     } else {
         to = from;
     }
@@ -456,7 +462,7 @@ constexpr bool differentiable() {
 // derivatives of outlet i's next value, and, unless next is null, those
 // next values, as the step computes them.
 template <const auto& T, const auto& Step>
-unsigned tangent(Object* instance, const double* state, double* jacobian, double* next) {
+[[gnu::flatten]] unsigned tangent(Object* instance, const double* state, double* jacobian, double* next) {
     using R = typename std::remove_cvref_t<decltype(T)>::Record;
     constexpr std::size_t D = T.outlets.size(), n = reflect::field_count<R>();
     using N = Dual<D>;
@@ -467,8 +473,11 @@ unsigned tangent(Object* instance, const double* state, double* jacobian, double
     std::array<const N*, D> sent{};
     reflect::with_fields<n>(x, [&](const auto&... from) {
         reflect::with_fields<n>(y, [&](auto&... to) {
-            int k = 0;
-            (tangent_detail::copy_field<D>(from, to, k++, at, state, sent), ...);
+            [&]<std::size_t... K>(std::index_sequence<K...>, auto&& src, auto&& dst) {
+                (tangent_detail::copy_field<D, tangent_detail::outlet_of(at, static_cast<int>(K))>(
+                     std::get<K>(src), std::get<K>(dst), state, sent),
+                 ...);
+            }(std::make_index_sequence<n>{}, std::tie(from...), std::tie(to...));
         });
     });
     dual_kinks() = 0;
