@@ -176,47 +176,57 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
         }
     }
 
-    int last = -1;
-    for (const classdata::Coordinate& c : f.state) {
+    for (const classdata::Coordinate& c : f.state)
         e->coords_.push_back({c.outlet, c.selector.empty() ? nullptr : host::intern(c.selector), c.position});
-        last = std::max(last, c.position);
-    }
-    if (last >= 0) {
-        // The set route writes every position up to the last coordinate: the
-        // parameters there go as they are, and again as full doubles after.
-        e->set_ = host::intern("set");
-        e->rounded_ = true;
-        e->set_atoms_.resize(static_cast<std::size_t>(last) + 1);
-        auto is_state = [&](const std::string& selector) {
-            for (const classdata::Coordinate& c : f.state)
-                if (c.selector == selector) return true;
-            return false;
-        };
-        for (int p = 0; p < last; ++p) {
-            bool state = false;
-            for (const Coord& c : e->coords_) state = state || c.position == p;
-            double v = 0;
-            if (state || !tracker.at(p, v)) continue;
-            for (const Tracker::Item& i : tracker.items())
-                state = state || (i.position == p && is_state(i.name));
-            if (state) continue;  // a coordinate with a value message, sent after set
-            atom_set_float(&e->set_atoms_[static_cast<std::size_t>(p)], static_cast<float>(v));
-            if (static_cast<double>(static_cast<float>(v)) == v) continue;
-            // Not a single-precision number: set rounds it, its message puts it back.
-            bool resent = false;
-            for (const Tracker::Item& i : tracker.items())
-                if (i.position == p && float_message(cls, i.name) && !is_state(i.name)) {
-                    e->resend_.push_back({host::intern(i.name), v});
-                    resent = true;
-                }
-            if (!resent) {
-                error = cls.name + ": position " + std::to_string(p) + " of set holds " + std::to_string(v) +
-                        ", which set cannot write back exactly";
-                return nullptr;
+    if (!e->route_.make(cls, f, tracker, error)) return nullptr;
+    e->rounded_ = !e->route_.empty();
+    return e;
+}
+
+bool SetRoute::make(const host::ClassDef& cls, const classdata::Facts& f, const Tracker& tracker,
+                    std::string& error) {
+    atoms.clear();
+    resend.clear();
+    int last = -1;
+    for (const classdata::Coordinate& c : f.state) last = std::max(last, c.position);
+    if (last < 0) return true;
+    atoms.resize(static_cast<std::size_t>(last) + 1);
+    auto is_state = [&](const std::string& selector) {
+        for (const classdata::Coordinate& c : f.state)
+            if (c.selector == selector) return true;
+        return false;
+    };
+    for (int p = 0; p < last; ++p) {
+        bool state = false;
+        for (const classdata::Coordinate& c : f.state) state = state || c.position == p;
+        double v = 0;
+        if (state || !tracker.at(p, v)) continue;
+        for (const Tracker::Item& i : tracker.items()) state = state || (i.position == p && is_state(i.name));
+        if (state) continue;  // a coordinate with a value message, sent after set
+        put(p, v);
+        if (static_cast<double>(static_cast<float>(v)) == v) continue;
+        // Not a single-precision number: set rounds it, its message puts it back.
+        bool resent = false;
+        for (const Tracker::Item& i : tracker.items())
+            if (i.position == p && float_message(cls, i.name) && !is_state(i.name)) {
+                resend.push_back({host::intern(i.name), v});
+                resent = true;
             }
+        if (!resent) {
+            error = cls.name + ": position " + std::to_string(p) + " of set holds " + std::to_string(v) +
+                    ", which set cannot write back exactly";
+            return false;
         }
     }
-    return e;
+    return true;
+}
+
+bool SetRoute::send(Object* o, std::string& error) const {
+    static Symbol* const set = host::intern("set");
+    if (!host::send_message(o, set, atoms.data(), static_cast<short>(atoms.size()), error)) return false;
+    for (const auto& [selector, value] : resend)
+        if (!host::send_value(o, selector, value, error)) return false;
+    return true;
 }
 
 // Puts the shadow's state at target and lets it catch up the step the
@@ -224,15 +234,10 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
 bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<double>& placed, long bang) {
     std::string error;
     Instance& s = *shadow_;
-    if (set_) {
+    if (!route_.empty()) {
         for (std::size_t k = 0; k < coords_.size(); ++k)
-            if (coords_[k].position >= 0)
-                atom_set_float(&set_atoms_[static_cast<std::size_t>(coords_[k].position)],
-                               static_cast<float>(target[k]));
-        if (!host::send_message(s.object(), set_, set_atoms_.data(), static_cast<short>(set_atoms_.size()),
-                                error))
-            return false;
-        for (const auto& [selector, value] : resend_) s.send_value(selector, value, error);
+            if (coords_[k].position >= 0) route_.put(coords_[k].position, target[k]);
+        if (!route_.send(s.object(), error)) return false;
         // The sequence's latest values, which set has just overwritten.
         const long period = static_cast<long>(sequence_.size());
         for (long k = std::max(0L, bang - period); k < bang; ++k) {
