@@ -11,6 +11,7 @@ namespace vt::explore {
 namespace {
 
 constexpr int kSubgrid = 16;       // the first round's starts a side
+constexpr int kFiner = 64;         // the second round's
 constexpr int kSecondRound = 64;   // the unmatched starts the second round looks at
 constexpr long long kSample = 2000;  // points of an attractor's orbit kept
 constexpr int kTested = 4;         // the coordinates the lattice tells attractors apart by
@@ -189,6 +190,10 @@ bool basins(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         error = "basins need finite ranges, each from below to above";
         return false;
     }
+    if (task.first_row < 0 || task.end_row() > task.height || task.first_row > task.end_row()) {
+        error = "the rows of basins run from 0 to the grid's height, first to last";
+        return false;
+    }
     if (task.transient < 0 || task.window < 1 || !(task.escape > 0) || task.threads < 1) {
         error = "basins need a transient of 0 or more, a test of 1 step or more and a bound above 0";
         return false;
@@ -212,19 +217,20 @@ bool basins(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
     out.dimension = n;
     out.x_outlet = run.x_outlet;
     out.y_outlet = run.y_outlet;
-    const std::size_t cells = static_cast<std::size_t>(task.width) * static_cast<std::size_t>(task.height);
+    const int first = task.first_row, rows = task.end_row() - task.first_row;
+    const std::size_t cells = static_cast<std::size_t>(task.width) * static_cast<std::size_t>(rows);
     out.label.assign(cells, -1);
     out.steps.assign(cells, 0);
 
     std::vector<Lattice> lattices;
     const double span = std::max(task.x1 - task.x0, task.y1 - task.y0);
     // A start that goes to no attractor found so far gives one: its orbit
-    // after the transient, and its box.
+    // after the transient, and its box. True when it matched none.
     auto discover = [&](int i, int j) {
-        if (static_cast<int>(out.attractors.size()) >= max_attractors) return;
+        if (static_cast<int>(out.attractors.size()) >= max_attractors) return false;
         std::unique_ptr<Instance> inst = run.start(task.x_at(i), task.y_at(j), error);
         std::int32_t steps;
-        if (!inst || classify(run, *inst, task, lattices, steps) != -1) return;
+        if (!inst || classify(run, *inst, task, lattices, steps) != -1) return false;
         inst = run.start(task.x_at(i), task.y_at(j), error);
         for (long long k = 0; k < task.transient; ++k) inst->bang();
         Attractor a;
@@ -232,7 +238,7 @@ bool basins(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         a.hi.assign(static_cast<std::size_t>(n), -HUGE_VAL);
         for (long long k = 0; k < kSample; ++k) {
             inst->bang();
-            if (run.escaped(*inst)) return;  // it left after all: no attractor
+            if (run.escaped(*inst)) return true;  // it left after all: no attractor
             const double* v = inst->values().data();
             a.sample.insert(a.sample.end(), v, v + n);
             for (std::size_t d = 0; d < static_cast<std::size_t>(n); ++d) {
@@ -244,38 +250,32 @@ bool basins(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
             a.cell.push_back(std::max((a.hi[d] - a.lo[d]) / kCells, span * 1e-3));
         lattices.push_back(lattice_of(a, n));
         out.attractors.push_back(std::move(a));
+        return true;
     };
-    // Every start whose label is -1 (all of them at first), a row a piece.
-    auto classify_all = [&] {
-        std::vector<std::string> errors(static_cast<std::size_t>(task.height));
-        run_pieces(task.height, task.threads, cells, "vt plot", [&](int j, int, Tally& tally) {
-            for (int i = 0; i < task.width; ++i) {
-                const std::size_t c = static_cast<std::size_t>(j) * task.width + i;
-                if (out.label[c] != -1) continue;
-                std::unique_ptr<Instance> inst =
-                    run.start(task.x_at(i), task.y_at(j), errors[static_cast<std::size_t>(j)]);
-                if (!inst) return;
-                out.label[c] = classify(run, *inst, task, lattices, out.steps[c]);
-            }
-            tally.fetch_add(static_cast<std::uint64_t>(task.width), std::memory_order_relaxed);
-        });
-        return none_failed(errors, error);
+    // The subgrids' starts, side x side of them over the whole grid.
+    auto subgrid = [&](int side, int most) {
+        const int across = std::min(side, task.width), up = std::min(side, task.height);
+        int unmatched = 0;
+        for (int b = 0; b < up && unmatched < most; ++b)
+            for (int a = 0; a < across && unmatched < most; ++a)
+                unmatched += discover(static_cast<int>((a + 0.5) * task.width / across),
+                                      static_cast<int>((b + 0.5) * task.height / up));
     };
-
-    for (int b = 0; b < kSubgrid; ++b)
-        for (int a = 0; a < kSubgrid; ++a)
-            discover(static_cast<int>((a + 0.5) * task.width / kSubgrid),
-                     static_cast<int>((b + 0.5) * task.height / kSubgrid));
-    if (!classify_all()) return false;
-    const std::size_t before = out.attractors.size();
-    int looked = 0;
-    for (std::size_t c = 0; c < cells && looked < kSecondRound; ++c)
-        if (out.label[c] == -1) {
-            discover(static_cast<int>(c % task.width), static_cast<int>(c / task.width));
-            ++looked;
+    subgrid(kSubgrid, kSubgrid * kSubgrid);
+    subgrid(kFiner, kSecondRound);
+    // Every start of the rows asked for, a row a piece.
+    std::vector<std::string> errors(static_cast<std::size_t>(rows));
+    run_pieces(rows, task.threads, cells, "vt plot", [&](int r, int, Tally& tally) {
+        for (int i = 0; i < task.width; ++i) {
+            const std::size_t c = static_cast<std::size_t>(r) * task.width + i;
+            std::unique_ptr<Instance> inst =
+                run.start(task.x_at(i), task.y_at(first + r), errors[static_cast<std::size_t>(r)]);
+            if (!inst) return;
+            out.label[c] = classify(run, *inst, task, lattices, out.steps[c]);
         }
-    if (out.attractors.size() > before && !classify_all()) return false;
-    return true;
+        tally.fetch_add(static_cast<std::uint64_t>(task.width), std::memory_order_relaxed);
+    });
+    return none_failed(errors, error);
 }
 
 }  // namespace vt::explore

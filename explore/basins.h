@@ -8,11 +8,12 @@
 // starts of a 16 x 16 subgrid, each run past the transient; one that
 // escapes or comes back to an attractor already found within the test's
 // window is passed over, any other gives a new attractor, a sample of its
-// orbit from the end of the transient on. Then every start is run on the
-// worker threads, a row a piece, and matched against them; the starts that
-// matched none are looked at in grid order for attractors the subgrid
-// missed (a second round, as the first), and matched again. The work is
-// fixed by the grid, not by the threads: the same cells for any thread count.
+// orbit from the end of the transient on. A second round looks the same way
+// at the starts of a 64 x 64 subgrid, until 64 of them have matched none.
+// Then every start is run on the worker threads, a row a piece, and matched
+// against them. The work is fixed by the grid, not by the threads or by
+// which rows are asked for: the same cells for any thread count, and bands
+// of rows computed apart join into the whole.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct BasinTask {
     long long window = 256;      // steps of the recurrence test
     double escape = 1e6;         // a value beyond this in magnitude has escaped
     int threads = 1;
+    int first_row = 0, last_row = -1;  // the rows computed (last -1: to the end)
+    int end_row() const { return last_row < 0 ? height : last_row; }
     // The start of cell (i, j), at its centre, row 0 at the top.
     double x_at(int i) const { return x0 + (x1 - x0) * (i + 0.5) / width; }
     double y_at(int j) const { return y1 - (y1 - y0) * (j + 0.5) / height; }
@@ -49,7 +52,7 @@ struct Attractor {
 struct Basins {
     int dimension = 0;              // of the state
     int x_outlet = 0, y_outlet = 1;  // the outlets that send the grid's coordinates
-    // Each cell, row by row from the top: 0 for a start that escapes, k
+    // Each cell of the rows computed, row by row from the top: 0 for a start that escapes, k
     // for one that goes to attractor k (from 1), -1 for one that matched
     // none; and the steps it took to escape or to match.
     std::vector<int> label;

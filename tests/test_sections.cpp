@@ -284,6 +284,17 @@ TEST(Basins, AttractorsToldApartAndRefusals) {
     }
     EXPECT_GT(counts[1], 200);
     EXPECT_GT(counts[2], 200);
+    // Bands of rows computed apart join into the whole.
+    std::vector<int> joined;
+    for (auto [first, last] : std::vector<std::pair<int, int>>{{0, 17}, {17, 18}, {18, 48}}) {
+        BasinTask band = task;
+        band.first_row = first, band.last_row = last;
+        Basins part;
+        ASSERT_TRUE(basins(load("vt-duffing"), facts("vt-duffing"), setup, band, part, error)) << error;
+        EXPECT_EQ(part.attractors.size(), 2u);
+        joined.insert(joined.end(), part.label.begin(), part.label.end());
+    }
+    EXPECT_EQ(joined, out.label);
 
     struct Refused {
         std::string cls, x, y;
