@@ -25,11 +25,14 @@
 #include <sstream>
 
 #include "classdata/classdata.h"
+#include "explore/basins.h"
 #include "explore/lyapunov.h"
 #include "explore/orbit.h"
 #include "explore/plot.h"
 #include "explore/scan.h"
 #include "explore/search.h"
+#include "explore/section.h"
+#include "explore/spectrum.h"
 #include "explore/work.h"
 #include "host/embed.h"
 #include "audio/render.h"
@@ -841,6 +844,137 @@ double bang_seconds(const std::string& name, long long n) {
 
 }  // namespace
 
+// ---- spectra, sections and basins ---------------------------------------------------
+
+// exact: {"c": 2.6666666666666665} or [("c", 2.66...)], values the setup sends as full doubles.
+std::vector<explore::Drive> drives_of(const Loaded& l, const py::object& exact) {
+    std::vector<explore::Drive> out;
+    py::iterable items =
+        py::isinstance<py::dict>(exact) ? py::iterable(exact.attr("items")()) : py::iterable(exact);
+    for (const py::handle& item : items) {
+        auto [selector, value] = py::cast<std::pair<std::string, double>>(item);
+        std::string error;
+        if (!explore::takes_float(*l.cls, selector, error)) refuse(error);
+        out.push_back({selector, value});
+    }
+    return out;
+}
+
+py::array_t<double> array_of(std::vector<double> v) {
+    const py::ssize_t n = static_cast<py::ssize_t>(v.size());
+    return owned(std::move(v), {n});
+}
+
+// The fields of vt lyapunov --spectrum --json, the lists as arrays.
+py::dict spectrum(const std::string& name, long long steps, long long transient, long long every,
+                  const py::sequence& args, const py::object& messages, const py::object& exact,
+                  const std::optional<std::string>& preset) {
+    Made m = make(name, args, messages, preset);
+    m.setup.exact = drives_of(m.loaded, exact);
+    if (steps < 1 || transient < 0 || every < 1) refuse("spectrum: steps and every need 1 or more, transient 0 or more");
+    explore::SpectrumOptions o;
+    o.steps = static_cast<long>(steps);
+    o.transient = static_cast<long>(transient);
+    o.every = static_cast<int>(std::min<long long>(every, 1000000));
+    explore::Spectrum s;
+    std::string error;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        ok = explore::spectrum(*m.loaded.cls, m.loaded.facts, m.setup, o, s, error);
+    }
+    if (!ok) refuse(error);
+    const bool fine = s.kind == explore::Spectrum::ok;
+    const bool per_time = fine && s.timed && s.dt != 0 && std::isfinite(s.dt);
+    auto scaled = [&](std::vector<double> v) {
+        for (double& x : v) x /= s.dt;
+        return array_of(std::move(v));
+    };
+    const char* outcome = fine ? "ok" : s.kind == explore::Spectrum::blowup ? "blowup" : "overflow";
+    return py::dict("class"_a = name, "exponents"_a = fine ? py::object(array_of(s.exponents)) : py::none(),
+                    "errors"_a = fine ? py::object(array_of(s.errors)) : py::none(),
+                    "per_time"_a = per_time ? py::object(scaled(s.exponents)) : py::none(),
+                    "per_time_errors"_a = per_time ? py::object(scaled(s.errors)) : py::none(),
+                    "dimension"_a = fine ? json_number(s.dimension) : py::none(),
+                    "dimension_error"_a = fine ? json_number(s.dimension_error) : py::none(),
+                    "steps"_a = fine ? s.steps : s.step, "every"_a = o.every, "kinks"_a = s.kinked,
+                    "outcome"_a = outcome, "at"_a = fine ? py::object(py::none()) : py::object(py::int_(s.step)));
+}
+
+// The crossings of vt orbit --section: rows of (step, outlet 0, outlet 1, ...).
+py::array_t<double> section(const std::string& name, const std::string& plane, long long n,
+                            const std::string& direction, const std::optional<long long>& steps,
+                            long long transient, const py::sequence& args, const py::object& messages,
+                            const py::object& exact, const std::optional<std::string>& preset) {
+    Made m = make(name, args, messages, preset);
+    m.setup.exact = drives_of(m.loaded, exact);
+    if (n < 0 || transient < 0 || (steps && *steps < 1)) refuse("section: n and transient need 0 or more, steps 1 or more");
+    std::string error;
+    std::unique_ptr<explore::Instance> inst = explore::Instance::make(*m.loaded.cls, m.setup, error);
+    if (!inst) refuse(error);
+    explore::Plane p;
+    if (!explore::read_plane(m.loaded.facts, inst->outlets(), plane, p, error)) refuse(error);
+    if (!explore::read_direction(direction, p.direction)) refuse("direction: up, down or both, not " + direction);
+    const long long budget = steps ? *steps : std::max(1LL, n) * 1000;
+    const std::size_t width = static_cast<std::size_t>(inst->outlets()) + 1;
+    std::vector<double> out;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        for (long long k = 0; k < transient; ++k) inst->bang();
+        explore::SectionFinder finder(p, inst->outlets());
+        std::vector<explore::Crossing> found;
+        for (long long k = 0; k < budget && static_cast<long long>(out.size() / width) < n; ++k) {
+            inst->bang();
+            if (!finder.add(inst->values().data(), found)) break;
+            for (const explore::Crossing& c : found)
+                if (static_cast<long long>(out.size() / width) < n) {
+                    out.push_back(c.step);
+                    out.insert(out.end(), c.point.begin(), c.point.end());
+                }
+            found.clear();
+        }
+    }
+    const py::ssize_t rows = static_cast<py::ssize_t>(out.size() / width);
+    return owned(std::move(out), {rows, static_cast<py::ssize_t>(width)});
+}
+
+// vt plot --basins as arrays: each start's attractor (0 escapes, k from 1,
+// -1 none) and steps, rows from the top, and each attractor's sample.
+py::dict basins(const std::string& name, const std::string& x, std::pair<double, double> x_range,
+                const std::string& y, std::pair<double, double> y_range, std::pair<int, int> size,
+                long long transient, const std::optional<std::pair<int, int>>& rows,
+                const std::optional<int>& threads, const py::sequence& args, const py::object& messages,
+                const py::object& exact, const std::optional<std::string>& preset) {
+    Made m = make(name, args, messages, preset);
+    m.setup.exact = drives_of(m.loaded, exact);
+    explore::BasinTask t;
+    t.x = x, t.y = y;
+    t.x0 = x_range.first, t.x1 = x_range.second, t.y0 = y_range.first, t.y1 = y_range.second;
+    t.width = size.first, t.height = size.second;
+    t.transient = transient;
+    t.threads = threads_of(threads);
+    if (rows) t.first_row = rows->first, t.last_row = rows->second;
+    explore::Basins b;
+    std::string error;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        std::shared_lock lock(host_lock);
+        ok = explore::basins(*m.loaded.cls, m.loaded.facts, m.setup, t, b, error);
+    }
+    if (!ok) refuse(error);
+    const py::ssize_t h = t.end_row() - t.first_row, w = t.width;
+    py::list attractors;
+    for (explore::Attractor& a : b.attractors) {
+        const py::ssize_t points = static_cast<py::ssize_t>(a.sample.size()) / b.dimension;
+        attractors.append(owned(std::move(a.sample), {points, static_cast<py::ssize_t>(b.dimension)}));
+    }
+    return py::dict("labels"_a = owned(std::move(b.label), {h, w}), "steps"_a = owned(std::move(b.steps), {h, w}),
+                    "attractors"_a = attractors, "outlets"_a = py::make_tuple(b.x_outlet, b.y_outlet));
+}
+
 PYBIND11_MODULE(_vt, m) {
     m.doc() = "The vt classes driven through our host: orbits, histograms and exponents as numpy arrays.";
     m.attr("__version__") = VT_VERSION;
@@ -915,4 +1049,20 @@ PYBIND11_MODULE(_vt, m) {
         "render"_a = false,
         "Random settings classified from their orbits, as vt search: settings first + 1 to first + count of "
         "the seed's sequence, a dict each (with the PNG bytes of vt search --render for chaotic ones).");
+    m.def("spectrum", &spectrum, "name"_a, "steps"_a = 1000000, "transient"_a = 1000, "every"_a = 1,
+          "args"_a = py::tuple(), "messages"_a = py::tuple(), "exact"_a = py::tuple(), "preset"_a = py::none(),
+          "Every Lyapunov exponent from the tangent map: the fields of vt lyapunov --spectrum --json, the "
+          "lists as float64 arrays.");
+    m.def("section", &section, "name"_a, "plane"_a, "n"_a = 1000, "direction"_a = "up", "steps"_a = py::none(),
+          "transient"_a = 0, "args"_a = py::tuple(), "messages"_a = py::tuple(), "exact"_a = py::tuple(),
+          "preset"_a = py::none(),
+          "The crossings of a plane ('z = 27') as vt orbit --section: an (n, 1 + outlets) float64 array of "
+          "(step, outlet 0, ...), fewer rows where steps (default 1000 per crossing) run out.");
+    m.def("basins", &basins, "name"_a, "x"_a, "x_range"_a, "y"_a, "y_range"_a,
+          "size"_a = std::pair<int, int>{400, 400}, "transient"_a = 1000, "rows"_a = py::none(),
+          "threads"_a = py::none(), "args"_a = py::tuple(), "messages"_a = py::tuple(), "exact"_a = py::tuple(),
+          "preset"_a = py::none(),
+          "The basins of vt plot --basins: a dict of labels and steps, (H, W) int32 arrays row 0 at the top "
+          "(0 escapes, k the k-th attractor, -1 none), the attractors' samples and the outlets of x and y; "
+          "rows=(first, last) computes those rows only.");
 }

@@ -13,6 +13,7 @@ scheduler.
 from ._vt import (
     Instance,
     __version__,
+    basins,
     classes,
     density,
     info,
@@ -23,13 +24,16 @@ from ._vt import (
     plugin_path,
     render,
     search,
+    section,
     shard_rows,
+    spectrum,
     sweep,
     sweep_png,
 )
 
 __all__ = [
     "Instance",
+    "basins",
     "classes",
     "density",
     "info",
@@ -40,7 +44,9 @@ __all__ = [
     "plugin_path",
     "render",
     "search",
+    "section",
     "shard_rows",
+    "spectrum",
     "sweep",
     "sweep_png",
 ]

@@ -1,4 +1,4 @@
-"""Planes, sweeps and searches on Dask's distributed scheduler.
+"""Planes, sweeps, searches and basins on Dask's distributed scheduler.
 
 Each call splits its work into shards, runs every shard as a Dask task (one
 thread each) on the workers of a client, and joins the results in shard
@@ -23,7 +23,7 @@ import numpy as np
 
 import vt
 
-__all__ = ["local_cluster", "plane", "search", "sweep"]
+__all__ = ["basins", "local_cluster", "plane", "search", "sweep"]
 
 
 def local_cluster(workers=None, **kwargs):
@@ -73,6 +73,10 @@ def _sweep(*args, **kwargs):
 
 def _search(*args, **kwargs):
     return vt.search(*args, **kwargs)
+
+
+def _basins(*args, **kwargs):
+    return vt.basins(*args, **kwargs)
 
 
 def _gather(client, function, calls, name):
@@ -141,6 +145,28 @@ def search(name, vary, lo, hi, count=20, seed=1, transient=1000, steps=20000, ar
                  for first, last in _parts(count, n)]
         parts = _gather(c, _search, calls, "search")
     return [find for part in parts for find in part]
+
+
+def basins(name, x, x_range, y, y_range, size=(400, 400), transient=1000, args=(), messages=(), exact=(),
+           preset=None, shards=None, client=None, workers=None):
+    """vt.basins over the workers, in bands of rows: the same labels, steps and attractors."""
+    width, height = size
+    with _client(client, workers) as c:
+        count = shards or min(height, 4 * _threads(c))
+        # The arguments are checked here, on no rows, before any task runs.
+        vt.basins(name, x, x_range, y, y_range, size=size, transient=transient, rows=(0, 0), threads=1,
+                  args=args, messages=messages, exact=exact, preset=preset)
+        if count < 1 or count > height:
+            raise ValueError(f"shards: {count}: needs 1 to {height} (the rows)")
+        common = dict(size=tuple(size), transient=transient, threads=1, args=tuple(args),
+                      messages=tuple(messages) if not isinstance(messages, str) else messages,
+                      exact=_exact(exact), preset=preset)
+        calls = [((name, x, tuple(x_range), y, tuple(y_range)), dict(common, rows=rows))
+                 for rows in _parts(height, count)]
+        parts = _gather(c, _basins, calls, "basins")
+    return dict(labels=np.concatenate([p["labels"] for p in parts], axis=0),
+                steps=np.concatenate([p["steps"] for p in parts], axis=0),
+                attractors=parts[0]["attractors"], outlets=parts[0]["outlets"])
 
 
 def _exact(exact):
