@@ -111,7 +111,7 @@ help:
 	@echo "make bench        benchmarks into build/bench.json and build/bench_plot.json, then make bench-audio and bench-python"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
-	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
+	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json), the Hénon-Heiles spectrum against numpy (build/bench_spectrum_python.json)"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------

@@ -239,13 +239,18 @@ inline Dual<D> chain(const Dual<D>& a, double value, double slope) {
 }
 }  // namespace dual_detail
 
+// The slopes of sin and cos are the same function a quarter turn on
+// (cos x = sin(x + pi/2), -sin x = cos(x + pi/2), off by the rounding of
+// the sum): a step that calls one of them calls nothing more of the C
+// library for its tangent, and what it calls stays what its orbit calls.
+inline constexpr double quarter_turn = 1.5707963267948966;
 template <std::size_t D>
 inline Dual<D> sin(const Dual<D>& a) {
-    return dual_detail::chain(a, std::sin(a.v), std::cos(a.v));
+    return dual_detail::chain(a, std::sin(a.v), std::sin(a.v + quarter_turn));
 }
 template <std::size_t D>
 inline Dual<D> cos(const Dual<D>& a) {
-    return dual_detail::chain(a, std::cos(a.v), -std::sin(a.v));
+    return dual_detail::chain(a, std::cos(a.v), std::cos(a.v + quarter_turn));
 }
 template <std::size_t D>
 inline Dual<D> tan(const Dual<D>& a) {
