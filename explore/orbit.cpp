@@ -8,14 +8,6 @@
 
 namespace vt::explore {
 
-std::string outlet_name(const classdata::Facts& facts, int outlet) {
-    if (outlet >= 0 && outlet < static_cast<int>(facts.outlets.size())) {
-        const std::string& label = facts.outlets[static_cast<std::size_t>(outlet)].label;
-        if (!label.empty() && label[0] != '(') return label;
-    }
-    return "out" + std::to_string(outlet);
-}
-
 namespace {
 
 // A header cell: csv quotes what holds a separator or a quote; tsv has no tabs.
