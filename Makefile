@@ -63,9 +63,10 @@ dist-sc: all
 	@cmake --build $(BUILD) --target dist-sc
 	@ls $(BUILD)/vt-supercollider-*.zip
 
-# The pictures that head the README.
+# The pictures that head the README, and those of docs/analysis.md.
 gallery: all
 	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index vt-clifford vt-jong vt-lorenz vt-logistic
+	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index --analysis
 
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
@@ -98,7 +99,7 @@ help:
 	@echo "make install-pd   the Pd library alone into PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt), no root needed"
 	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
 	@echo "make dist-sc      the SuperCollider UGens, class files and help as a zip for an extension folder, in build/"
-	@echo "make gallery      redraw the pictures in docs/ that head the README"
+	@echo "make gallery      redraw the pictures in docs/ that head the README and those of docs/analysis.md"
 	@echo "make web          the page with every object in WebAssembly, as a static site in build/web"
 	@echo "make bench-web    a bang and a density picture in Chromium against native (build/bench-web.json)"
 	@echo "make setup        install the Debian packages the build needs (scripts/setup base pd)"
