@@ -661,8 +661,10 @@ void define_bang(Tangent tangent = nullptr) {
 
 // Registers the class of table T that bangs by B: a step (a lambda over
 // the record alone), after which a bang sends every outlet's value
-// (send_then); a bang over the record and `out`; or a plain function, a
-// bang that sends for itself and has no block path. Init, when given,
+// (send_then), and whose tangent map (tangent.h) is bound too where the
+// record is a template over its number type; a bang over the record and
+// `out`; or a plain function, a bang that sends for itself and has no block
+// path. Init, when given,
 // replaces the set rule on the creation arguments: (R*, short, Atom*) for
 // a set list, (R*, int32_t) or (R*, int32_t, int32_t) for creation codes of
 // ints.
