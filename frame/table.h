@@ -4,7 +4,8 @@
 // slider range and a short text. define<table, step>() makes the class from
 // it: creation, `set`, `reset`, the value messages, the inlet numbers, `om`
 // and the help texts; and it hands the parameters to the host (plugin.h's
-// addparameters), where every tool reads them.
+// addparameters), where every tool reads them, and the step's tangent map
+// (addtangent, tangent.h).
 //
 //     constexpr vt::OutletRow<Henon> outlets[] = {{&Henon::x_outlet, &Henon::x, "(float) x"},
 //                                                 {&Henon::y_outlet, &Henon::y, "(float) y"}};
