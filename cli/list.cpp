@@ -44,7 +44,7 @@ std::string number(double v) {
     return text;
 }
 
-// A class as JSON: its name, group, title, dimension and outlets.
+// A class as JSON: its name, group, title, dimension, outlets and whether it has a tangent map.
 void print_json(const Listed& c, bool last) {
     const classdata::Facts& f = c.facts;
     if (c.broken) {
@@ -62,7 +62,7 @@ void print_json(const Listed& c, bool last) {
         if (o.ranged) out::print(", \"range\": [%s, %s]", number(o.lo).c_str(), number(o.hi).c_str());
         out::print("}");
     }
-    out::print("]}%s\n", last ? "" : ",");
+    out::print("], \"tangent\": %s}%s\n", f.tangent ? "true" : "false", last ? "" : ",");
 }
 
 }  // namespace
@@ -75,7 +75,9 @@ int list_command(Call& call) {
     p.group("Listing");
     p.option("-l,--long", flag(long_form),
              "by group (maps, flows, driven flows, sequences), with each class's one-line description");
-    p.option("--json", flag(json), "a JSON array: each class's name, kind, title, dimension and outlets");
+    p.option("--json", flag(json),
+             "a JSON array: each class's name, kind, title, dimension, outlets and tangent (whether it has a "
+             "tangent map)");
     p.parse();
     if (long_form && json) fail(USAGE, "-l and --json do not go together");
     const host::SearchPath path = p.path();

@@ -263,6 +263,18 @@ TEST(Spectrum, CommandPrintsRefusesAndReportsBlowups) {
     r = run_vt({"lyapunov", "--spectrum", "--every", "0", "vt-henon"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--every 0: "), std::string::npos) << r.err;
+    // vt info and vt list --json say whether a class has a tangent map.
+    EXPECT_NE(run_vt({"info", "vt-lorenz"}).out.find("\ntangent map\n  derived from its step: vt lyapunov --spectrum "
+                                                   "vt-lorenz\n"),
+              std::string::npos);
+    EXPECT_NE(run_vt({"info", "vt-collatz"}).out.find("\ntangent map\n  none: an integer sequence"),
+              std::string::npos);
+    // Those without are the three of Tangent.EveryClassWhoseBangIsAStepOverNumbersHasOne.
+    const std::string listed = run_vt({"list", "--json"}).out;
+    std::size_t without = 0;
+    for (std::size_t at = 0; (at = listed.find("\"tangent\": false", at)) != std::string::npos; ++at) ++without;
+    EXPECT_EQ(without, 3u);
+    EXPECT_NE(listed.find("\"name\": \"vt-collatz\", \"kind\": \"sequence\""), std::string::npos);
 }
 
 }  // namespace
