@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bench/live.h"
+#include "bench/speedup.h"
 #include "explore/basins.h"
 #include "explore/lyapunov.h"
 #include "explore/spectrum.h"
@@ -104,30 +105,14 @@ double one_thread = 0;
 void basins_speedup(benchmark::State& state) {
     Loaded l = load("vt-henon");
     if (!l.cls) return state.SkipWithError("vt-henon not on the plug-in path");
-    const int threads = static_cast<int>(state.range(0));
-    if (one_thread == 0) one_thread = std::min(basins_seconds(l, 1), basins_seconds(l, 1));
-    double total = 0;
-    for (auto _ : state) {
-        const double s = basins_seconds(l, threads);
-        total += s;
-        state.SetIterationTime(s);
-    }
-    state.counters["speedup"] = one_thread / (total / static_cast<double>(state.iterations()));
-    state.counters["per_thread"] = state.counters["speedup"] / threads;
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
-}
-
-void basin_threads(benchmark::internal::Benchmark* b) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int t = 1; t < cores; t *= 2) b->Arg(t);
-    b->Arg(cores);
+    bench::speedup(state, one_thread, 2, [&](int threads) { return basins_seconds(l, threads); });
 }
 
 BENCHMARK(henon_heiles)->Name("spectrum/vt-henon-heilles")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(lorenz_cost)->Name("spectrum_cost/vt-lorenz")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(basins_speedup)
     ->Name("basins/threads")
-    ->Apply(basin_threads)
+    ->Apply(bench::thread_counts)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "spectrum.h"
+
 namespace vt::explore {
 namespace {
 
@@ -215,15 +217,7 @@ Result Estimator::run() {
         if (block_span[static_cast<std::size_t>(k)] > 0)
             per_block.push_back(block_sum[static_cast<std::size_t>(k)] /
                                 static_cast<double>(block_span[static_cast<std::size_t>(k)]));
-    if (per_block.size() >= 2) {
-        double mean = 0;
-        for (double v : per_block) mean += v;
-        mean /= static_cast<double>(per_block.size());
-        double var = 0;
-        for (double v : per_block) var += (v - mean) * (v - mean);
-        const double m = static_cast<double>(per_block.size());
-        r.error = std::sqrt(var / (m * (m - 1)));
-    }
+    if (per_block.size() >= 2) r.error = standard_error(per_block);
     return r;
 }
 

@@ -23,6 +23,17 @@ bool time_step(const classdata::Facts& f, const Setup& setup, double& dt, std::s
     return tracker.at(f.time.position, dt);
 }
 
+double standard_error(const std::vector<double>& values) {
+    if (values.size() < 2) return std::numeric_limits<double>::quiet_NaN();
+    double mean = 0;
+    for (double v : values) mean += v;
+    mean /= static_cast<double>(values.size());
+    double var = 0;
+    for (double v : values) var += (v - mean) * (v - mean);
+    const double m = static_cast<double>(values.size());
+    return std::sqrt(var / (m * (m - 1)));
+}
+
 double kaplan_yorke(std::vector<double> exponents) {
     std::sort(exponents.begin(), exponents.end(), [](double a, double b) { return a > b; });
     double sum = 0;
@@ -249,16 +260,6 @@ bool spectrum(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup
         for (int i = 0; i < n; ++i) per_block[static_cast<std::size_t>(i)].push_back(those[static_cast<std::size_t>(i)]);
         per_block[static_cast<std::size_t>(n)].push_back(kaplan_yorke(those));
     }
-    auto standard_error = [](const std::vector<double>& v) {
-        if (v.size() < 2) return std::numeric_limits<double>::quiet_NaN();
-        double mean = 0;
-        for (double x : v) mean += x;
-        mean /= static_cast<double>(v.size());
-        double var = 0;
-        for (double x : v) var += (x - mean) * (x - mean);
-        const double m = static_cast<double>(v.size());
-        return std::sqrt(var / (m * (m - 1)));
-    };
     for (int i = 0; i < n; ++i) out.errors.push_back(standard_error(per_block[static_cast<std::size_t>(i)]));
     out.dimension_error = standard_error(per_block[static_cast<std::size_t>(n)]);
     return true;

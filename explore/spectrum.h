@@ -54,6 +54,10 @@ double kaplan_yorke(std::vector<double> exponents);
 // column is not finite).
 void qr(int n, double* a, double* r);
 
+// The standard error of the mean of values, from their spread: NaN for
+// fewer than two. The error bars of the exponents, from their blocks.
+double standard_error(const std::vector<double>& values);
+
 // The time step a setup runs with, as the class data and the messages set
 // it (false when the class has none).
 bool time_step(const classdata::Facts& f, const Setup& setup, double& dt, std::string& error);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "explore/basins.h"
 #include "explore/section.h"
+#include "harness.h"
 #include "process.h"
 
 namespace {
@@ -21,20 +21,8 @@ using vt::classdata::Facts;
 using vt::test::run_vt;
 using vt::test::RunResult;
 
-Facts facts(const std::string& name) {
-    Facts f;
-    std::string error;
-    if (!vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, f, error))
-        throw std::runtime_error(error);
-    return f;
-}
-
-vt::host::ClassDef& load(const std::string& name) {
-    std::string error;
-    vt::host::ClassDef* cls = vt::host::load_class(name, {VT_PLUGIN_DIR}, error);
-    if (!cls) throw std::runtime_error(error);
-    return *cls;
-}
+using vt::test::facts;
+using vt::test::load;
 
 // A helix (cos t, sin t, t) at steps of 0.1: x = 0 is crossed going down
 // at t = pi/2 + 2 pi k, up at 3 pi/2 + 2 pi k. The cubic places each within
@@ -314,13 +302,6 @@ TEST(Basins, AttractorsToldApartAndRefusals) {
     }
 }
 
-std::string read_file(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The pictures: the same bytes for any thread count; what the command
 // refuses before any work.
 TEST(Basins, PicturesAreTheSameForAnyThreadCount) {
@@ -345,7 +326,7 @@ TEST(Basins, PicturesAreTheSameForAnyThreadCount) {
             args.insert(args.end(), pictures[k].args.begin(), pictures[k].args.end());
             const RunResult r = run_vt(args);
             ASSERT_EQ(r.status, 0) << r.err;
-            const std::string bytes = read_file(file);
+            const std::string bytes = vt::test::file_bytes(file);
             ASSERT_GT(bytes.size(), 1000u);
             if (first.empty()) first = bytes;
             EXPECT_EQ(bytes, first) << pictures[k].args.back() << " on " << threads << " threads";

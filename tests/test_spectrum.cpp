@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "explore/spectrum.h"
+#include "harness.h"
 #include "process.h"
 
 namespace {
@@ -22,14 +23,7 @@ struct Loaded {
     Facts facts;
 };
 
-Loaded load(const std::string& name) {
-    Loaded l;
-    std::string error;
-    l.cls = vt::host::load_class(name, {VT_PLUGIN_DIR}, error);
-    if (!l.cls || !vt::classdata::read_facts(name, vt::host::SearchPath{VT_PLUGIN_DIR}, l.facts, error))
-        throw std::runtime_error(error);
-    return l;
-}
+Loaded load(const std::string& name) { return {&vt::test::load(name), vt::test::facts(name)}; }
 
 // Sources: J. C. Sprott, Chaos and Time-Series Analysis (Oxford, 2003),
 // appendix A, for all but the logistic map, whose exponent at 4 is ln 2. A
@@ -59,11 +53,13 @@ TEST(Spectrum, PublishedSpectraAndDimensions) {
         {"vt-thomas", {}, {{"b", 0.18}}, 4000000, {0.0349, 0, -0.5749}, 2.0607},
         {"vt-logistic", {"lambda 4"}, {}, 1000000, {std::log(2.0)}, 1},
     };
+    // Classes are loaded on one thread, then run on many.
+    std::vector<Loaded> loaded;
+    for (const Case& c : cases) loaded.push_back(load(c.cls));
     std::vector<std::thread> threads;
-    for (Case& c : cases)
-        threads.emplace_back([&c] {
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        threads.emplace_back([&c = cases[k], &l = loaded[k]] {
             try {
-                Loaded l = load(c.cls);
                 SpectrumOptions o;
                 o.steps = c.steps;
                 if (!spectrum(*l.cls, l.facts, {c.cls, {}, c.messages, c.exact}, o, c.result, c.error))

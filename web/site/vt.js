@@ -175,6 +175,19 @@ export class Vt {
     if (this.x.vt_run(id, n, 0) < 0) throw new Error(this.error());
   }
 
+  // What the pictures return: {pixels (RGBA bytes), view, drawn, outside, invalid, lit}.
+  picture(pix, v, report, width, height) {
+    const r = new Float64Array(this.x.memory.buffer, report, 4);
+    return {
+      pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, width * height * 4).slice(),
+      view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
+      drawn: r[0],
+      outside: r[1],
+      invalid: r[2],
+      lit: r[3],
+    };
+  }
+
   // The density picture as `vt plot` draws it: {pixels (RGBA bytes), view
   // [x0, x1, y0, y1], drawn, outside, invalid, lit (pixels)}. view: null
   // fits it to the orbit.
@@ -186,15 +199,7 @@ export class Vt {
     if (view) views.set(view);
     const ok = this.x.vt_density(id, transient, points, ax, ay, width, height, v, view ? 0 : 1, style, pix, report);
     if (!ok) throw new Error(this.error());
-    const r = new Float64Array(this.x.memory.buffer, report, 4);
-    return {
-      pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, width * height * 4).slice(),
-      view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
-      drawn: r[0],
-      outside: r[1],
-      invalid: r[2],
-      lit: r[3],
-    };
+    return this.picture(pix, v, report, width, height);
   }
 
   // The bifurcation diagram of `vt plot --sweep`: a new instance of the
@@ -231,15 +236,7 @@ export class Vt {
     views.set(view || [0, 1, 0, 1]);
     const ok = this.x.vt_section(id, outlet, value, direction, transient, points, ax, ay, width, height, v, view ? 0 : 1, style, pix, report);
     if (!ok) throw new Error(this.error());
-    const r = new Float64Array(this.x.memory.buffer, report, 4);
-    return {
-      pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, width * height * 4).slice(),
-      view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
-      drawn: r[0],
-      outside: r[1],
-      invalid: r[2],
-      lit: r[3],
-    };
+    return this.picture(pix, v, report, width, height);
   }
 
   sweep(name, messages, { selector, from, to, columns, height, transient = 1000, points = 200, outlet = 0, style = 0 }) {
@@ -250,15 +247,7 @@ export class Vt {
       this.x.vt_sweep(n, m, sel, from, to, columns, transient, points, outlet, height, style, pix, v, report),
     );
     if (!ok) throw new Error(this.error());
-    const r = new Float64Array(this.x.memory.buffer, report, 4);
-    return {
-      pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, columns * height * 4).slice(),
-      view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
-      drawn: r[0],
-      outside: r[1],
-      invalid: r[2],
-      lit: r[3],
-    };
+    return this.picture(pix, v, report, columns, height);
   }
 
   // ---- sound: the voice of `vt render` and the Pd signal objects ----------
