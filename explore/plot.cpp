@@ -677,8 +677,7 @@ std::unique_ptr<Figure> basins(host::ClassDef& cls, const classdata::Facts& fact
                       " steps (mid grey)";
     const std::string found = std::to_string(out.attractors.size()) +
                               (out.attractors.size() == 1 ? " attractor" : " attractors");
-    report.title = title_of(task, "basins over " + b.x + " and " + b.y + ", " + grouped(out.label.size()) +
-                                      " starts: " + found + " in colour, escapes grey");
+    report.title = title_of(task, found + " and their basins over " + b.x + ", " + b.y + "; escapes grey");
     fig->finish(report.title);
     return fig;
 }
