@@ -143,6 +143,10 @@ struct Facts {
     // any other a map.
     Kind kind = Kind::map;
     bool kind_given = false;
+    // The tangent map of its step (plugin.h's addtangent), derived from the
+    // step; when there is none, why: no_tangent.
+    bool tangent = false;
+    std::string no_tangent;
     Exponent exponent;
 };
 

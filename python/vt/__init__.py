@@ -43,6 +43,7 @@ from ._vt import (  # noqa: E402
     Sent,
     __version__,
     bifurcation,
+    basins,
     classes,
     density,
     info,
@@ -55,7 +56,9 @@ from ._vt import (  # noqa: E402
     plugin_path,
     render,
     search,
+    section,
     shard_rows,
+    spectrum,
     sweep,
 )
 from ._pictures import Picture, plane_png, plot, sweep_png  # noqa: E402
@@ -70,6 +73,7 @@ __all__ = [
     "Picture",
     "Sent",
     "bifurcation",
+    "basins",
     "classes",
     "density",
     "info",
@@ -84,7 +88,9 @@ __all__ = [
     "plugin_path",
     "render",
     "search",
+    "section",
     "shard_rows",
+    "spectrum",
     "sweep",
     "sweep_png",
 ]
