@@ -584,6 +584,12 @@ bool read_exponent(Reader& r, const std::string& rest) {
     return true;
 }
 
+bool read_kinks(Reader& r, const std::string& rest) {
+    if (rest.empty()) return r.fail("kinks needs where the step is not smooth");
+    r.f.kinks = rest;
+    return true;
+}
+
 struct Key {
     const char* name;
     Read read;
@@ -604,6 +610,7 @@ const Key keys[] = {
     {"caption", read_caption},   {"see", read_see},
     {"calls", read_calls},       {"slider", read_slider},
     {"kind", read_kind},         {"exponent", read_exponent},
+    {"kinks", read_kinks},
 };
 
 // The next line of at most max_line bytes, within max_file bytes of the

@@ -147,6 +147,9 @@ struct Facts {
     // step; when there is none, why: no_tangent.
     bool tangent = false;
     std::string no_tangent;
+    // Where the step is not smooth (an |x|, a sign, a remainder): there its
+    // tangent is a one-sided derivative. Empty for a smooth step.
+    std::string kinks;
     Exponent exponent;
 };
 

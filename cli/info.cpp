@@ -130,6 +130,8 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
             out::print("  derived from its step, over outlets that are not its state\n");
         else
             out::print("  none: %s\n", f.no_tangent.c_str());
+        if (f.tangent && !f.kinks.empty())
+            out::print("  one-sided where the step is not smooth: %s\n", f.kinks.c_str());
     }
     if (!f.see.empty()) {
         out::print("\nsee also\n ");

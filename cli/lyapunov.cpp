@@ -130,9 +130,9 @@ void print_spectrum(const Args& a, const explore::Spectrum& s) {
         row(cells);
     }
     if (s.timed && !per_time)
-        out::print("per time  none: the time step dt is %s\n", explore::number_text(s.dt).c_str());
+        out::print("per time  none: the time step dt is %s\n", host::number_text(s.dt).c_str());
     else if (s.timed)
-        out::print("per time  dt %s\n", explore::number_text(s.dt).c_str());
+        out::print("per time  dt %s\n", host::number_text(s.dt).c_str());
     out::print("dimension %s (Kaplan-Yorke), standard error %s\n", g(s.dimension, 6).c_str(),
                g(s.dimension_error, 2).c_str());
     if (s.kinked)

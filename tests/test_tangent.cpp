@@ -149,9 +149,8 @@ TEST(Tangent, EveryClassWhoseBangIsAStepOverNumbersHasOne) {
 // The dual step's values are the step's, to the bit, along 3000 steps of
 // an orbit; the tangent leaves the instance as it was (its twin, never
 // asked, sends the same); and the step branches on its state exactly in
-// the classes that say so.
+// the classes whose class data says where (kinks).
 TEST(Tangent, ValuesAreTheStepsToTheBitAndTheInstanceStaysAsItWas) {
-    const std::set<std::string> kinked = {"vt-ginger", "vt-torus"};
     for (const Loaded& l : every_class()) {
         if (!l.cls->tangent) continue;
         SCOPED_TRACE(l.name);
@@ -173,7 +172,7 @@ TEST(Tangent, ValuesAreTheStepsToTheBitAndTheInstanceStaysAsItWas) {
             for (std::size_t j = 0; j < n; ++j)
                 ASSERT_TRUE(same_bits(asked->values()[j], made[j])) << "step " << k << ", outlet " << j;
         }
-        EXPECT_EQ((flags & vt::TANGENT_KINK) != 0, kinked.count(l.name) == 1);
+        EXPECT_EQ((flags & vt::TANGENT_KINK) != 0, !l.facts.kinks.empty()) << l.facts.kinks;
     }
 }
 

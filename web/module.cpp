@@ -461,7 +461,7 @@ int vt_section(int id, int outlet, double value, int direction, double transient
                int w, int h, double* view, int fit, int style, std::uint32_t* pixels, double* report) {
     namespace ex = vt::explore;
     Slot* s = slot_of(id);
-    const int n = s ? static_cast<int>(s->values.size()) : 0;
+    const int n = s ? s->instance->outlets() : 0;
     if (!s || w < 1 || h < 1 || ax < 0 || ay < 0 || ax >= n || ay >= n || outlet < 0 || outlet >= n ||
         direction < 0 || direction > 2) {
         last_error = "vt_section: no such instance, size, outlet or direction";
@@ -473,14 +473,11 @@ int vt_section(int id, int outlet, double value, int direction, double transient
     std::vector<double> kept;
     ex::Extent extent;
     const long long count = static_cast<long long>(points), budget = count * 1000;
-    for (long long k = 0; k < static_cast<long long>(transient); ++k) {
-        clear(*s);
-        if (!embed::bang(s->object, last_error)) return 0;
-    }
+    Instance& inst = *s->instance;
+    for (long long k = 0; k < static_cast<long long>(transient); ++k) inst.bang();
     for (long long k = 0; k < budget && static_cast<long long>(kept.size()) < 2 * count; ++k) {
-        clear(*s);
-        if (!embed::bang(s->object, last_error)) return 0;
-        if (!finder.add(s->values.data(), found)) break;
+        inst.bang();
+        if (!finder.add(inst.values().data(), found)) break;
         for (const ex::Crossing& c : found) {
             kept.push_back(c.point[static_cast<std::size_t>(ax)]);
             kept.push_back(c.point[static_cast<std::size_t>(ay)]);

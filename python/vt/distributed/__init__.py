@@ -148,7 +148,8 @@ def _search(want, *args, **kwargs):
     return vt.search(*args, **kwargs)
 
 
-def _basins(*args, **kwargs):
+def _basins(want, *args, **kwargs):
+    _same_class(args[0], want)
     return vt.basins(*args, **kwargs)
 
 
