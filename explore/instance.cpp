@@ -1,6 +1,7 @@
 #include "instance.h"
 
 #include "classdata/classdata.h"
+#include "explore/orbit.h"
 
 #include <cmath>
 #include <limits>
@@ -79,6 +80,14 @@ bool Instance::send_value(Symbol* selector, double value, std::string& error) {
 }  // namespace vt::explore
 
 namespace vt::explore {
+
+std::string outlet_name(const classdata::Facts& facts, int outlet) {
+    if (outlet >= 0 && outlet < static_cast<int>(facts.outlets.size())) {
+        const std::string& label = facts.outlets[static_cast<std::size_t>(outlet)].label;
+        if (!label.empty() && label[0] != '(') return label;
+    }
+    return "out" + std::to_string(outlet);
+}
 
 host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args,
                         const std::string& preset, const std::vector<std::string>& messages,

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "dual.h"
 #include "plugin.h"
 
 #ifndef VT_BUILD_DATE

@@ -165,6 +165,21 @@ struct Parameter {
 };
 [[gnu::weak]] void addparameters(const Parameter* parameters, int count);
 
+// The tangent map, optional (table.h binds it for a class whose bang is a
+// step over a record that is a template over its number type): fn(instance,
+// state, jacobian, next) writes the Jacobian of one step at the instance's
+// state, dimension x dimension, row i the derivatives of outlet i's next
+// value by each outlet's value now, row after row; and, unless next is
+// null, the outlets' next values. With state not null, the step starts from
+// the outlets' values there instead (the rest of the record as it is). It
+// leaves the instance as it was, and returns
+// TANGENT_KINK when the step branched on, folded or rounded a value that
+// depends on the state: the derivative is then that of the branch taken,
+// one-sided at a kink. Weak, as addblock.
+enum : unsigned { TANGENT_KINK = 1 };
+using Tangent = unsigned (*)(Object* instance, const double* state, double* jacobian, double* next);
+[[gnu::weak]] void addtangent(Tangent fn, int dimension);
+
 // Instances and outlets. newobject() returns a zeroed record of the class's
 // size with its header filled in. Each new outlet goes to the left of those
 // made before it: the outlet made last is outlet 0.

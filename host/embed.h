@@ -158,6 +158,12 @@ Block block_of(const Class* cls);
 // their sinks. Call it on a thread that may drive all of them.
 Blocks blocks_of(const Class* cls);
 
+// The tangent map of the class's step (plugin.h), nullptr when it has
+// none; *dimension gets the size of its state (the outlets), 0 for none.
+// tangent(instance, state, jacobian, next) changes nothing in the instance; call it
+// on the instance's thread.
+Tangent tangent_of(const Class* cls, int* dimension);
+
 // ---- selectors and atoms ---------------------------------------------------------
 
 // The selector of a text, the same pointer every time for the same text. It

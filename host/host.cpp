@@ -325,6 +325,8 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     def->bang = def->int_ = def->float_ = nullptr;
     def->block = nullptr;
     def->blocks = nullptr;
+    def->tangent = nullptr;
+    def->dimension = 0;
     def->parameters.clear();
     def->has_parameters = false;
     if (slot) *slot = host::handle(*def);
@@ -346,6 +348,18 @@ void addblocks(Blocks fn) {
         return;
     }
     host::loading->blocks = fn;
+}
+void addtangent(Tangent fn, int dimension) {
+    if (!host::loading || host::loading->setup_calls == 0) {
+        host::console_line("vt: a tangent map was given before setup; it is ignored");
+        return;
+    }
+    if (dimension < 1 || dimension > 4096) {
+        host::console_line("vt: a tangent map of fewer than 1 or more than 4096 dimensions is ignored");
+        return;
+    }
+    host::loading->tangent = fn;
+    host::loading->dimension = dimension;
 }
 void addmess(Method fn, const char* selector, Code code) {
     host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);

@@ -63,6 +63,10 @@ struct ClassDef {
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     Block block = nullptr;  // the bang's block path (plugin.h), nullptr for none
     Blocks blocks = nullptr;  // the same over many instances at once, nullptr for none
+    // The tangent map of its step (plugin.h's addtangent), nullptr for none,
+    // over a state of `dimension` values, the outlets'.
+    Tangent tangent = nullptr;
+    int dimension = 0;
     // The values its table says (plugin.h's addparameters), their texts copied;
     // empty for a class that gives none.
     struct Value {

@@ -69,6 +69,7 @@ PYBIND11_MODULE(_vt, m) {
     add_pictures(m);
     add_exponents(m);
     add_search(m);
+    add_analysis(m);
 
     m.def("number_text", &host::number_text, "v"_a, "The shortest text that reads back as the same double.");
     m.def("_bang_seconds", &bang_seconds, "name"_a, "n"_a,

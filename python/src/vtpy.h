@@ -156,5 +156,6 @@ void add_sound(py::module_& m);
 void add_pictures(py::module_& m);
 void add_exponents(py::module_& m);
 void add_search(py::module_& m);
+void add_analysis(py::module_& m);
 
 }  // namespace vtpy

@@ -43,6 +43,7 @@ from ._vt import (  # noqa: E402
     Sent,
     __version__,
     bifurcation,
+    basins,
     classes,
     colour_maps,
     density,
@@ -56,7 +57,9 @@ from ._vt import (  # noqa: E402
     plugin_path,
     render,
     search,
+    section,
     shard_rows,
+    spectrum,
     sweep,
 )
 from ._pictures import Picture, plane_png, plot, sweep_png  # noqa: E402
@@ -71,6 +74,7 @@ __all__ = [
     "Picture",
     "Sent",
     "bifurcation",
+    "basins",
     "classes",
     "colour_maps",
     "density",
@@ -86,7 +90,9 @@ __all__ = [
     "plugin_path",
     "render",
     "search",
+    "section",
     "shard_rows",
+    "spectrum",
     "sweep",
     "sweep_png",
 ]

@@ -1,4 +1,4 @@
-"""Planes, sweeps and searches on Dask's distributed scheduler.
+"""Planes, sweeps, searches and basins on Dask's distributed scheduler.
 
 Each call splits its work into shards, runs every shard as a Dask task (one
 thread each) on the workers of a client, and joins the results in shard
@@ -31,7 +31,7 @@ import numpy as np
 
 import vt
 
-__all__ = ["digest", "local_cluster", "plane", "search", "sweep"]
+__all__ = ["basins", "digest", "local_cluster", "plane", "search", "sweep"]
 
 # Every server of a LocalCluster, the scheduler's and the workers' HTTP
 # servers too, on the loopback interface only.
@@ -148,6 +148,11 @@ def _search(want, *args, **kwargs):
     return vt.search(*args, **kwargs)
 
 
+def _basins(want, *args, **kwargs):
+    _same_class(args[0], want)
+    return vt.basins(*args, **kwargs)
+
+
 def _gather(client, function, name, calls, worker_timeout):
     """The results in order. Keys of their own per call (never shared by
     equal arguments in another session); cancelled with an error once no
@@ -228,6 +233,26 @@ def search(name, vary, lo, hi, count=20, seed=1, transient=1000, steps=20000, ar
                  for first, last in _parts(count, n)]
         parts = _gather(c, _search, "search", calls, worker_timeout)
     return [find for part in parts for find in part]
+
+
+def basins(name, x, x_range, y, y_range, size=(400, 400), transient=1000, args=(), messages=(), exact=(),
+           preset=None, shards=None, client=None, workers=None, worker_timeout=60):
+    """vt.basins over the workers, in bands of rows: the same labels, steps and attractors."""
+    width, height = size
+    # The arguments are checked here, on no rows, before any task runs.
+    vt.basins(name, x, x_range, y, y_range, size=size, transient=transient, rows=(0, 0), threads=1,
+              args=args, messages=messages, exact=exact, preset=preset)
+    with _client(client, workers) as c:
+        count = _shards(shards, 4 * _threads(c, worker_timeout), height, "rows")
+        common = dict(size=tuple(size), transient=transient, threads=1, args=tuple(args),
+                      messages=tuple(messages) if not isinstance(messages, str) else messages,
+                      exact=_exact(exact), preset=preset)
+        calls = [((name, x, tuple(x_range), y, tuple(y_range)), dict(common, rows=rows))
+                 for rows in _parts(height, count)]
+        parts = _gather(c, _basins, "basins", calls, worker_timeout)
+    return dict(labels=np.concatenate([p["labels"] for p in parts], axis=0),
+                steps=np.concatenate([p["steps"] for p in parts], axis=0),
+                attractors=parts[0]["attractors"], outlets=parts[0]["outlets"])
 
 
 def _exact(exact):
