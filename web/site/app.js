@@ -529,7 +529,11 @@ async function start() {
   });
   // The colour maps and tone curves of vt plot, each with vt plot's default first.
   const looks = state.vt.looks();
-  for (const [name, about] of looks.maps) $('colours').add(new Option(`${name}: ${about}`, name));
+  for (const [name, about] of looks.maps) {
+    const option = new Option(name, name);
+    option.title = about;
+    $('colours').add(option);
+  }
   for (const name of looks.tones) $('tone').add(new Option(name, name));
   const setLook = () => {
     state.colours = $('colours').value;
