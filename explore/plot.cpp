@@ -795,6 +795,11 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
         error = "supersampling is 1 to 4, gamma above 0 to 10, and dpi 1 to 10000";
         return nullptr;
     }
+    // The histogram of a supersampled picture, known too big before any work.
+    if (static_cast<long long>(task.width) * task.height * task.supersample * task.supersample > (1LL << 28)) {
+        error = "a supersampled picture has at most 2^28 bins: a smaller --size or --supersample";
+        return nullptr;
+    }
     // A probe instance: the arguments, the messages, the outlets and a bang.
     auto probe = Instance::make(cls, task.setup, error);
     if (!probe) return nullptr;

@@ -229,7 +229,8 @@ TEST(Density, LookOptionsOnTheCommandLine) {
                {{"--gamma", "0"}, "--gamma takes a number above 0"},
                {{"--supersample", "5"}, "--supersample needs"},
                {{"--series", "--tone", "eq"}, "go with density pictures and sweeps"},
-               {{"--dpi", "0"}, "--dpi takes"}};
+               {{"--dpi", "0"}, "--dpi takes"},
+               {{"--supersample", "4", "--size", "16384x16384"}, "at most 2^28 bins"}};
     for (const Bad& b : bad) {
         RunResult r = plot(b.args, "bad.png");
         EXPECT_EQ(r.status, 2) << b.message;
