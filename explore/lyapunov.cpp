@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/dual.h"
 #include "spectrum.h"
 
 namespace vt::explore {
@@ -191,7 +192,7 @@ Result Estimator::run() {
         if (!finite()) return stop(Result::blowup);
         if (d2 == 0) return stop(Result::collapse);
         const double d = std::sqrt(d2);
-        const double growth = std::log(d / start);
+        const double growth = vt::log(d / start);
         sum += growth;
         const std::size_t block = static_cast<std::size_t>((k - 1) * blocks / n);
         block_sum[block] += growth;

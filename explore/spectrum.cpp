@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "explore/lyapunov.h"
+#include "frame/dual.h"
 
 namespace vt::explore {
 
@@ -161,7 +162,7 @@ Spectrum::Kind carry(Run& run) {
     std::vector<double> growth(static_cast<std::size_t>(n), 1.0);
     std::size_t block = 0;
     auto flush = [&](std::size_t i) {
-        const double l = std::log(growth[i]) / 2;
+        const double l = vt::log(growth[i]) / 2;
         run.sums[i] += l;
         run.block_sums[block * n + i] += l;
         growth[i] = 1;

@@ -2,9 +2,12 @@
 // the derivatives of a value with respect to D inputs beside it, so that a
 // step written once over `auto` gives its Jacobian too (table.h's tangent).
 //
-// Steps call vt::sin, vt::cos, ... rather than std::sin: for a double each
-// is the C library's function, the same bits; for a Dual it is the value of
-// that call and its derivative. A Dual's value is formed by exactly the
+// Steps call vt::sin, vt::cos, ... rather than std::sin: for a double sin,
+// cos, tan, exp, tanh and log are vt::math's, correctly rounded, so that an
+// orbit is the same bits on every machine, C library and build, the page's
+// too (the C library's where the build says VT_SYSTEM_MATH); sqrt, fabs,
+// fmod and floor are exact everywhere. For a Dual each is the value of that
+// call and its derivative. A Dual's value is formed by exactly the
 // operation a double would be, in the same order, so that a step over Duals
 // computes the same values as over doubles, to the bit.
 //
@@ -19,6 +22,8 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "math.h"
+
 // Each loop over the derivatives unrolls, so that a Dual's parts stay in registers.
 #define VT_DUAL_EACH _Pragma("GCC unroll 64")
 
@@ -26,12 +31,12 @@ namespace vt {
 
 // ---- the functions of doubles that steps call ---------------------------------
 
-inline double sin(double v) { return std::sin(v); }
-inline double cos(double v) { return std::cos(v); }
-inline double tan(double v) { return std::tan(v); }
-inline double exp(double v) { return std::exp(v); }
-inline double tanh(double v) { return std::tanh(v); }
-inline double log(double v) { return std::log(v); }
+inline double sin(double v) { return math::sys_or_own::sin(v); }
+inline double cos(double v) { return math::sys_or_own::cos(v); }
+inline double tan(double v) { return math::sys_or_own::tan(v); }
+inline double exp(double v) { return math::sys_or_own::exp(v); }
+inline double tanh(double v) { return math::sys_or_own::tanh(v); }
+inline double log(double v) { return math::sys_or_own::log(v); }
 inline double sqrt(double v) { return std::sqrt(v); }
 inline double fabs(double v) { return std::fabs(v); }
 inline double fmod(double a, double b) { return std::fmod(a, b); }
@@ -239,37 +244,34 @@ inline Dual<D> chain(const Dual<D>& a, double value, double slope) {
 }
 }  // namespace dual_detail
 
-// The slopes of sin and cos are the same function a quarter turn on
-// (cos x = sin(x + pi/2), -sin x = cos(x + pi/2), off by the rounding of
-// the sum): a step that calls one of them calls nothing more of the C
-// library for its tangent, and what it calls stays what its orbit calls.
-inline constexpr double quarter_turn = 1.5707963267948966;
+// Each value is the double function's (vt::sin, ...), so that the tangent's
+// values are the orbit's to the bit.
 template <std::size_t D>
 inline Dual<D> sin(const Dual<D>& a) {
-    return dual_detail::chain(a, std::sin(a.v), std::sin(a.v + quarter_turn));
+    return dual_detail::chain(a, vt::sin(a.v), vt::cos(a.v));
 }
 template <std::size_t D>
 inline Dual<D> cos(const Dual<D>& a) {
-    return dual_detail::chain(a, std::cos(a.v), std::cos(a.v + quarter_turn));
+    return dual_detail::chain(a, vt::cos(a.v), -vt::sin(a.v));
 }
 template <std::size_t D>
 inline Dual<D> tan(const Dual<D>& a) {
-    const double t = std::tan(a.v);
+    const double t = vt::tan(a.v);
     return dual_detail::chain(a, t, 1 + t * t);
 }
 template <std::size_t D>
 inline Dual<D> exp(const Dual<D>& a) {
-    const double e = std::exp(a.v);
+    const double e = vt::exp(a.v);
     return dual_detail::chain(a, e, e);
 }
 template <std::size_t D>
 inline Dual<D> tanh(const Dual<D>& a) {
-    const double t = std::tanh(a.v);
+    const double t = vt::tanh(a.v);
     return dual_detail::chain(a, t, 1 - t * t);
 }
 template <std::size_t D>
 inline Dual<D> log(const Dual<D>& a) {
-    return dual_detail::chain(a, std::log(a.v), 1 / a.v);
+    return dual_detail::chain(a, vt::log(a.v), 1 / a.v);
 }
 template <std::size_t D>
 inline Dual<D> sqrt(const Dual<D>& a) {

@@ -1,9 +1,9 @@
 // Every class whose class data gives its largest Lyapunov exponent (published,
 // or computed here with an error bar) matches it: vt lyapunov's estimate at
 // the class's first preset, 10^6 steps after the transient unless the class
-// data asks for more, within 1 % (2 %
-// where the exponent is below 0.05), per step for a map and per unit of
-// time for a flow.
+// data asks for more, within 1 % (2 % where the exponent is below 0.05)
+// or, for one computed with an error bar, within twice the bar where that
+// is wider; per step for a map and per unit of time for a flow.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,7 +72,9 @@ TEST(Exponents, EveryClassMatchesItsClassData) {
             m.facts.kind == vt::classdata::Kind::flow || m.facts.kind == vt::classdata::Kind::driven;
         ASSERT_EQ(m.result.timed, flow) << "a flow's exponent is per unit of time";
         const double value = flow ? m.result.per_time() : m.result.exponent;
-        const double tolerance = (std::fabs(e.value) < 0.05 ? 0.02 : 0.01) * std::fabs(e.value);
+        // A computed exponent holds within twice its error bar, where that is wider.
+        const double tolerance =
+            std::max((std::fabs(e.value) < 0.05 ? 0.02 : 0.01) * std::fabs(e.value), 2 * e.error);
         EXPECT_NEAR(value, e.value, tolerance);
     }
 }

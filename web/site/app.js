@@ -364,9 +364,8 @@ function commands() {
     ? ['vt', 'lyapunov', '--spectrum', '--steps', String(SPECTRUM), ...preset, ...m, cls.name].map(shellWord).join(' ')
     : '';
   $('exactness').textContent = cls.calls.length
-    ? `${cls.name} calls ${cls.calls.join(' and ')}: each call here agrees with the native C library's to within its last bit, ` +
-      'so the orbit parts from the native one after a while, as between any two C libraries.'
-    : `${cls.name} calls no sin, cos or exp: its orbit here is the native one, bit for bit.`;
+    ? `${cls.name} calls ${cls.calls.join(' and ')}, correctly rounded here as natively: its orbit here is the native one, bit for bit.`
+    : `${cls.name} calls no sin, cos, exp or the like: its orbit here is the native one, bit for bit.`;
 }
 
 function presetLength() {

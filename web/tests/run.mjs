@@ -14,6 +14,10 @@ import { presetValues, settingMessages } from '../site/vt.js';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const opts = { site: 'build/web', vt: 'build/bin/vt', plugins: 'build/plugins', out: 'build/web-test' };
 for (let k = 2; k + 1 < process.argv.length; k += 2) opts[process.argv[k].replace(/^--/, '')] = process.argv[k + 1];
+// Every class is the same bits in the page as natively, the ones that call
+// sin, cos, ... too (they call vt::math's), unless the build takes the C
+// library's functions (--system-math 1, as VT_SYSTEM_MATH builds them).
+const systemMath = opts['system-math'] === '1';
 
 function skip(why) {
   console.log(`web tests skipped: ${why} (scripts/setup web, then make web)`);
@@ -65,8 +69,9 @@ const classes = await main.evaluate(() => window.vtPage.classes);
 const presetOf = (c) => (c.presets[0] ? c.presets[0].name : '');
 
 // ---- what the classes call ---------------------------------------------------------
-// The class data's calls, which the page states, are the C library functions
-// of sin, cos, tan, exp, tanh and log that the native plug-in imports
+// No plug-in imports the C library's sin, cos, tan, exp, tanh or log: the
+// classes call vt::math's. Where the build takes the C library's, the class
+// data's calls, which the page states, are those the plug-in imports
 // (sincos is both sin and cos).
 await report.group('calls', async () => {
   for (const c of classes) {
@@ -78,8 +83,8 @@ await report.group('calls', async () => {
       else if (['sin', 'cos', 'tan', 'exp', 'tanh', 'log'].includes(fn)) found.add(fn);
     }
     const want = [...found].sort().join(' ');
-    const have = [...c.calls].sort().join(' ');
-    report.check(`calls ${c.name}`, want === have, `the plug-in imports ${want || 'none'}, the class data says ${have || 'none'}`);
+    const have = systemMath ? [...c.calls].sort().join(' ') : '';
+    report.check(`calls ${c.name}`, want === have, `the plug-in imports ${want || 'none'}, where ${have || 'none'} should be`);
   }
 });
 
@@ -152,7 +157,7 @@ await report.group('orbits', async () => {
       if (!bitsEqual(v === undefined ? NaN : v, mine[k])) first = k;
     }
     const where = first < 0 ? 'equal' : `parts at bang ${Math.floor(first / m)}, outlet ${first % m}`;
-    if (!c.calls.length) {
+    if (!systemMath || !c.calls.length) {
       report.check(`orbit ${c.name}`, first < 0, `${where} (${n} bangs)`);
     } else {
       const apart = first < 0 ? 0 : ulps(native[Math.floor(first / m)][first % m], mine[first]);
@@ -198,7 +203,7 @@ await report.group('density', async () => {
     const plot = (file, transient) =>
       vt(opts.vt, ['plot', '-o', file, '--bare', '--size', `${SIDE}x${SIDE}`, '--points', String(POINTS), '--transient', String(transient), ...(preset ? ['--preset', preset] : []), c.name]);
     plot(png, 1000);
-    const stretches = c.calls.length ? [1, 2, 3] : [];
+    const stretches = systemMath && c.calls.length ? [1, 2, 3] : [];
     const next = stretches.map((k) => path.join(scratch, `${c.name}-next${k}.png`));
     stretches.forEach((k, j) => plot(next[j], 1000 + k * POINTS));
     const { mine, theirs, later } = await main.evaluate(
@@ -232,7 +237,7 @@ await report.group('density', async () => {
     let differ = 0;
     for (let k = 0; k < mine.length; k += 4)
       if (mine[k] !== theirs[k] || mine[k + 1] !== theirs[k + 1] || mine[k + 2] !== theirs[k + 2]) ++differ;
-    if (!c.calls.length) {
+    if (!systemMath || !c.calls.length) {
       report.check(`density ${c.name}`, differ === 0, `${differ} of ${SIDE * SIDE} pixels differ`);
     } else {
       const d = blockDistance(mine, theirs);
@@ -273,7 +278,7 @@ await report.group('spectrum', async () => {
       report.check(`spectrum ${c.name}`, mine.blowup === native.at, `blows up at ${mine.blowup}, natively at ${native.at}`);
       continue;
     }
-    const exact = !c.calls.length;
+    const exact = !systemMath || !c.calls.length;
     const near = mine.exponents.every((e, k) =>
       exact ? bitsEqual(e, native.exponents[k]) : Math.abs(e - native.exponents[k]) <= 3 * (mine.errors[k] + native.errors[k]),
     );

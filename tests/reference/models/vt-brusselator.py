@@ -2,6 +2,8 @@
 # step, then the phase within a turn.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-brusselator"
@@ -16,7 +18,7 @@ def step(v):
 
     def slope(s):
         x, y, phase = s
-        return [(((x * x) * y - (b + 1) * x) + a) + f * math.sin(phase), -((x * x) * y) + b * x, w]
+        return [(((x * x) * y - (b + 1) * x) + a) + f * crmath.sin(phase), -((x * x) * y) + b * x, w]
 
     rk4(v, ["x", "y", "phase"], slope, v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

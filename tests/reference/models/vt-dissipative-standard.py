@@ -2,6 +2,8 @@
 # into [0, 2 pi).
 import math
 
+import crmath
+
 NAME = "vt-dissipative-standard"
 SET = ["x", "y", "b", "k"]
 DEFAULTS = {"x": 0.1, "y": 0.1, "b": 0.1, "k": 8.8}
@@ -16,5 +18,5 @@ def wrap(v, m):
 
 
 def step(v):
-    v["y"] = wrap(v["b"] * v["y"] + v["k"] * math.sin(v["x"]), TWO_PI)
+    v["y"] = wrap(v["b"] * v["y"] + v["k"] * crmath.sin(v["x"]), TWO_PI)
     v["x"] = wrap(v["x"] + v["y"], TWO_PI)

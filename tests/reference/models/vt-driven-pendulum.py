@@ -1,6 +1,8 @@
 # vt-driven-pendulum: x'' + sin x = a sin(phase), phase' = w, one Runge-Kutta step, then the phase within a turn.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-driven-pendulum"
@@ -12,5 +14,5 @@ MESSAGES = ["a", "w", "dt", "y"]
 
 def step(v):
     a, w = v["a"], v["w"]
-    rk4(v, ["x", "y", "phase"], lambda s: [s[1], -math.sin(s[0]) + a * math.sin(s[2]), w], v["dt"])
+    rk4(v, ["x", "y", "phase"], lambda s: [s[1], -crmath.sin(s[0]) + a * crmath.sin(s[2]), w], v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

@@ -1,6 +1,8 @@
 # vt-labyrinth: x' = sin y, y' = sin z, z' = sin x, one Runge-Kutta step.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-labyrinth"
@@ -11,4 +13,4 @@ MESSAGES = ["dt", "x", "z"]
 
 
 def step(v):
-    rk4(v, ["x", "y", "z"], lambda s: [math.sin(s[1]), math.sin(s[2]), math.sin(s[0])], v["dt"])
+    rk4(v, ["x", "y", "z"], lambda s: [crmath.sin(s[1]), crmath.sin(s[2]), crmath.sin(s[0])], v["dt"])

@@ -1,6 +1,8 @@
 # vt-latoocarfian: x <- sin(b y) + c sin(b x), y <- sin(a x) + d sin(a y).
 import math
 
+import crmath
+
 NAME = "vt-latoocarfian"
 SET = ["x", "y", "a", "b", "c", "d"]
 DEFAULTS = {"x": 0.1, "y": 0.1, "a": -0.966918, "b": 2.879879, "c": 0.765145, "d": 0.744728}
@@ -10,5 +12,5 @@ MESSAGES = ["a", "b", "c", "d"]
 
 def step(v):
     x, y, a, b = v["x"], v["y"], v["a"], v["b"]
-    v["x"] = math.sin(b * y) + v["c"] * math.sin(b * x)
-    v["y"] = math.sin(a * x) + v["d"] * math.sin(a * y)
+    v["x"] = crmath.sin(b * y) + v["c"] * crmath.sin(b * x)
+    v["y"] = crmath.sin(a * x) + v["d"] * crmath.sin(a * y)

@@ -1,6 +1,8 @@
 # vt-pinchers: x <- |tanh(s (x - c))|.
 import math
 
+import crmath
+
 NAME = "vt-pinchers"
 SET = ["x", "s", "c"]
 DEFAULTS = {"x": 0.0, "s": 2.0, "c": 0.5}
@@ -9,4 +11,4 @@ MESSAGES = ["s", "c"]
 
 
 def step(v):
-    v["x"] = abs(math.tanh(v["s"] * (v["x"] - v["c"])))
+    v["x"] = abs(crmath.tanh(v["s"] * (v["x"] - v["c"])))

@@ -2,6 +2,8 @@
 # phase within a turn.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-rayleigh-duffing"
@@ -16,7 +18,7 @@ def step(v):
 
     def slope(s):
         x, y, phase = s
-        return [y, ((b * (1 - (c * y) * y)) * y - (x * x) * x) + a * math.sin(phase), w]
+        return [y, ((b * (1 - (c * y) * y)) * y - (x * x) * x) + a * crmath.sin(phase), w]
 
     rk4(v, ["x", "y", "phase"], slope, v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

@@ -1,6 +1,8 @@
 # vt-ricker: x <- (a x) exp(-x).
 import math
 
+import crmath
+
 NAME = "vt-ricker"
 SET = ["x", "a"]
 DEFAULTS = {"x": 0.1, "a": 20.0}
@@ -9,4 +11,4 @@ MESSAGES = ["a"]
 
 
 def step(v):
-    v["x"] = (v["a"] * v["x"]) * math.exp(-v["x"])
+    v["x"] = (v["a"] * v["x"]) * crmath.exp(-v["x"])

@@ -2,6 +2,8 @@
 # within a turn.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-shaw"
@@ -14,5 +16,5 @@ MESSAGES = ["b", "a", "w", "dt", "x"]
 def step(v):
     b, a, w = v["b"], v["a"], v["w"]
     rk4(v, ["x", "y", "phase"],
-        lambda s: [s[1] + a * math.sin(s[2]), -s[0] + (b * (1 - s[0] * s[0])) * s[1], w], v["dt"])
+        lambda s: [s[1] + a * crmath.sin(s[2]), -s[0] + (b * (1 - s[0] * s[0])) * s[1], w], v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

@@ -1,6 +1,8 @@
 # vt-simplest-driven: x'' + x^3 = sin(phase), phase' = w, one Runge-Kutta step, then the phase within a turn.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-simplest-driven"
@@ -12,5 +14,5 @@ MESSAGES = ["w", "dt", "phase"]
 
 def step(v):
     w = v["w"]
-    rk4(v, ["x", "y", "phase"], lambda s: [s[1], -((s[0] * s[0]) * s[0]) + math.sin(s[2]), w], v["dt"])
+    rk4(v, ["x", "y", "phase"], lambda s: [s[1], -((s[0] * s[0]) * s[0]) + crmath.sin(s[2]), w], v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

@@ -1,6 +1,8 @@
 # vt-sinai: x <- ((x + y) + delta cos(2 pi y)) mod 1, y <- (x + 2 y) mod 1, into [0, 1).
 import math
 
+import crmath
+
 NAME = "vt-sinai"
 SET = ["x", "y", "delta"]
 DEFAULTS = {"x": 0.5, "y": 0.5, "delta": 0.1}
@@ -15,5 +17,5 @@ def wrap(v):
 
 def step(v):
     x, y = v["x"], v["y"]
-    v["x"] = wrap((x + y) + v["delta"] * math.cos(2 * math.pi * y))
+    v["x"] = wrap((x + y) + v["delta"] * crmath.cos(2 * math.pi * y))
     v["y"] = wrap(x + 2 * y)

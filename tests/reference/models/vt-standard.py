@@ -1,6 +1,8 @@
 # vt-standard: y <- (y + k sin x) mod 2 pi, x <- (x + y) mod 2 pi with the new y, into [0, 2 pi).
 import math
 
+import crmath
+
 NAME = "vt-standard"
 SET = ["x", "y", "k"]
 DEFAULTS = {"x": 0.0, "y": 6.0, "k": 1.0}
@@ -15,5 +17,5 @@ def wrap(v, m):
 
 
 def step(v):
-    v["y"] = wrap(v["y"] + v["k"] * math.sin(v["x"]), TWO_PI)
+    v["y"] = wrap(v["y"] + v["k"] * crmath.sin(v["x"]), TWO_PI)
     v["x"] = wrap(v["x"] + v["y"], TWO_PI)

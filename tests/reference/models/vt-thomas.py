@@ -1,6 +1,8 @@
 # vt-thomas: x' = sin y - b x, y' = sin z - b y, z' = sin x - b z, one Runge-Kutta step.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-thomas"
@@ -13,4 +15,4 @@ MESSAGES = ["b", "dt"]
 def step(v):
     b = v["b"]
     rk4(v, ["x", "y", "z"],
-        lambda s: [math.sin(s[1]) - b * s[0], math.sin(s[2]) - b * s[1], math.sin(s[0]) - b * s[2]], v["dt"])
+        lambda s: [crmath.sin(s[1]) - b * s[0], crmath.sin(s[2]) - b * s[1], crmath.sin(s[0]) - b * s[2]], v["dt"])

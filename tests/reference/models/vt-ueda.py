@@ -2,6 +2,8 @@
 # then the phase keeps its remainder after whole turns.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-ueda"
@@ -13,5 +15,5 @@ MESSAGES = ["k", "b", "dt"]
 
 def step(v):
     k, b = v["k"], v["b"]
-    rk4(v, ["x", "y", "phase"], lambda s: [s[1], b * math.sin(s[2]) - k * s[1] - s[0] * s[0] * s[0], 1], v["dt"])
+    rk4(v, ["x", "y", "phase"], lambda s: [s[1], b * crmath.sin(s[2]) - k * s[1] - s[0] * s[0] * s[0], 1], v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

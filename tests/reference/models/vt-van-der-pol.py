@@ -2,6 +2,8 @@
 # (x, x', phase), then the phase keeps its remainder after whole turns.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-van-der-pol"
@@ -13,5 +15,5 @@ MESSAGES = ["b", "a", "w", "dt"]
 
 def step(v):
     b, a, w = v["b"], v["a"], v["w"]
-    rk4(v, ["x", "y", "phase"], lambda s: [s[1], b * (1 - s[0] * s[0]) * s[1] - s[0] + a * math.sin(s[2]), w], v["dt"])
+    rk4(v, ["x", "y", "phase"], lambda s: [s[1], b * (1 - s[0] * s[0]) * s[1] - s[0] + a * crmath.sin(s[2]), w], v["dt"])
     v["phase"] = math.fmod(v["phase"], 2 * math.pi)

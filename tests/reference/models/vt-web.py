@@ -1,6 +1,8 @@
 # vt-web: q = y + k sin x, x <- x cos alpha - q sin alpha, y <- x sin alpha + q cos alpha.
 import math
 
+import crmath
+
 NAME = "vt-web"
 SET = ["x", "y", "alpha", "k"]
 DEFAULTS = {"x": 0.0, "y": 3.0, "alpha": math.pi / 2, "k": 1.0}
@@ -10,6 +12,6 @@ MESSAGES = ["alpha", "k"]
 
 def step(v):
     x, alpha = v["x"], v["alpha"]
-    q = v["y"] + v["k"] * math.sin(x)
-    v["x"] = x * math.cos(alpha) - q * math.sin(alpha)
-    v["y"] = x * math.sin(alpha) + q * math.cos(alpha)
+    q = v["y"] + v["k"] * crmath.sin(x)
+    v["x"] = x * crmath.cos(alpha) - q * crmath.sin(alpha)
+    v["y"] = x * crmath.sin(alpha) + q * crmath.cos(alpha)

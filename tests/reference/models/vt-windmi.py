@@ -1,6 +1,8 @@
 # vt-windmi: x''' = -a x'' - x' + b - exp x as x' = y, y' = z, z' = -a z - y + b - exp x, one Runge-Kutta step.
 import math
 
+import crmath
+
 from rk4 import rk4
 
 NAME = "vt-windmi"
@@ -12,4 +14,4 @@ MESSAGES = ["a", "b", "dt"]
 
 def step(v):
     a, b = v["a"], v["b"]
-    rk4(v, ["x", "y", "z"], lambda s: [s[1], s[2], ((-(a * s[2]) - s[1]) + b) - math.exp(s[0])], v["dt"])
+    rk4(v, ["x", "y", "z"], lambda s: [s[1], s[2], ((-(a * s[2]) - s[1]) + b) - crmath.exp(s[0])], v["dt"])
