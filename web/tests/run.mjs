@@ -467,8 +467,7 @@ await report.group('page', async () => {
     report.check('vt-logistic: no console errors', errors.length === 0, errors.join(' | '));
     await page.close();
   }
-  // The colours and tone menus: the picture is its command line's, which names them (classes
-  // whose steps call no C library, which differs between the page and vt).
+  // The colours and tone menus: the picture is its command line's, which names them.
   for (const [query, colours, tone] of [['?class=vt-henon', 'magma', 'sqrt'], ['?class=vt-logistic', 'viridis', 'log']]) {
     const { page, errors } = await open(query);
     for (const [menu, value] of [['#colours', colours], ['#tone', tone]]) {
