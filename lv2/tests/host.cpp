@@ -196,6 +196,7 @@ void Plugin::connect_all_cv() {
 void Plugin::run(int n) {
     lilv_instance_run(instance_, static_cast<uint32_t>(n));
     // The worker's thread, after the block.
+    Quiet quiet;
     const auto* w = static_cast<const LV2_Worker_Interface*>(worker_);
     for (int k = 0; w && k < job_count_; ++k)
         w->work(lilv_instance_get_handle(instance_), nullptr, nullptr, jobs_[k].size, jobs_[k].data);

@@ -121,8 +121,8 @@ private:
     const LV2_Feature* feature_list_[4] = {};
 };
 
-// Hooks the test may set around what the host's own functions do (the log),
-// so that an allocation count leaves them out.
+// Hooks the test may set around what the host does itself (its log, its
+// worker's jobs), so that an allocation count leaves them out; they nest.
 extern void (*host_enter)();
 extern void (*host_leave)();
 
