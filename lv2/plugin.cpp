@@ -99,6 +99,7 @@ struct Plugin {
           offset_port(static_cast<std::size_t>(k.def->outlets), -1),
           cursor(static_cast<std::size_t>(k.def->outlets), nullptr),
           good(static_cast<std::size_t>(k.def->port_count), 0.0f),
+          seen(static_cast<std::size_t>(k.def->port_count), NAN),
           blew_up(audio::blew_up_line(k.def->cls)) {}
 
     const Entry* kind;
@@ -113,6 +114,11 @@ struct Plugin {
     std::vector<int> out_port, scale_port, offset_port;
     std::vector<float*> cursor;  // where the voice writes the next samples
     std::vector<float> good;     // each control's last value that was a number
+    std::vector<float> seen;     // each control as the host last set it
+    std::vector<int> controls;   // the control ports
+    // What the controls made of the last block: the frequency, the outputs' scales and offsets.
+    float base = 0;
+    std::vector<float> scale, offset;
     std::vector<bool> told;      // each port reported once
     std::vector<int> moving;     // the parameters whose CV input moves within this block
     float reset_control = 0, reset_cv = 0, freq_good = 0;
@@ -203,6 +209,9 @@ float control(Plugin& p, int port, int param = -1) {
     const float* b = buffer(p, port);
     if (!b) return good;
     const float v = *b;
+    float& seen = p.seen[static_cast<std::size_t>(port)];
+    if (v == seen) return good;  // as in the last block (never for NaN)
+    seen = v;
     if (std::isnan(v)) {
         if (!p.told[static_cast<std::size_t>(port)]) {
             p.told[static_cast<std::size_t>(port)] = true;
@@ -213,6 +222,16 @@ float control(Plugin& p, int port, int param = -1) {
     good = std::clamp(v, d.lo, d.hi);
     if (d.integer) good = std::round(good);
     return good;
+}
+
+// Whether a control differs from what the last block read (NaN always does).
+bool controls_moved(const Plugin& p) {
+    unsigned moved = 0;
+    for (int i : p.controls) {
+        const float* b = static_cast<const float*>(p.ports[static_cast<std::size_t>(i)]);
+        moved |= b && !(*b == p.seen[static_cast<std::size_t>(i)]) ? 1u : 0u;
+    }
+    return moved != 0;
 }
 
 // A parameter's value at a CV input's sample: the control plus the CV,
@@ -247,10 +266,36 @@ void reset(Plugin& pl) {
     pl.orbit_known = false;
 }
 
+// Whether the n values all have the bits of the first, 64 at a time so that
+// the compiler vectorizes the inner loop at -O2. A buffer of one NaN holds
+// still; -0 after +0 moves (and then compares equal, sample by sample).
 bool all_equal(const float* v, int n) {
-    unsigned other = 0;
-    for (int i = 1; i < n; ++i) other |= v[i] == v[0] ? 0u : 1u;
+    std::uint32_t first, other = 0;
+    std::memcpy(&first, v, sizeof first);
+    int i = 0;
+    for (; i + 64 <= n && other == 0; i += 64)
+        for (int k = 0; k < 64; ++k) {
+            std::uint32_t w;
+            std::memcpy(&w, v + i + k, sizeof w);
+            other |= w ^ first;
+        }
+    for (; i < n; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, v + i, sizeof w);
+        other |= w ^ first;
+    }
     return other == 0;
+}
+
+// o[k] := o[k] × scale + offset in single precision, sixteen at a time.
+// With no offset the product is the one vt render --gain makes in double
+// precision: the product of two floats is exact there, and rounds once.
+template <bool Offset>
+void scale_samples(float* o, int n, float scale, float offset) {
+    int k = 0;
+    for (; k + 16 <= n; k += 16)
+        for (int i = 0; i < 16; ++i) o[k + i] = Offset ? o[k + i] * scale + offset : o[k + i] * scale;
+    for (; k < n; ++k) o[k] = Offset ? o[k] * scale + offset : o[k] * scale;
 }
 
 // The frequency at a sample: the control plus the CV in Hz; a CV that is not
@@ -312,14 +357,23 @@ void run(LV2_Handle handle, uint32_t count) {
     for (int j : pl.out_port)
         if (!pl.ports[static_cast<std::size_t>(j)]) return;  // a host must connect every output
 
-    const float freq = control(pl, pl.freq_port), rate = control(pl, pl.rate_port);
-    const float base = control(pl, pl.range_port) > 0 ? rate : freq;
-    pl.voice.set_interp(audio::interp_input(control(pl, pl.interp_port)));
-    const float reset_now = control(pl, pl.reset_port);
-    bool reset_first = reset_now > 0 && pl.reset_control <= 0;
-    pl.reset_control = reset_now;
-    for (std::size_t k = 0; k < pl.params.size(); ++k)
-        pl.params[k].knob = control(pl, pl.params[k].control, static_cast<int>(k));
+    // The controls, read again only when one has moved.
+    bool reset_first = false;
+    if (controls_moved(pl)) {
+        const float freq = control(pl, pl.freq_port), rate = control(pl, pl.rate_port);
+        pl.base = control(pl, pl.range_port) > 0 ? rate : freq;
+        pl.voice.set_interp(audio::interp_input(control(pl, pl.interp_port)));
+        const float reset_now = control(pl, pl.reset_port);
+        reset_first = reset_now > 0 && pl.reset_control <= 0;
+        pl.reset_control = reset_now;
+        for (std::size_t k = 0; k < pl.params.size(); ++k)
+            pl.params[k].knob = control(pl, pl.params[k].control, static_cast<int>(k));
+        for (std::size_t j = 0; j < pl.out_port.size(); ++j) {
+            pl.scale[j] = control(pl, pl.scale_port[j]);
+            pl.offset[j] = control(pl, pl.offset_port[j]);
+        }
+    }
+    const float base = pl.base;
 
     // The frequency: constant through the block unless its CV moves.
     const float* freq_cv = buffer(pl, pl.freq_cv_port);
@@ -390,12 +444,12 @@ void run(LV2_Handle handle, uint32_t count) {
 
     // Each output is sample × scale + offset; as it is at 1 and 0.
     for (std::size_t j = 0; j < pl.out_port.size(); ++j) {
-        const double scale = control(pl, pl.scale_port[j]), offset = control(pl, pl.offset_port[j]);
+        const float scale = pl.scale[j], offset = pl.offset[j];
         float* o = static_cast<float*>(pl.ports[static_cast<std::size_t>(pl.out_port[j])]);
-        if (offset == 0 && scale != 1)
-            for (int k = 0; k < n; ++k) o[k] = static_cast<float>(static_cast<double>(o[k]) * scale);
-        else if (offset != 0)
-            for (int k = 0; k < n; ++k) o[k] = static_cast<float>(static_cast<double>(o[k]) * scale + offset);
+        if (offset != 0)
+            scale_samples<true>(o, n, scale, offset);
+        else if (scale != 1)
+            scale_samples<false>(o, n, scale, 0);
     }
     publish(pl);
 }
@@ -465,6 +519,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double samplerate, cons
         case Kind::param_cv: pl->params[k].cv = i; break;
         case Kind::output: pl->out_port[k] = i; break;
         }
+        if (lv2::is_control(port.kind)) pl->controls.push_back(i);
     }
     for (std::size_t k = 0; k < pl->params.size(); ++k) {
         Param& p = pl->params[k];
@@ -474,7 +529,9 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double samplerate, cons
         p.initial = d.params[k].value;
     }
     set_defaults(*pl);
-    pl->freq_good = d.ports[pl->freq_port].value;
+    pl->freq_good = pl->base = d.ports[pl->freq_port].value;
+    pl->scale.assign(static_cast<std::size_t>(d.outlets), 1.0f);
+    pl->offset.assign(static_cast<std::size_t>(d.outlets), 0.0f);
     pl->moving.reserve(pl->params.size());
     pl->snapshot.last = std::make_unique<std::atomic<float>[]>(pl->params.size());
     pl->snapshot.sent = std::make_unique<std::atomic<bool>[]>(pl->params.size());

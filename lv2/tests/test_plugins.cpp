@@ -394,7 +394,8 @@ TEST(Plugins, ControlsAsTheirCommands) {
     }
 }
 
-// Each output is sample × scale + offset; at 1 and 0 as the orbit sends it.
+// Each output is sample × scale + offset, in single precision; at 1 and 0 as
+// the orbit sends it; with no offset as vt render --gain scales.
 TEST(Plugins, ScaleAndOffset) {
     test::Scratch dir;
     Plugin p(world(), "urn:vt:vt-henon", rate);
@@ -403,7 +404,7 @@ TEST(Plugins, ScaleAndOffset) {
     const audio::Sound s = render({"--samples", "2048", "vt-henon"}, dir);
     ASSERT_EQ(s.length(), 2048);
     for (std::size_t k = 0; k < 2048; ++k) {
-        ASSERT_EQ(out[0][k], static_cast<float>(static_cast<double>(s.frames[2 * k]) * 0.5 + 0.25)) << k;
+        ASSERT_EQ(out[0][k], s.frames[2 * k] * 0.5f + 0.25f) << k;
         ASSERT_EQ(out[1][k], s.frames[2 * k + 1]) << k;
     }
     Plugin q(world(), "urn:vt:vt-henon", rate);
