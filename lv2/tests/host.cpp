@@ -188,6 +188,12 @@ float* Plugin::cv(const std::string& symbol) {
     return b.data();
 }
 
+float* Plugin::share(const std::string& symbol, int j) {
+    float* b = out_[static_cast<std::size_t>(j)].data();
+    lilv_instance_connect_port(instance_, static_cast<uint32_t>(port(symbol)), b);
+    return b;
+}
+
 void Plugin::connect_all_cv() {
     for (int p = 0; p < ports(); ++p)
         if (type(p) == Type::cv) cv(symbol(p));

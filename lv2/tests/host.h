@@ -73,6 +73,8 @@ public:
     float* cv(const std::string& symbol);
     // Connects every CV input (as a host that connects all ports does).
     void connect_all_cv();
+    // Connects a CV input to output j's buffer, as a host that processes in place may.
+    float* share(const std::string& cv_symbol, int j);
     // Runs n samples (at most the block length) into the output buffers.
     void run(int n);
     const float* output(int j) const { return out_[static_cast<std::size_t>(j)].data(); }

@@ -330,6 +330,30 @@ TEST(Plugins, CVInputsAreSampleAccurate) {
     }
 }
 
+// A CV input in an output's buffer (processing in place) plays as in a
+// buffer of its own: no CV sample is read after the output's is written there.
+TEST(Plugins, ACVInputMayShareAnOutputsBuffer) {
+    Plugin own(world(), "urn:vt:vt-lorenz", rate), shared(world(), "urn:vt:vt-lorenz", rate);
+    float* separate = own.cv("r_cv");
+    float* in_place = shared.share("r_cv", 2);
+    for (Plugin* p : {&own, &shared}) p->cv("freq_cv");  // in a buffer of its own, moving
+    for (int b = 0; b < 40; ++b) {
+        for (Plugin* p : {&own, &shared}) {
+            float* cv = p == &own ? separate : in_place;
+            float* f = p->cv("freq_cv");
+            for (int k = 0; k < 300; ++k) {
+                cv[k] = static_cast<float>((b * 300 + k) / 37 % 9);
+                f[k] = static_cast<float>(4000 * std::sin((b * 300 + k) / 200.0));
+            }
+            p->run(300);
+        }
+        for (int j = 0; j < 3; ++j)
+            ASSERT_EQ(std::vector<float>(own.output(j), own.output(j) + 300),
+                      std::vector<float>(shared.output(j), shared.output(j) + 300))
+                << "block " << b << ", output " << j;
+    }
+}
+
 // The other controls, row by row, each against its command.
 struct ControlCase {
     const char* name;
