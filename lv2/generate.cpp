@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "classdata/classdata.h"
+#include "classdata/written.h"
 #include "host/number.h"
 #include "layout.h"
 #include "state.h"
@@ -21,6 +22,8 @@
 namespace {
 
 using namespace vt;
+using classdata::float_literal;
+using classdata::write_if_changed;
 using lv2::Kind;
 using lv2::Layout;
 
@@ -174,15 +177,6 @@ const char* const vocabulary =
     "    rdfs:comment \"A plug-in's messages, parameters and orbit, as text: \\\"vt.lv2 state 1\\\" and one line each\" ;\n"
     "    rdfs:range xsd:string .\n";
 
-// A float literal of exactly the control's value, for the table.
-std::string float_literal(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9gf", static_cast<double>(static_cast<float>(v)));
-    std::string s = buf;
-    if (s.find_first_of(".e") == std::string::npos) s.insert(s.size() - 1, ".0");
-    return s;
-}
-
 const char* kind_name(Kind k) {
     static const char* const names[] = {"freq",  "rate",   "range",   "interp",   "reset",    "param",
                                         "scale", "offset", "freq_cv", "reset_cv", "param_cv", "output"};
@@ -226,18 +220,6 @@ std::string table(const std::vector<Layout>& layouts) {
     return o.str();
 }
 
-// Writes a file only when its text changes, so that nothing is rebuilt for nothing.
-bool write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ifstream in(path);
-    std::stringstream old;
-    old << in.rdbuf();
-    if (in && old.str() == text) return true;
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,19 +246,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         written.push_back(bundle / (l.cls + ".ttl"));
-        if (!write(written.back(), plugin_file(l, argv[4], argv[5]))) {
+        if (!write_if_changed(written.back(), plugin_file(l, argv[4], argv[5]))) {
             std::fprintf(stderr, "vt-lv2-gen: cannot write %s\n", written.back().c_str());
             return 1;
         }
         layouts.push_back(std::move(l));
     }
     written.push_back(bundle / "vt.ttl");
-    if (!write(written.back(), vocabulary)) {
+    if (!write_if_changed(written.back(), vocabulary)) {
         std::fprintf(stderr, "vt-lv2-gen: cannot write %s\n", written.back().c_str());
         return 1;
     }
     written.push_back(bundle / "manifest.ttl");
-    if (!write(written.back(), manifest(layouts)) || !write(table_file, table(layouts))) {
+    if (!write_if_changed(written.back(), manifest(layouts)) || !write_if_changed(table_file, table(layouts))) {
         std::fprintf(stderr, "vt-lv2-gen: cannot write into %s or %s\n", bundle.c_str(), table_file.c_str());
         return 1;
     }
