@@ -71,9 +71,10 @@ dist-sc: all
 	@cmake --build $(BUILD) --target dist-sc
 	@ls $(BUILD)/vt-supercollider-*.zip
 
-# The pictures that head the README.
+# The pictures that head the README, and those of docs/analysis.md.
 gallery: all
 	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index vt-clifford vt-jong vt-lorenz vt-logistic
+	@scripts/gallery $(BUILD)/bin/vt docs --size 400x400 --no-index --analysis
 
 # The Pd externals and their help patches, as the library folder vt.
 install-pd: all
@@ -106,7 +107,7 @@ help:
 	@echo "make install-pd   the Pd library alone into PD_EXTRA/vt (default ~/.local/lib/pd/extra/vt), no root needed"
 	@echo "make dist-pd      the Pd library as an archive for Pd's package manager, in build/"
 	@echo "make dist-sc      the SuperCollider UGens, class files and help as a zip for an extension folder, in build/"
-	@echo "make gallery      redraw the pictures in docs/ that head the README"
+	@echo "make gallery      redraw the pictures in docs/ that head the README and those of docs/analysis.md"
 	@echo "make web          the page with every object in WebAssembly, as a static site in build/web (OBJECTS=DIR as for make)"
 	@echo "make bench-web    a bang and a density picture in Chromium against native (build/bench-web.json)"
 	@echo "make setup        install the Debian packages the build needs (scripts/setup base pd)"
@@ -120,7 +121,7 @@ help:
 	@echo "make bench-math   vt::math's functions against the C library's, on one core (build/bench_math.json)"
 	@echo "make bench-pd     one bang through our host against one in headless Pd (build/bench-pd.json)"
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
-	@echo "make bench-python vt.orbit against a bang, vt.distributed.plane on 4 workers against 1 (build/bench_python.json)"
+	@echo "make bench-python the Python module against numpy and plain Python: diagrams, memory, call costs, Ctrl-C (build/bench_python.json), the Henon-Heiles spectrum against numpy (build/bench_spectrum_python.json)"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
 	@echo "make bench-lv2    an LV2 plug-in's run() in our liblilv host against vt render, per sample (build/bench-lv2.json)"
 	@echo "make math-proof   vt::math against MPFR: 10^9 inputs a function, each exact level on 10^6 (build/math-proof.txt)"

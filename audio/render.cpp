@@ -7,6 +7,7 @@
 
 #include "audio/attach.h"
 #include "host/limits.h"
+#include "explore/work.h"
 #include "host/number.h"
 
 namespace vt::audio {
@@ -33,7 +34,8 @@ bool start(Run& r, std::string& error) {
     // What the instance sends before its voice exists goes nowhere.
     r.instance = host::create(*s.cls, s.atoms, {}, error);
     if (!r.instance) return false;
-    r.voice = std::make_unique<Voice>(host::outlet_count(r.instance), s.cls->name, Post{&r, post});
+    r.voice = std::make_unique<Voice>(host::outlet_count(r.instance), s.cls->name,
+                                      s.post.line ? s.post : Post{&r, post});
     attach(*r.voice, r.instance);
     r.voice->set_freq(freq_of(s.freq.value_or(s.samplerate / 2.0)));
     r.voice->set_interp(s.interp);
@@ -121,11 +123,14 @@ bool Script::check(const Names& names, std::string& error) {
 bool render(const Script& s, const std::function<bool(float* frames, int n)>& sink, std::string& error) {
     Run r(s);
     if (!start(r, error)) return false;
-    // Any size gives the same samples; large blocks make large writes.
-    constexpr int block = 1 << 16;
+    // Any size gives the same samples; large blocks make large writes, up
+    // to 4 MiB of frames, and none is longer than the sound.
+    const std::size_t channels = s.outlets->size();
+    const int block = static_cast<int>(std::clamp<long long>(
+        std::min<long long>(*s.samples, static_cast<long long>((1u << 20) / std::max<std::size_t>(channels, 1))), 1,
+        1 << 16));
     const int outlets = r.voice->outlets();
     const std::vector<int>& chosen = *s.outlets;
-    const std::size_t channels = chosen.size();
     const long long length = *s.samples;
     // The voice writes each outlet into its first channel of the frames; a
     // channel that repeats an outlet is copied from that one, and outlets
@@ -147,6 +152,7 @@ bool render(const Script& s, const std::function<bool(float* frames, int n)>& si
     std::size_t next = 0;
     bool ok = true;
     for (long long at = 0; at < length && ok;) {
+        explore::poll_stop();
         while (ok && next < s.timed.size() && s.timed[next].sample <= at)
             ok = send(*r.voice, r.instance, s.timed[next++].text, error);
         if (!ok) break;

@@ -48,6 +48,7 @@ struct Script {
     // The channels, the outlet of each in order; check(): every outlet when not given.
     std::optional<std::vector<int>> outlets;
     std::string voice = "vt";  // what starts the lines the voice posts on standard error
+    Post post = {};            // where those lines go instead, when given (without the start)
 
     // Checks what the script means, against the limits of host/limits.h:
     // the rate, the length, the samples of the timed messages, the outlets

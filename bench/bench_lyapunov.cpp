@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/live.h"
+#include "bench/speedup.h"
 #include "explore/lyapunov.h"
 #include "explore/scan.h"
 
@@ -76,25 +77,7 @@ double one_thread = 0;
 void plane_speedup(benchmark::State& state) {
     Loaded l = load("vt-logistic");
     if (!l.cls) return state.SkipWithError("vt-logistic not on the plug-in path");
-    const int threads = static_cast<int>(state.range(0));
-    // The fastest of three one-thread runs, so that a slow one does not inflate the speed-ups.
-    if (one_thread == 0)
-        one_thread = std::min({plane_seconds(l, 1), plane_seconds(l, 1), plane_seconds(l, 1)});
-    double total = 0;
-    for (auto _ : state) {
-        const double s = plane_seconds(l, threads);
-        total += s;
-        state.SetIterationTime(s);
-    }
-    state.counters["speedup"] = one_thread / (total / static_cast<double>(state.iterations()));
-    state.counters["per_thread"] = state.counters["speedup"] / threads;
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
-}
-
-void plane_threads(benchmark::internal::Benchmark* b) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int t = 1; t < cores; t *= 2) b->Arg(t);
-    b->Arg(cores);
+    bench::speedup(state, one_thread, 3, [&](int threads) { return plane_seconds(l, threads); });
 }
 
 BENCHMARK_CAPTURE(lyapunov_cost, vt - logistic, "vt-logistic", {"lambda 4"})
@@ -109,7 +92,7 @@ BENCHMARK_CAPTURE(lyapunov_cost, vt - duffing, "vt-duffing", {})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(plane_speedup)
     ->Name("plane/threads")
-    ->Apply(plane_threads)
+    ->Apply(bench::thread_counts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -584,6 +584,12 @@ bool read_exponent(Reader& r, const std::string& rest) {
     return true;
 }
 
+bool read_kinks(Reader& r, const std::string& rest) {
+    if (rest.empty()) return r.fail("kinks needs where the step is not smooth");
+    r.f.kinks = rest;
+    return true;
+}
+
 struct Key {
     const char* name;
     Read read;
@@ -604,6 +610,7 @@ const Key keys[] = {
     {"caption", read_caption},   {"see", read_see},
     {"calls", read_calls},       {"slider", read_slider},
     {"kind", read_kind},         {"exponent", read_exponent},
+    {"kinks", read_kinks},
 };
 
 // The next line of at most max_line bytes, within max_file bytes of the
@@ -628,6 +635,21 @@ void guess_kind(Facts& f) {
     bool ints = !f.outlets.empty();
     for (const OutletFact& o : f.outlets) ints = ints && o.is_int;
     f.kind = ints ? Kind::sequence : !f.time.given ? Kind::map : f.time.clock ? Kind::driven : Kind::flow;
+}
+
+// Whether the class has a tangent map and, when not, why.
+void derive_tangent(const host::ClassDef& cls, Facts& f) {
+    f.tangent = cls.tangent != nullptr;
+    f.no_tangent.clear();
+    if (f.tangent) return;
+    bool ints = !f.outlets.empty();
+    for (const OutletFact& o : f.outlets) ints = ints && o.is_int;
+    if (ints)
+        f.no_tangent = "an integer sequence, which has no derivative";
+    else if (!f.stateless.empty())
+        f.no_tangent = f.stateless;
+    else
+        f.no_tangent = "its bang is not a step over a record of a number type, from which the tangent is derived";
 }
 
 // The checks that need the whole file.
@@ -661,6 +683,7 @@ bool finish(Reader& r, const std::string& facts_file) {
     }
     if (f.count && f.plot) return fail("count and plot do not go together");
     if (!f.kind_given) guess_kind(f);
+    derive_tangent(r.cls, f);
     if (f.title.empty() || f.about.empty()) return fail("needs a title and an about line");
     for (Slider& s : f.sliders) {
         if (r.tabled()) break;  // the table's, checked when the class was made
@@ -862,6 +885,7 @@ bool read_facts(const std::string& name, const std::string& plugin_dir, const st
     if (facts_file.empty()) {
         if (cls->has_parameters) from_parameters(*cls, f);
         guess_kind(f);
+        derive_tangent(*cls, f);
         return true;
     }
     std::ifstream in(facts_file);

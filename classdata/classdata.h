@@ -143,6 +143,13 @@ struct Facts {
     // any other a map.
     Kind kind = Kind::map;
     bool kind_given = false;
+    // The tangent map of its step (plugin.h's addtangent), derived from the
+    // step; when there is none, why: no_tangent.
+    bool tangent = false;
+    std::string no_tangent;
+    // Where the step is not smooth (an |x|, a sign, a remainder): there its
+    // tangent is a one-sided derivative. Empty for a smooth step.
+    std::string kinks;
     Exponent exponent;
 };
 

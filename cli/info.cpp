@@ -122,6 +122,17 @@ void print_class_data(host::ClassDef& cls, const classdata::Facts& f) {
     out::print("\noutlets, left to right\n");
     for (std::size_t k = 0; k < f.outlets.size(); ++k)
         out::print("  %zu  %-8s %s\n", k, f.outlets[k].label.c_str(), f.outlets[k].is_int ? "int" : "float");
+    if (!f.generic) {
+        out::print("\ntangent map\n");
+        if (f.tangent && f.stateless.empty())
+            out::print("  derived from its step: vt lyapunov --spectrum %s\n", f.name.c_str());
+        else if (f.tangent)
+            out::print("  derived from its step, over outlets that are not its state\n");
+        else
+            out::print("  none: %s\n", f.no_tangent.c_str());
+        if (f.tangent && !f.kinks.empty())
+            out::print("  one-sided where the step is not smooth: %s\n", f.kinks.c_str());
+    }
     if (!f.see.empty()) {
         out::print("\nsee also\n ");
         for (const std::string& s : f.see) out::print(" %s", s.c_str());

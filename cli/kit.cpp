@@ -596,8 +596,9 @@ std::string Parser::help() const {
 // ---- an instance ----------------------------------------------------------------------------
 
 bool one_line(std::string_view text, Refusal& r) {
-    if (text.find_first_of("\n\r") == std::string_view::npos) return true;
-    r = {"holds a line break: a message is one line, as in vt run", ""};
+    const char* why = host::not_one_line(text);
+    if (!why) return true;
+    r = {why, ""};
     return false;
 }
 

@@ -34,7 +34,8 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
-// A class as JSON: its name, group, title, dimension and outlets.
+// A class as JSON: its name, group, title, dimension, outlets, whether it has a
+// tangent map and its exponent.
 void print_json(const Listed& c, bool last) {
     const classdata::Facts& f = c.facts;
     if (c.broken) {
@@ -52,7 +53,13 @@ void print_json(const Listed& c, bool last) {
         if (o.ranged) out::print(", \"range\": [%s, %s]", host::number_text(o.lo).c_str(), host::number_text(o.hi).c_str());
         out::print("}");
     }
-    out::print("]}%s\n", last ? "" : ",");
+    out::print("], \"tangent\": %s", f.tangent ? "true" : "false");
+    if (f.exponent.given) {
+        out::print(", \"exponent\": {\"value\": %s, \"error\": %s, \"per\": \"%s\", \"source\": %s}",
+                   host::number_text(f.exponent.value).c_str(), host::number_text(f.exponent.error).c_str(),
+                   f.kind == classdata::Kind::map ? "step" : "unit of time", quoted(f.exponent.source).c_str());
+    }
+    out::print("}%s\n", last ? "" : ",");
 }
 
 }  // namespace
@@ -65,7 +72,9 @@ int list_command(Call& call) {
     p.group("Listing");
     p.option("-l,--long", flag(long_form),
              "by group (maps, flows, driven flows, sequences), with each class's one-line description");
-    p.option("--json", flag(json), "a JSON array: each class's name, kind, title, dimension and outlets");
+    p.option("--json", flag(json),
+             "a JSON array: each class's name, kind, title, dimension, outlets, tangent (whether it has a "
+             "tangent map) and, where its class data gives one, its largest Lyapunov exponent");
     p.parse();
     if (long_form && json) fail(USAGE, "-l and --json do not go together");
     const host::SearchPath path = p.path();

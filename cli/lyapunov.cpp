@@ -7,6 +7,7 @@
 #include "files/output.h"
 #include "explore/draw.h"
 #include "explore/scan.h"
+#include "explore/spectrum.h"
 #include "explore/work.h"
 #include "output.h"
 
@@ -17,6 +18,8 @@ struct Args {
     InstanceOptions inst;
     long long steps = 0, transient = 1000;
     bool json = false;
+    bool spectrum = false;
+    int every = 1;
     explore::SweepTask sweep;
     explore::PlaneTask plane;
     int shard = 0, shards = 1;
@@ -73,6 +76,82 @@ void print_result(const Args& a, const explore::Result& r) {
         out::print("per time  %s per unit of time (dt %s), standard error %s\n", g(r.per_time(), 6).c_str(),
                    host::number_text(r.dt).c_str(), g(r.error / r.dt, 2).c_str());
     out::print("steps     %ld after a transient of %lld\n", r.steps, a.transient);
+}
+
+std::string json_list(const std::vector<double>& v, double divisor = 1) {
+    std::string s = "[";
+    for (std::size_t k = 0; k < v.size(); ++k) s += (k ? ", " : "") + json_number(v[k] / divisor);
+    return s + "]";
+}
+
+void print_spectrum(const Args& a, const explore::Spectrum& s) {
+    const std::string& cls = a.inst.name;
+    const bool ok = s.kind == explore::Spectrum::ok;
+    const bool per_time = ok && s.timed && s.dt != 0 && std::isfinite(s.dt);
+    if (a.json) {
+        const char* kind = ok ? "ok" : s.kind == explore::Spectrum::blowup ? "blowup" : "overflow";
+        out::print(
+            "{\"class\": \"%s\", \"exponents\": %s, \"errors\": %s, \"per_time\": %s, \"per_time_errors\": %s, "
+            "\"dimension\": %s, \"dimension_error\": %s, \"steps\": %ld, \"every\": %d, \"kinks\": %s, "
+            "\"outcome\": \"%s\", \"at\": %s}\n",
+            cls.c_str(), ok ? json_list(s.exponents).c_str() : "null", ok ? json_list(s.errors).c_str() : "null",
+            per_time ? json_list(s.exponents, s.dt).c_str() : "null",
+            per_time ? json_list(s.errors, s.dt).c_str() : "null", ok ? json_number(s.dimension).c_str() : "null",
+            ok ? json_number(s.dimension_error).c_str() : "null", ok ? s.steps : s.step, a.every,
+            s.kinked ? "true" : "false", kind, ok ? "null" : std::to_string(s.step).c_str());
+        return;
+    }
+    if (s.kind == explore::Spectrum::blowup) {
+        out::print("%s: the orbit blows up (NaN or infinite) at step %ld: no spectrum\n", cls.c_str(), s.step);
+        return;
+    }
+    if (s.kind == explore::Spectrum::overflow) {
+        out::print("%s: the frame overflows between two QRs at step %ld: no spectrum (try a smaller --every)\n",
+                   cls.c_str(), s.step);
+        return;
+    }
+    // Columns of 13 characters, with no white space at the end of a line.
+    auto row = [&](std::vector<std::string> cells) {
+        std::string line;
+        for (const std::string& c : cells) line += c + std::string(c.size() < 12 ? 13 - c.size() : 1, ' ');
+        line.erase(line.find_last_not_of(' ') + 1);
+        out::print("%s\n", line.c_str());
+    };
+    if (per_time)
+        row({"exponent", "per step", "error", "per time", "error"});
+    else
+        row({"exponent", "per step", "error"});
+    for (std::size_t k = 0; k < s.exponents.size(); ++k) {
+        std::vector<std::string> cells = {std::to_string(k + 1), g(s.exponents[k], 6), g(s.errors[k], 2)};
+        if (per_time) {
+            cells.push_back(g(s.exponents[k] / s.dt, 6));
+            cells.push_back(g(s.errors[k] / s.dt, 2));
+        }
+        row(cells);
+    }
+    if (s.timed && !per_time)
+        out::print("per time  none: the time step dt is %s\n", host::number_text(s.dt).c_str());
+    else if (s.timed)
+        out::print("per time  dt %s\n", host::number_text(s.dt).c_str());
+    out::print("dimension %s (Kaplan-Yorke), standard error %s\n", g(s.dimension, 6).c_str(),
+               g(s.dimension_error, 2).c_str());
+    if (s.kinked)
+        out::print("kinks     the step branches on its state: one-sided derivatives at its kinks\n");
+    out::print("steps     %ld after a transient of %lld, a QR every %d %s\n", s.steps, a.transient, a.every,
+               a.every == 1 ? "step" : "steps");
+}
+
+// The whole spectrum of one setting, printed.
+int spectrum(const Args& a, Run& run) {
+    explore::SpectrumOptions o;
+    o.steps = a.steps ? a.steps : 1000000;
+    o.transient = a.transient;
+    o.every = a.every;
+    explore::Spectrum s;
+    std::string error;
+    if (!explore::spectrum(*run.prep.cls, run.prep.facts, run.prep.setup, o, s, error)) fail(USAGE, error);
+    print_spectrum(a, s);
+    return OK;
 }
 
 void takes_float(const host::ClassDef& cls, const std::string& selector) {
@@ -166,7 +245,14 @@ int lyapunov_command(Call& call) {
              "steps measured (default 1000000; 100000 a point with --sweep, 2000 a pixel with --plane)");
     p.option("--transient", count(a.transient, 0, limits::steps),
              "steps run first and not measured (default 1000)");
-    p.option("--json", flag(a.json), "one JSON object: class, exponent, per_time, error, steps, outcome, at");
+    p.option("--json", flag(a.json),
+             "one JSON object: class, exponent, per_time, error, steps, outcome, at (--spectrum: exponents, "
+             "errors, per_time, per_time_errors, dimension, dimension_error, steps, every, kinks, outcome, at)");
+    p.option("--spectrum", flag(a.spectrum),
+             "every exponent, from the tangent map of the class's step, with their error bars and the "
+             "Kaplan-Yorke dimension");
+    p.option("--every", count(a.every, 1, 1000000, "K"),
+             "--spectrum: make the frame orthonormal again (a QR) every K steps (default 1)");
     p.option("--sweep",
              words("MSG FROM TO", 3,
                    [&](std::span<const std::string> w, Refusal& r) {
@@ -237,8 +323,15 @@ int lyapunov_command(Call& call) {
 
     const bool sweeping = p.given("--sweep"), planar = p.given("--plane"), sharded = p.given("--shard");
     if (sweeping && planar) fail(USAGE, "--sweep and --plane do not go together");
+    if (a.spectrum && (sweeping || planar)) fail(USAGE, "--spectrum is of one setting: not with --sweep or --plane");
+    if (p.given("--every") && !a.spectrum) fail(USAGE, "--every goes with --spectrum");
     if (!planar && (p.given("--sequence") || sharded)) fail(USAGE, "--sequence and --shard go with --plane");
     Run run{prepare(a.inst, p.path()), {}, a.threads > 0 ? a.threads : explore::hardware_threads()};
+    if (a.spectrum) {
+        const std::string why = explore::no_spectrum(run.prep.facts);
+        if (!why.empty()) fail(USAGE, why);
+        return spectrum(a, run);
+    }
     const std::string why = explore::unsupported(run.prep.facts);
     if (!why.empty()) fail(USAGE, why);
     run.options.transient = a.transient;

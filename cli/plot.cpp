@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "files/output.h"
 #include "explore/plot.h"
+#include "explore/section.h"
 #include "explore/work.h"
 
 namespace vt::cli {
@@ -61,6 +62,35 @@ int plot_command(Call& call) {
              "--sweep: the number of values (default: one per pixel)");
     p.option("--orbits", count(task.orbits, 1, static_cast<int>(limits::orbits)),
              "draw N orbits, each a hair apart at the start, so that N threads can share the work");
+    p.group("Sections, maxima and basins");
+    std::string section, direction = "up", returns, maxima;
+    std::vector<std::string> basins;
+    p.option("--section", text(section, "'OUTLET = VALUE'"),
+             "the orbit's crossings of a plane, e.g. 'z = 27', each placed within its step: their density "
+             "(--axes I,J, default the first two other outlets; --points 100000), or with --sweep a "
+             "diagram of their --axes outlet");
+    p.option("--direction", choice(direction, {"up", "down", "both"}),
+             "--section: the crossings going up (default), down or both ways");
+    p.option("--return", text(returns, "OUTLET"),
+             "the return map of the outlet's successive maxima, M(k+1) against M(k) (--points 100000)");
+    p.option("--maxima", text(maxima, "OUTLET"), "--sweep: a diagram of the outlet's maxima");
+    p.option("--steps", count(task.steps, 1, limits::bangs),
+             "--section, --return, --maxima: the most bangs after the transient for each point wanted "
+             "(default 1000)");
+    p.option("--basins",
+             words("X X0 X1 Y Y0 Y1", 6,
+                   [&](std::span<const std::string> w, Refusal& r) {
+                       if (!Range{}.read(w[1], w[2], task.bx0, task.bx1, r) ||
+                           !Range{}.read(w[4], w[5], task.by0, task.by1, r)) {
+                           r.needs = "X X0 X1 Y Y0 Y1, each range from below to above, finite";
+                           return false;
+                       }
+                       basins = {w[0], w[3]};
+                       return true;
+                   }),
+             "colour each start of a grid (--size, default 400x400, a pixel a start) over two coordinates "
+             "of the state, set by their messages, by where its orbit goes: the attractor it comes back to "
+             "after --transient steps, or escape");
     p.group("Output");
     p.option("-o,--output", text(output, "FILE"), "the picture to write: FILE.png, FILE.svg or FILE.pdf",
              true);
@@ -75,12 +105,26 @@ int plot_command(Call& call) {
 
     // What the options mean together, before any work.
     using Mode = explore::PlotTask::Mode;
-    if (series && task.mode == Mode::sweep)
-        fail(USAGE, "--series and --sweep draw different pictures: give one");
+    const bool sectioned = p.given("--section"), returned = p.given("--return"), maxed = p.given("--maxima"),
+               basined = p.given("--basins");
+    if (series + (task.mode == Mode::sweep) + returned + basined + (sectioned && task.mode != Mode::sweep) > 1)
+        fail(USAGE, "--series, --sweep, --section, --return and --basins draw different pictures: give one "
+                    "(--section and --maxima may go with --sweep)");
+    if (maxed && task.mode != Mode::sweep) fail(USAGE, "--maxima goes with --sweep");
+    if (maxed && sectioned) fail(USAGE, "--maxima and --section do not go together: give one");
+    if (p.given("--direction") && !sectioned) fail(USAGE, "--direction goes with --section");
+    if (p.given("--steps") && !sectioned && !returned && !maxed)
+        fail(USAGE, "--steps goes with --section, --return and --maxima");
     if (series) task.mode = Mode::series;
+    if (sectioned && task.mode != Mode::sweep) task.mode = Mode::section;
+    if (returned) task.mode = Mode::returns;
+    if (basined) task.mode = Mode::basins;
+    if (basined && (p.given("--points") || p.given("--axes") || p.given("--range") || p.given("--orbits")))
+        fail(USAGE, "--basins takes no --points, --axes, --range or --orbits: --size is its grid");
     if (p.given("--columns") && task.mode != Mode::sweep) fail(USAGE, "--columns goes with --sweep");
-    if (p.given("--orbits") && task.mode != Mode::density && task.orbits != 1)
-        fail(USAGE, "--orbits goes with density pictures only");
+    if (p.given("--orbits") && task.mode != Mode::density && task.mode != Mode::section &&
+        task.mode != Mode::returns && task.orbits != 1)
+        fail(USAGE, "--orbits goes with density pictures, sections and return maps only");
     if (!p.given("--points")) task.points = -1;
     if (!p.given("--transient")) task.transient = -1;
     if (!range.empty()) {
@@ -100,6 +144,25 @@ int plot_command(Call& call) {
     if (!files::writable(output, error)) fail(USAGE, error);
 
     Prepared prep = prepare(inst, p.path());
+    const int outlets = static_cast<int>(prep.facts.outlets.size());
+    auto outlet = [&](const std::string& option, const std::string& name) {
+        const int k = explore::outlet_named(prep.facts, outlets, name);
+        if (k < 0) fail(USAGE, option + " " + name + ": " + inst.name + " has no such outlet");
+        return k;
+    };
+    if (sectioned) {
+        if (!explore::read_plane(prep.facts, outlets, section, task.plane, error)) fail(USAGE, error);
+        explore::read_direction(direction, task.plane.direction);
+        task.sectioned = true;
+    }
+    if (returned) task.returns = outlet("--return", returns);
+    if (maxed) task.maxima = outlet("--maxima", maxima);
+    if (basined) {
+        task.basin_x = basins[0];
+        task.basin_y = basins[1];
+        task.grid_width = p.given("--size") ? task.width : 400;
+        task.grid_height = p.given("--size") ? task.height : 400;
+    }
     if (task.orbits > 1 && std::none_of(prep.facts.state.begin(), prep.facts.state.end(),
                                         [](const classdata::Coordinate& c) { return !c.selector.empty(); }))
         fail(USAGE, "--orbits needs a state that value messages set, which the class data of " + inst.name +
@@ -118,6 +181,7 @@ int plot_command(Call& call) {
     if (report.outside || report.invalid)
         say(std::to_string(report.outside) + " points outside the range and " +
             std::to_string(report.invalid) + " NaN or infinite, not drawn");
+    if (!report.note.empty()) say(report.note);
     return OK;
 }
 

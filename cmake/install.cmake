@@ -14,9 +14,9 @@ foreach(name ${VT_PLUGINS})
   endif()
 endforeach()
 # The object interface (plugin.h, and host.h, its name of vt 0.2), the
-# objects' helpers, vt::math and the embedding API.
+# objects' helpers, vt::math, the dual numbers and the embedding API.
 install(FILES frame/plugin.h frame/host.h frame/frame.h frame/table.h frame/math.h frame/math_mp.h frame/math_tables.h
-  host/embed.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
+  frame/dual.h frame/tangent.h host/embed.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vt)
 
 # find_package(vt): vt::host and vt_add_object().
 install(EXPORT vtTargets NAMESPACE vt:: DESTINATION ${VT_INSTALL_CMAKEDIR})

@@ -448,4 +448,22 @@ void release_drawing() {
     FcFini();
 }
 
+std::unique_ptr<Figure> figure_for_grid(int width, int height, const Axis& x, const Axis& y, Style style,
+                                        bool bare, Format format) {
+    // The margins depend on the picture's size through its font: grow the
+    // picture until the plot inside it has the grid's size.
+    int w = bare ? width : width + 80, h = bare ? height : height + 60;
+    for (int k = 0; k < 8 && !bare; ++k) {
+        Figure probe(w, h, style, false, format);
+        probe.set_view(x, y);
+        const int dw = width - probe.plot_width(), dh = height - probe.plot_height();
+        if (dw == 0 && dh == 0) break;
+        w += dw;
+        h += dh;
+    }
+    auto fig = std::make_unique<Figure>(w, h, style, bare, format);
+    fig->set_view(x, y);
+    return fig;
+}
+
 }  // namespace vt::explore

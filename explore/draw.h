@@ -122,6 +122,11 @@ private:
     mutable bool finished_ = false;
 };
 
+// A figure whose plot area is width x height pixels (one per cell of a
+// grid), the picture grown by the margins of its axes; bare: the plot alone.
+std::unique_ptr<Figure> figure_for_grid(int width, int height, const Axis& x, const Axis& y, Style style,
+                                        bool bare, Format format);
+
 // Frees the font caches of cairo and fontconfig, which otherwise live to the
 // end of the program, so that leak checkers see none. No figure may be alive.
 void release_drawing();

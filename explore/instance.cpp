@@ -1,6 +1,7 @@
 #include "instance.h"
 
 #include "classdata/classdata.h"
+#include "explore/orbit.h"
 
 #include <cmath>
 #include <limits>
@@ -80,6 +81,14 @@ bool Instance::send_value(Symbol* selector, double value, std::string& error) {
 
 namespace vt::explore {
 
+std::string outlet_name(const classdata::Facts& facts, int outlet) {
+    if (outlet >= 0 && outlet < static_cast<int>(facts.outlets.size())) {
+        const std::string& label = facts.outlets[static_cast<std::size_t>(outlet)].label;
+        if (!label.empty() && label[0] != '(') return label;
+    }
+    return "out" + std::to_string(outlet);
+}
+
 host::ClassDef* prepare(const std::string& name, const std::vector<std::string>& args,
                         const std::string& preset, const std::vector<std::string>& messages,
                         const host::SearchPath& path, classdata::Facts& facts, Setup& setup,
@@ -87,6 +96,12 @@ host::ClassDef* prepare(const std::string& name, const std::vector<std::string>&
     if (!classdata::read_facts(name, path, facts, error)) return nullptr;
     host::ClassDef* cls = host::load_class(name, path, error);
     if (!cls) return nullptr;
+    return setup_of(name, facts, args, preset, messages, setup, error) ? cls : nullptr;
+}
+
+bool setup_of(const std::string& name, const classdata::Facts& facts, const std::vector<std::string>& args,
+              const std::string& preset, const std::vector<std::string>& messages, Setup& setup,
+              std::string& error) {
     setup = {name, args, {}, {}};
     if (!preset.empty()) {
         const classdata::Preset* p = classdata::find_preset(facts, preset);
@@ -95,12 +110,12 @@ host::ClassDef* prepare(const std::string& name, const std::vector<std::string>&
             std::string names;
             for (const classdata::Preset& q : facts.presets) names += (names.empty() ? "" : ", ") + q.name;
             error += names.empty() ? " (it has none)" : " (it has " + names + ")";
-            return nullptr;
+            return false;
         }
         setup.messages = p->messages;
     }
     setup.messages.insert(setup.messages.end(), messages.begin(), messages.end());
-    return cls;
+    return true;
 }
 
 }  // namespace vt::explore

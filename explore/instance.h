@@ -96,5 +96,10 @@ host::ClassDef* prepare(const std::string& name, const std::vector<std::string>&
                         const std::string& preset, const std::vector<std::string>& messages,
                         const host::SearchPath& path, classdata::Facts& facts, Setup& setup,
                         std::string& error);
+// The same setup from facts read before: false with one line for a preset
+// the class does not have.
+bool setup_of(const std::string& name, const classdata::Facts& facts, const std::vector<std::string>& args,
+              const std::string& preset, const std::vector<std::string>& messages, Setup& setup,
+              std::string& error);
 
 }  // namespace vt::explore

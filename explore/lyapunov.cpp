@@ -1,7 +1,10 @@
 #include "lyapunov.h"
+#include "explore/work.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "spectrum.h"
 
 namespace vt::explore {
 namespace {
@@ -15,77 +18,7 @@ constexpr double kStart = 1e-8, kStartRounded = 1e-5;
 constexpr double kGrow = 1e4, kGrowRounded = 100, kShrink = 100;
 constexpr long kLongest = 100;
 
-bool number_of(const Atom& a, double& v) {
-    if (atom_type(&a) == ATOM_FLOAT) {
-        v = atom_float(&a);
-        return true;
-    }
-    if (atom_type(&a) == ATOM_INT) {
-        v = atom_int(&a);
-        return true;
-    }
-    return false;
-}
-
-bool float_message(const host::ClassDef& cls, const std::string& selector) {
-    std::string ignored;
-    return host::takes_float(cls, selector, ignored);
-}
-
 }  // namespace
-
-Tracker::Tracker(const classdata::Facts& f) {
-    for (std::size_t k = 0; k < f.positions.size(); ++k)
-        items_.push_back(
-            {f.positions[k].name, static_cast<int>(k), f.positions[k].value, f.positions[k].value});
-    if (f.time.given) {
-        bool named = false;
-        for (const Item& i : items_) named = named || i.position == f.time.position;
-        if (!named) items_.push_back({f.time.selector, f.time.position, f.time.value, f.time.value});
-        if (f.time.inlet) inlet_ = f.time.selector;
-    }
-}
-
-void Tracker::set_list(const std::vector<Atom>& atoms) {
-    for (Item& i : items_) {
-        if (static_cast<std::size_t>(i.position) >= atoms.size()) continue;
-        double v;
-        if (number_of(atoms[static_cast<std::size_t>(i.position)], v)) i.init = v;
-        i.value = i.init;
-    }
-}
-
-void Tracker::creation(const std::vector<Atom>& atoms) { set_list(atoms); }
-
-void Tracker::value(const std::string& selector, double v) {
-    for (Item& i : items_)
-        if (i.name == selector) i.value = v;
-}
-
-void Tracker::message(const host::Message& m) {
-    using Kind = host::Message::Kind;
-    if (m.kind == Kind::int_ && !inlet_.empty()) return value(inlet_, m.i * 0.01);
-    if (m.kind == Kind::float_ && !inlet_.empty()) return value(inlet_, m.f);
-    if (m.kind != Kind::message) return;
-    const std::string& s = m.selector->name;
-    if (s == "set") return set_list(m.atoms);
-    if (s == "reset") {
-        for (Item& i : items_) i.value = i.init;
-        return;
-    }
-    double v = 0;  // a left-out optional argument is 0
-    if (!m.atoms.empty() && !number_of(m.atoms[0], v)) return;
-    value(s, v);
-}
-
-bool Tracker::at(int position, double& v) const {
-    for (const Item& i : items_)
-        if (i.position == position) {
-            v = i.value;
-            return true;
-        }
-    return false;
-}
 
 std::string unsupported(const classdata::Facts& f) {
     const std::string& n = f.name;
@@ -118,14 +51,7 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
     std::unique_ptr<Estimator> e(new Estimator());
     e->options_ = options;
     Tracker tracker(f);
-    std::vector<Atom> atoms;
-    if (!parse_args(setup.args, atoms, error)) return nullptr;
-    tracker.creation(atoms);
-    for (const std::string& line : setup.messages) {
-        host::Message m;
-        if (!host::parse_line(line, m, error)) return nullptr;
-        tracker.message(m);
-    }
+    if (!tracker.follow(setup, error)) return nullptr;
     e->ref_ = Instance::make(cls, setup.args, setup.messages, error);
     if (!e->ref_) return nullptr;
     e->shadow_ = Instance::make(cls, setup.args, setup.messages, error);
@@ -155,46 +81,10 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
         }
     }
 
-    int last = -1;
-    for (const classdata::Coordinate& c : f.state) {
+    for (const classdata::Coordinate& c : f.state)
         e->coords_.push_back({c.outlet, c.selector.empty() ? nullptr : host::intern(c.selector), c.position});
-        last = std::max(last, c.position);
-    }
-    if (last >= 0) {
-        // The set route writes every position up to the last coordinate: the
-        // parameters there go as they are, and again as full doubles after.
-        e->set_ = host::intern("set");
-        e->rounded_ = true;
-        e->set_atoms_.resize(static_cast<std::size_t>(last) + 1);
-        auto is_state = [&](const std::string& selector) {
-            for (const classdata::Coordinate& c : f.state)
-                if (c.selector == selector) return true;
-            return false;
-        };
-        for (int p = 0; p < last; ++p) {
-            bool state = false;
-            for (const Coord& c : e->coords_) state = state || c.position == p;
-            double v = 0;
-            if (state || !tracker.at(p, v)) continue;
-            for (const Tracker::Item& i : tracker.items())
-                state = state || (i.position == p && is_state(i.name));
-            if (state) continue;  // a coordinate with a value message, sent after set
-            atom_set_float(&e->set_atoms_[static_cast<std::size_t>(p)], static_cast<float>(v));
-            if (static_cast<double>(static_cast<float>(v)) == v) continue;
-            // Not a single-precision number: set rounds it, its message puts it back.
-            bool resent = false;
-            for (const Tracker::Item& i : tracker.items())
-                if (i.position == p && float_message(cls, i.name) && !is_state(i.name)) {
-                    e->resend_.push_back({host::intern(i.name), v});
-                    resent = true;
-                }
-            if (!resent) {
-                error = cls.name + ": position " + std::to_string(p) + " of set holds " + std::to_string(v) +
-                        ", which set cannot write back exactly";
-                return nullptr;
-            }
-        }
-    }
+    if (!e->route_.make(cls, f, tracker, error)) return nullptr;
+    e->rounded_ = !e->route_.empty();
     return e;
 }
 
@@ -203,15 +93,10 @@ std::unique_ptr<Estimator> Estimator::make(host::ClassDef& cls, const classdata:
 bool Estimator::setup_shadow(const std::vector<double>& target, std::vector<double>& placed, long bang) {
     std::string error;
     Instance& s = *shadow_;
-    if (set_) {
+    if (!route_.empty()) {
         for (std::size_t k = 0; k < coords_.size(); ++k)
-            if (coords_[k].position >= 0)
-                atom_set_float(&set_atoms_[static_cast<std::size_t>(coords_[k].position)],
-                               static_cast<float>(target[k]));
-        if (!host::send_message(s.object(), set_, set_atoms_.data(), static_cast<short>(set_atoms_.size()),
-                                error))
-            return false;
-        for (const auto& [selector, value] : resend_) s.send_value(selector, value, error);
+            if (coords_[k].position >= 0) route_.put(coords_[k].position, target[k]);
+        if (!route_.send(s.object(), error)) return false;
         // The sequence's latest values, which set has just overwritten.
         const long period = static_cast<long>(sequence_.size());
         for (long k = std::max(0L, bang - period); k < bang; ++k) {
@@ -275,6 +160,7 @@ Result Estimator::run() {
     };
 
     for (long k = 0; k <= options_.transient; ++k) {
+        if ((k & 0xffff) == 0xffff) poll_stop();
         step();
         if (!finite()) return stop(Result::blowup);
     }
@@ -296,6 +182,7 @@ Result Estimator::run() {
     double sum = 0;
     long since = 0;
     for (long k = 1; k <= n; ++k) {
+        if ((k & 0xffff) == 0) poll_stop();
         step();
         // A separation within the bounds is finite, and so is every value.
         const double d2 = squared(b);
@@ -324,15 +211,7 @@ Result Estimator::run() {
         if (block_span[static_cast<std::size_t>(k)] > 0)
             per_block.push_back(block_sum[static_cast<std::size_t>(k)] /
                                 static_cast<double>(block_span[static_cast<std::size_t>(k)]));
-    if (per_block.size() >= 2) {
-        double mean = 0;
-        for (double v : per_block) mean += v;
-        mean /= static_cast<double>(per_block.size());
-        double var = 0;
-        for (double v : per_block) var += (v - mean) * (v - mean);
-        const double m = static_cast<double>(per_block.size());
-        r.error = std::sqrt(var / (m * (m - 1)));
-    }
+    if (per_block.size() >= 2) r.error = standard_error(per_block);
     return r;
 }
 

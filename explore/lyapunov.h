@@ -19,6 +19,8 @@ namespace vt::explore {
 class Tracker {
 public:
     explicit Tracker(const classdata::Facts& f);
+    // The setup's creation arguments and messages, in turn (not its exact values).
+    bool follow(const Setup& setup, std::string& error);
     void creation(const std::vector<Atom>& atoms);
     void message(const host::Message& m);
     void value(const std::string& selector, double v);
@@ -36,6 +38,22 @@ private:
     void set_list(const std::vector<Atom>& atoms);
     std::vector<Item> items_;
     std::string inlet_;  // the item a number at the inlet sets, "" for none
+};
+
+// The set list that writes the state's coordinates at their positions of
+// set (f.state): every other position up to the last one at the value the
+// setup gave it, as a float atom, the coordinates' put in at each use; the
+// parameters that set would round are sent again as full doubles after it.
+struct SetRoute {
+    std::vector<Atom> atoms;
+    std::vector<std::pair<Symbol*, double>> resend;
+    // For the positions up to the last of the state's (none: an empty
+    // route). False with the reason when a parameter cannot be written back.
+    bool make(const host::ClassDef& cls, const classdata::Facts& f, const Tracker& tracker, std::string& error);
+    bool empty() const { return atoms.empty(); }
+    void put(int position, double v) { atom_set_float(&atoms[static_cast<std::size_t>(position)], static_cast<float>(v)); }
+    // Sends set, then the parameters again.
+    bool send(Object* o, std::string& error) const;
 };
 
 struct Options {
@@ -78,10 +96,8 @@ private:
     bool setup_shadow(const std::vector<double>& target, std::vector<double>& placed, long bang);
     std::unique_ptr<Instance> ref_, shadow_;
     std::vector<Coord> coords_;
-    std::vector<Atom> set_atoms_;  // the set list the set route sends, parameters filled in
-    std::vector<std::pair<Symbol*, double>> resend_;  // parameters set would round, sent again after it
+    SetRoute route_;  // empty: every coordinate has its value message
     std::vector<std::pair<Symbol*, double>> sequence_;
-    Symbol* set_ = nullptr;
     Symbol* clock_ = nullptr;  // a clock parameter held at 0 for the shadow's catch-up bang
     double clock_value_ = 0;
     bool rounded_ = false;  // some coordinate goes through single-precision atoms

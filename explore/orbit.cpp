@@ -4,15 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace vt::explore {
+#include "section.h"
 
-std::string outlet_name(const classdata::Facts& facts, int outlet) {
-    if (outlet >= 0 && outlet < static_cast<int>(facts.outlets.size())) {
-        const std::string& label = facts.outlets[static_cast<std::size_t>(outlet)].label;
-        if (!label.empty() && label[0] != '(') return label;
-    }
-    return "out" + std::to_string(outlet);
-}
+namespace vt::explore {
 
 namespace {
 
@@ -58,6 +52,41 @@ bool write_table(Instance& inst, const classdata::Facts& facts, const TableTask&
                 out.append(buf, value_text(inst.values()[static_cast<std::size_t>(o)], is_int[o], buf));
         }
         out += '\n';
+        if (out.size() >= 1 << 16) {
+            if (!write(out)) return false;
+            out.clear();
+        }
+    }
+    return write(out);
+}
+
+bool write_section(Instance& inst, const classdata::Facts& facts, const TableTask& task, const Plane& plane,
+                   long long steps, long long& found, long long& ran,
+                   const std::function<bool(std::string_view)>& write) {
+    std::string out = cell("step", task.separator);
+    for (int k = 0; k < inst.outlets(); ++k)
+        out += std::string(1, task.separator) + cell(outlet_name(facts, k), task.separator);
+    out += '\n';
+    found = ran = 0;
+    for (long long k = 0; k < task.transient; ++k) inst.bang();
+    SectionFinder finder(plane, inst.outlets());
+    std::vector<Crossing> crossings;
+    char buf[40];
+    while (found < task.bangs && ran < steps) {
+        inst.bang();
+        ++ran;
+        if (!finder.add(inst.values().data(), crossings)) break;
+        for (const Crossing& c : crossings) {
+            if (found == task.bangs) break;
+            out.append(buf, value_text(c.step, false, buf));
+            for (double v : c.point) {
+                out += task.separator;
+                out.append(buf, value_text(v, false, buf));
+            }
+            out += '\n';
+            ++found;
+        }
+        crossings.clear();
         if (out.size() >= 1 << 16) {
             if (!write(out)) return false;
             out.clear();

@@ -31,4 +31,14 @@ struct TableTask {
 bool write_table(Instance& inst, const classdata::Facts& facts, const TableTask& task,
                  const std::function<bool(std::string_view)>& write);
 
+// The crossings of a plane (section.h) as a table: a header of step and the
+// outlet names, then a row per crossing, its step after the transient
+// (n + t, within the step) and its point. Up to task.bangs crossings within
+// `steps` bangs after the transient; `found` gets how many there were and
+// `ran` the bangs it took. False when write stopped it.
+struct Plane;
+bool write_section(Instance& inst, const classdata::Facts& facts, const TableTask& task, const Plane& plane,
+                   long long steps, long long& found, long long& ran,
+                   const std::function<bool(std::string_view)>& write);
+
 }  // namespace vt::explore

@@ -1,9 +1,11 @@
 #include "plot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
+#include "basins.h"
 #include "density.h"
 #include "host/limits.h"
 #include "work.h"
@@ -23,7 +25,10 @@ struct Counter {
     Tally& tally;
     std::uint64_t n = 0;
     void bang() {
-        if (++n == tally_every) flush();
+        if (++n == tally_every) {
+            flush();
+            poll_stop();
+        }
     }
     void flush() {
         tally.fetch_add(n, std::memory_order_relaxed);
@@ -31,6 +36,79 @@ struct Counter {
     }
     ~Counter() { flush(); }
 };
+
+// What an orbit gives to draw: its points (outlet ax across, ay up; ax ==
+// ay: the outlet's next value against its value), its crossings of a plane
+// (their coordinates ax and ay), or its successive maxima of outlet ax
+// (the next against the one before). Crossings and maxima come within
+// per_point bangs a point wanted.
+struct Source {
+    enum Kind { orbit, section, returns } kind = Source::orbit;
+    int ax = 0, ay = 1;
+    Plane plane;
+    long long per_point = 1000;
+};
+
+// Bangs on through the source's crossings (each(point, its coordinate ax))
+// or maxima (each(nullptr, the maximum)), `wanted` of them within
+// wanted x per_point bangs, while each returns true, and until a value is
+// NaN or infinite.
+template <class Each>
+void events(Instance& inst, const Source& source, long long wanted, Counter& count, Each&& each) {
+    const long long budget =
+        wanted > (1LL << 62) / source.per_point ? (1LL << 62) : wanted * source.per_point;
+    const std::vector<double>& v = inst.values();
+    if (source.kind == Source::section) {
+        SectionFinder finder(source.plane, inst.outlets());
+        std::vector<Crossing> found;
+        for (long long k = 0; k < budget; ++k, count.bang()) {
+            inst.bang();
+            if (!finder.add(v.data(), found)) return;
+            for (const Crossing& c : found)
+                if (!each(c.point.data(), c.point[static_cast<std::size_t>(source.ax)])) return;
+            found.clear();
+        }
+        return;
+    }
+    MaximaFinder finder(source.ax);
+    double maximum;
+    for (long long k = 0; k < budget; ++k, count.bang()) {
+        inst.bang();
+        if (!std::isfinite(v[static_cast<std::size_t>(source.ax)])) return;
+        if (finder.add(v.data(), maximum) && !each(nullptr, maximum)) return;
+    }
+}
+
+// Bangs transient times, then draws `points` points of the source, fewer
+// where crossings or maxima run short; returns how many. An orbit's points
+// are density.h's walk, the one the page draws with too.
+template <class Add>
+long long walk_source(Instance& inst, long long transient, long long points, const Source& source, Counter& count,
+                      Add&& add) {
+    if (source.kind == Source::orbit) {
+        walk(inst, transient, points, source.ax, source.ay, count, add);
+        return points;
+    }
+    for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+    const std::size_t ax = static_cast<std::size_t>(source.ax), ay = static_cast<std::size_t>(source.ay);
+    long long drawn = 0;
+    if (source.kind == Source::section) {
+        events(inst, source, points, count, [&](const double* point, double) {
+            add(point[ax], point[ay]);
+            return ++drawn < points;
+        });
+        return drawn;
+    }
+    double prev = 0;
+    bool first = true;
+    events(inst, source, points + 1, count, [&](const double*, double next) {
+        if (!first) add(prev, next), ++drawn;
+        first = false;
+        prev = next;
+        return drawn < points;
+    });
+    return drawn;
+}
 
 std::string grouped(std::uint64_t n) {
     std::string s = std::to_string(n);
@@ -91,8 +169,10 @@ bool check_range(const PlotTask& task, std::string& error) {
 }
 
 std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
-                                int ax, int ay, PlotReport& report, std::string& error) {
-    const long long points = task.points < 0 ? 1000000 : task.points;
+                                const Source& source, PlotReport& report, std::string& error) {
+    const bool orbit = source.kind == Source::orbit;
+    const int ax = source.ax, ay = source.ay;
+    const long long points = task.points < 0 ? (orbit ? 1000000 : 100000) : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     const int orbits = task.orbits;
     auto share = [&](int k) { return points / orbits + (k < points % orbits ? 1 : 0); };
@@ -103,6 +183,7 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         return true;
     };
     const std::uint64_t bangs = static_cast<std::uint64_t>(points + orbits * (transient + 1));
+    std::vector<long long> got(static_cast<std::size_t>(orbits), 0);  // the points each orbit gave
     // Without a range the extent comes first: from points kept in memory when
     // they are few enough, else from a first run of the same orbits.
     const bool keep = !task.range_given && static_cast<std::uint64_t>(points) <= kept_points;
@@ -120,32 +201,35 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                 if (keep) {
                     std::vector<double>& xy = kept[static_cast<std::size_t>(k)];
                     xy.reserve(static_cast<std::size_t>(share(k)) * 2);
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
-                         [&](double x, double y) {
-                             e.add(x, y);
-                             xy.push_back(x);
-                             xy.push_back(y);
-                         });
+                    got[static_cast<std::size_t>(k)] =
+                        walk_source(*insts[static_cast<std::size_t>(k)], transient, share(k), source, count,
+                                    [&](double x, double y) {
+                                        e.add(x, y);
+                                        xy.push_back(x);
+                                        xy.push_back(y);
+                                    });
                 } else {
-                    walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
+                    walk_source(*insts[static_cast<std::size_t>(k)], transient, share(k), source, count,
                          [&e](double x, double y) { e.add(x, y); });
                 }
             });
         for (const Extent& e : parts) extent.merge(e);
-        if (!extent.finite) {
+        if (!extent.finite && orbit) {
             error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
             return nullptr;
         }
+        if (!extent.finite) extent = {0, 1, 0, 1, 0};  // no crossing or maximum: an empty frame
         extent.pad(0.02);
     } else {
         extent = {task.x0, task.x1, task.y0, task.y1, 0};
     }
     if (!keep && !setup(insts)) return nullptr;
-    const bool pairs = ax == ay;
+    const bool pairs = orbit && ax == ay;
     auto fig = std::make_unique<Figure>(task.width, task.height, task.style, task.bare, task.format);
-    const std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
-    fig->set_view({extent.x0, extent.x1, pairs ? xname + "(n)" : xname},
-                  {extent.y0, extent.y1, pairs ? yname + "(n+1)" : yname});
+    std::string xname = outlet_name(facts, ax), yname = outlet_name(facts, ay);
+    if (pairs) xname += "(n)", yname += "(n+1)";
+    if (source.kind == Source::returns) xname = "max " + xname + "(k)", yname = "max " + yname + "(k+1)";
+    fig->set_view({extent.x0, extent.x1, xname}, {extent.y0, extent.y1, yname});
     // A histogram per worker, in at most about 1 GiB: fewer workers for a big picture.
     const std::size_t bin_bytes = static_cast<std::size_t>(fig->plot_width()) * fig->plot_height() * 4;
     const int workers = std::clamp(static_cast<int>((std::size_t{1} << 30) / bin_bytes), 1,
@@ -165,8 +249,8 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
                 tally.fetch_add(static_cast<std::uint64_t>(share(k) + transient + 1),
                                 std::memory_order_relaxed);
             Counter count{tally};
-            walk(*insts[static_cast<std::size_t>(k)], transient, share(k), ax, ay, count,
-                 [&h](double x, double y) { h.add(x, y); });
+            got[static_cast<std::size_t>(k)] = walk_source(*insts[static_cast<std::size_t>(k)], transient, share(k),
+                                                           source, count, [&h](double x, double y) { h.add(x, y); });
         });
     insts.clear();
     Histogram& all = hists[0];
@@ -178,6 +262,17 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
         error = task.setup.cls + ": the orbit is all NaN or infinite: nothing to draw";
         return nullptr;
     }
+    long long total = 0;
+    for (long long g : got) total += g;
+    const std::string what = source.kind == Source::section
+                                 ? "crossings of " + plane_text(facts, source.plane)
+                                 : "successive maxima of " + outlet_name(facts, ax);
+    if (!orbit && total < points) {
+        const std::string steps = grouped(static_cast<std::uint64_t>(source.per_point)) + " steps a point";
+        report.note = total == 0 ? "no " + what + " within " + steps + ": the picture is empty"
+                                 : grouped(static_cast<std::uint64_t>(total)) + " of " +
+                                       grouped(static_cast<std::uint64_t>(points)) + " " + what + " within " + steps;
+    }
     if (task.keep_counts) report.counts = all.counts();
     report.bins_x = all.width();
     report.bins_y = all.height();
@@ -187,8 +282,11 @@ std::unique_ptr<Figure> density(host::ClassDef& cls, const classdata::Facts& fac
     report.y1 = extent.y1;
     const ColourMap map(task.style == Style::dark ? ColourMap::light_on_dark : ColourMap::dark_on_white);
     fig->image(all.tone(map, fig->background()));
-    report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) +
-                                      (pairs ? " points of (x(n), x(n+1))" : " points"));
+    if (orbit)
+        report.title = title_of(task, grouped(static_cast<std::uint64_t>(points)) +
+                                          (pairs ? " points of (x(n), x(n+1))" : " points"));
+    else
+        report.title = title_of(task, grouped(static_cast<std::uint64_t>(total)) + " " + what);
     if (orbits > 1) report.title += " in " + std::to_string(orbits) + " orbits";
     fig->finish(report.title);
     return fig;
@@ -360,7 +458,8 @@ std::unique_ptr<Figure> series(host::ClassDef& cls, const classdata::Facts& fact
 }
 
 std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
-                              int outlet, PlotReport& report, std::string& error) {
+                              const Source& source, PlotReport& report, std::string& error) {
+    const int outlet = source.ax;
     const long long points = task.points < 0 ? 200 : task.points;
     const long long transient = task.transient < 0 ? 1000 : task.transient;
     if (task.columns < 0 || task.columns > max_side) {
@@ -397,10 +496,22 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(transient + points);
     const bool keep = !task.range_given && static_cast<std::uint64_t>(columns) * points <= kept_points;
     const int passes = task.range_given || keep ? 1 : 2;
-    // One column: its instance banged transient times, then points values of the outlet.
+    // One column: its instance banged transient times, then points values
+    // of the outlet, of its crossings or of its maxima.
+    std::vector<long long> got(static_cast<std::size_t>(columns), 0);
     auto column = [&](Instance& inst, Tally& tally, auto&& add) {
         Counter count{tally};
-        walk_values(inst, transient, points, outlet, count, add);
+        if (source.kind == Source::orbit) {
+            walk_values(inst, transient, points, outlet, count, add);
+            return points;
+        }
+        for (long long k = 0; k < transient; ++k, count.bang()) inst.bang();
+        long long n = 0;
+        events(inst, source, points, count, [&](const double*, double value) {
+            add(value);
+            return ++n < points;
+        });
+        return n;
     };
     double y0 = task.y0, y1 = task.y1;
     std::vector<std::vector<double>> kept(keep ? static_cast<std::size_t>(columns) : 0);
@@ -414,7 +525,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
                 if (keep) {
                     std::vector<double>& ys = kept[static_cast<std::size_t>(c)];
                     ys.reserve(static_cast<std::size_t>(points));
-                    column(*inst, tally, [&](double y) {
+                    got[static_cast<std::size_t>(c)] = column(*inst, tally, [&](double y) {
                         e.add(0, y);
                         ys.push_back(y);
                     });
@@ -425,10 +536,11 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
         if (!none_failed(errors, error)) return nullptr;
         Extent all;
         for (const Extent& e : parts) all.merge(e);
-        if (!all.finite) {
+        if (!all.finite && source.kind == Source::orbit) {
             error = task.setup.cls + ": every orbit is all NaN or infinite: nothing to draw";
             return nullptr;
         }
+        if (!all.finite) all = {0, 1, 0, 1, 0};  // no crossing or maximum: an empty frame
         all.pad(0.02);
         y0 = all.y0;
         y1 = all.y1;
@@ -449,7 +561,7 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
                 if (passes == 2) tally.fetch_add(bangs / columns, std::memory_order_relaxed);
                 Instance* inst = instance(c);
                 if (!inst) return;
-                column(*inst, tally, [&hist](double y) { hist.add(0.5, y); });
+                got[static_cast<std::size_t>(c)] = column(*inst, tally, [&hist](double y) { hist.add(0.5, y); });
             }
             cols[static_cast<std::size_t>(c)] = std::move(hist);
         });
@@ -481,9 +593,77 @@ std::unique_ptr<Figure> sweep(host::ClassDef& cls, const classdata::Facts& facts
     }
     char range[96];
     std::snprintf(range, sizeof range, "%s from %g to %g, ", task.sweep.c_str(), task.from, task.to);
+    std::string what = points == 1 ? " point" : " points";
+    if (source.kind == Source::section) what = points == 1 ? " crossing" : " crossings";
+    if (source.kind == Source::section) what += " of " + plane_text(facts, source.plane);
+    if (source.kind == Source::returns) what = (points == 1 ? " maximum of " : " maxima of ") + yname;
     report.title = title_of(task, range + grouped(static_cast<std::uint64_t>(columns)) + " columns of " +
-                                      grouped(static_cast<std::uint64_t>(points)) +
-                                      (points == 1 ? " point" : " points"));
+                                      grouped(static_cast<std::uint64_t>(points)) + what);
+    if (source.kind != Source::orbit) {
+        int short_columns = 0;
+        for (long long g : got) short_columns += g < points;
+        if (short_columns)
+            report.note = grouped(static_cast<std::uint64_t>(short_columns)) + " of " +
+                          grouped(static_cast<std::uint64_t>(columns)) + " columns have fewer than " +
+                          grouped(static_cast<std::uint64_t>(points)) + what + " within " +
+                          grouped(static_cast<std::uint64_t>(source.per_point)) + " steps a point";
+    }
+    fig->finish(report.title);
+    return fig;
+}
+
+// Each start a pixel: its attractor's colour, lighter the sooner it came
+// back to it; one that escapes grey, lighter the longer it stayed; one that
+// matched no attractor mid grey. The attractors' samples in the ink over it.
+std::unique_ptr<Figure> basins(host::ClassDef& cls, const classdata::Facts& facts, const PlotTask& task,
+                               PlotReport& report, std::string& error) {
+    BasinTask b;
+    b.x = task.basin_x, b.y = task.basin_y;
+    b.x0 = task.bx0, b.x1 = task.bx1, b.y0 = task.by0, b.y1 = task.by1;
+    b.width = task.grid_width, b.height = task.grid_height;
+    if (task.transient >= 0) b.transient = task.transient;
+    b.threads = task.threads;
+    Basins out;
+    const auto start = std::chrono::steady_clock::now();
+    if (!explore::basins(cls, facts, task.setup, b, out, error)) return nullptr;
+    report.work_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::int32_t longest = 1;
+    for (std::int32_t s : out.steps) longest = std::max(longest, s);
+    const double scale = std::log1p(static_cast<double>(longest));
+    std::vector<std::uint32_t> pixels(out.label.size());
+    for (std::size_t c = 0; c < pixels.size(); ++c) {
+        const double t = std::log1p(static_cast<double>(out.steps[c])) / scale;  // 0 .. 1
+        const int l = out.label[c];
+        const Colour colour = l == 0    ? oklch(0.12 + 0.4 * t, 0, 0)
+                              : l < 0   ? Colour{0.45, 0.45, 0.45}
+                                        : oklch(0.82 - 0.3 * t, 0.13, std::fmod(35 + 137.508 * (l - 1), 360));
+        pixels[c] = colour.argb();
+    }
+    auto fig = figure_for_grid(b.width, b.height, {b.x0, b.x1, b.x}, {b.y0, b.y1, b.y}, task.style, task.bare,
+                               task.format);
+    if (fig->plot_width() != b.width || fig->plot_height() != b.height)
+        pixels = scale_nearest(pixels, b.width, b.height, fig->plot_width(), fig->plot_height());
+    fig->image(pixels);
+    for (const Attractor& a : out.attractors) {
+        std::vector<double> xs, ys;
+        for (std::size_t p = 0; p + static_cast<std::size_t>(out.dimension) <= a.sample.size();
+             p += static_cast<std::size_t>(out.dimension)) {
+            xs.push_back(a.sample[p + static_cast<std::size_t>(out.x_outlet)]);
+            ys.push_back(a.sample[p + static_cast<std::size_t>(out.y_outlet)]);
+        }
+        fig->dots(xs, ys, fig->ink(), 1.5);
+    }
+    report.basins = out.label;
+    report.attractors = static_cast<int>(out.attractors.size());
+    std::size_t none = 0;
+    for (int l : out.label) none += l < 0;
+    if (none)
+        report.note = grouped(none) + " of " + grouped(out.label.size()) +
+                      " starts came back to no attractor found within the test's " + std::to_string(b.window) +
+                      " steps (mid grey)";
+    const std::string found = std::to_string(out.attractors.size()) +
+                              (out.attractors.size() == 1 ? " attractor" : " attractors");
+    report.title = title_of(task, found + " and their basins over " + b.x + ", " + b.y + "; escapes grey");
     fig->finish(report.title);
     return fig;
 }
@@ -517,12 +697,20 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
                     std::to_string(outlets) + (outlets == 1 ? " outlet" : " outlets") + ", numbered from 0)";
             return nullptr;
         }
-    const std::size_t most_axes = task.mode == Mode::density ? 2 : task.mode == Mode::sweep ? 1 : outlets;
+    const bool two = task.mode == Mode::density || task.mode == Mode::section;
+    const std::size_t most_axes = two ? 2 : task.mode == Mode::sweep ? 1 : task.mode == Mode::series ? outlets : 0;
     if (task.axes.size() > most_axes) {
-        error = task.mode == Mode::density ? "a density picture has two axes, an outlet each"
-                                           : "a sweep draws one outlet";
+        error = two ? "a density picture has two axes, an outlet each"
+                    : task.mode == Mode::sweep ? "a sweep draws one outlet"
+                                               : "a return map or basins take no --axes";
         return nullptr;
     }
+    for (int o : {task.mode == Mode::section || task.sectioned ? task.plane.outlet : 0,
+                  task.mode == Mode::returns ? task.returns : 0, task.maxima >= 0 ? task.maxima : 0})
+        if (o < 0 || o >= outlets) {
+            error = task.setup.cls + " has no outlet " + std::to_string(o);
+            return nullptr;
+        }
     if (outlets == 0 || !probe->bang()) {
         error = task.setup.cls + " takes no bang or sends nothing: no orbit to draw";
         return nullptr;
@@ -535,15 +723,49 @@ std::unique_ptr<Figure> plot(host::ClassDef& cls, const classdata::Facts& facts,
     int ax = pic.given ? pic.x : 0, ay = pic.given ? pic.y : (outlets > 1 ? 1 : 0);
     if (task.axes.size() >= 1) ax = ay = task.axes[0];
     if (task.axes.size() >= 2) ay = task.axes[1];
+    Source source;
+    source.per_point = task.steps < 0 ? 1000 : task.steps;
+    source.plane = task.plane;
+    // The outlets besides the plane's, in order.
+    std::vector<int> others;
+    for (int k = 0; k < outlets; ++k)
+        if (k != task.plane.outlet) others.push_back(k);
     switch (task.mode) {
-    case Mode::density: return density(cls, facts, task, ax, ay, report, error);
-    case Mode::sweep: return sweep(cls, facts, task, ax, report, error);
+    case Mode::density:
+        source.ax = ax, source.ay = ay;
+        return density(cls, facts, task, source, report, error);
+    case Mode::section:
+        source.kind = Source::section;
+        if (task.axes.size() == 2) {
+            source.ax = task.axes[0], source.ay = task.axes[1];
+        } else if (others.size() >= 2 && task.axes.empty()) {
+            source.ax = others[0], source.ay = others[1];
+        } else {
+            error = "a section's picture needs two outlets across and up: --axes I,J";
+            return nullptr;
+        }
+        return density(cls, facts, task, source, report, error);
+    case Mode::returns:
+        source.kind = Source::returns;
+        source.ax = source.ay = task.returns;
+        return density(cls, facts, task, source, report, error);
+    case Mode::sweep:
+        source.ax = ax;
+        if (task.sectioned) {
+            source.kind = Source::section;
+            source.ax = !task.axes.empty() ? task.axes[0] : others.empty() ? 0 : others[0];
+        } else if (task.maxima >= 0) {
+            source.kind = Source::returns;
+            source.ax = task.maxima;
+        }
+        return sweep(cls, facts, task, source, report, error);
     case Mode::series: {
         std::vector<int> which = task.axes;
         if (which.empty())
             for (int k = 0; k < outlets; ++k) which.push_back(k);
         return series(cls, facts, task, which, report, error);
     }
+    case Mode::basins: return basins(cls, facts, task, report, error);
     }
     return nullptr;
 }

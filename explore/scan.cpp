@@ -159,21 +159,10 @@ bool write_plane(const std::string& file, const PlaneTask& task, const std::stri
     const bool sequence = !task.sequence.empty();
     const Axis x{task.x0, task.x1, task.x_selector + (sequence ? " (A)" : "")};
     const Axis y{task.y0, task.y1, task.y_selector + (sequence ? " (B)" : "")};
-    // The margins depend on the picture's size through its font: grow the
-    // picture until the plot inside it has one pixel per exponent.
     Format format;
     if (!picture_format(file, format, error)) return false;
-    int width = task.width + 80, height = task.height + 60;
-    for (int k = 0; k < 8; ++k) {
-        Figure probe(width, height, Style::dark, false, format);
-        probe.set_view(x, y);
-        const int dw = task.width - probe.plot_width(), dh = task.height - probe.plot_height();
-        if (dw == 0 && dh == 0) break;
-        width += dw;
-        height += dh;
-    }
-    Figure fig(width, height, Style::dark, false, format);
-    fig.set_view(x, y);
+    auto figure = figure_for_grid(task.width, task.height, x, y, Style::dark, false, format);
+    Figure& fig = *figure;
     std::vector<std::uint32_t> colours = plane_colours(exponents);
     if (fig.plot_width() != task.width || fig.plot_height() != task.height)
         colours = scale_nearest(colours, task.width, task.height, fig.plot_width(), fig.plot_height());

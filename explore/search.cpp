@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "explore/density.h"
+#include "explore/work.h"
 #include "explore/draw.h"
 
 namespace vt::explore {
@@ -102,6 +103,7 @@ bool search(host::ClassDef& cls, const classdata::Facts& f, const Setup& setup, 
         bool bounded = true;
         const long total = task.transient + kSettle + kLongestPeriod;
         for (long n = 1; n <= total && bounded; ++n) {
+            if ((n & 0xffff) == 0) poll_stop();
             orbit->bang();
             std::vector<double> state;
             for (const classdata::Coordinate& c : f.state) {
@@ -173,6 +175,7 @@ bool render_orbit(host::ClassDef& cls, const classdata::Facts& f, const Setup& s
     std::vector<double> xs, ys;
     double last = NAN;
     for (long n = 0; n < transient + points; ++n) {
+        if ((n & 0xffff) == 0xffff) poll_stop();
         orbit->bang();
         const double x = orbit->values()[static_cast<std::size_t>(ox)];
         const double y = orbit->values()[static_cast<std::size_t>(oy)];

@@ -14,6 +14,14 @@
 
 namespace vt::explore {
 
+namespace {
+thread_local Stop* scope_stop = nullptr;
+}
+
+StopScope::StopScope(Stop* stop) : outer_(scope_stop) { scope_stop = stop; }
+StopScope::~StopScope() { scope_stop = outer_; }
+Stop* current_stop() { return scope_stop; }
+
 int hardware_threads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 double run_pieces(int pieces, int threads, std::uint64_t total, const std::string& label,
@@ -44,9 +52,12 @@ double run_pieces(int pieces, int threads, std::uint64_t total, const std::strin
     // It is thrown again here once they are done.
     std::exception_ptr failure;
     int failed_piece = pieces;
+    Stop* stop = current_stop();
     auto work = [&](int w) {
+        StopScope scope(stop);
         for (int from, to; take(from, to);)
             for (int k = from; k < to && k < end.load(std::memory_order_relaxed); ++k) try {
+                    poll_stop();
                     piece(k, w, tally);
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(m);

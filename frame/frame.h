@@ -8,7 +8,9 @@
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <utility>
 
+#include "dual.h"
 #include "plugin.h"
 
 #ifndef VT_BUILD_DATE
@@ -184,11 +186,53 @@ template <const auto& B>
     return (bad & 0x80000000u) == 0;
 }
 
-// Binds the bang and its block path.
+// Where the bangs of blocks<B> put their values: values[j][at * stride].
+struct Strided {
+    double* const* values;
+    long place;
+    void operator()(const Outlet* o, double v) const { values[o->index][place] = v; }
+    void operator()(const Outlet* o, std::int32_t v) const { values[o->index][place] = v; }
+};
+
+// Four instances at a time, each a copy of its record stepped in turn, so
+// that the four steps, which do not depend on each other, overlap in the
+// processor; the rest one at a time. Each record takes the very operations
+// of its own bangs, in their order.
+template <const auto& B>
+[[gnu::flatten]] void blocks(Object* const* instances, int count, long n, double* const* const* values,
+                             long stride) {
+    using R = RecordOfBang<B>;
+    static_assert(std::is_trivially_copyable_v<R>, "the block path steps a copy of the record");
+    constexpr int K = 4;
+    int k = 0;
+    for (; k + K <= count; k += K) {
+        R x[K];
+        for (int i = 0; i < K; ++i) x[i] = *reinterpret_cast<R*>(instances[k + i]);
+        for (long at = 0; at < n; ++at) {
+            const long place = at * stride;
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                Strided to[K] = {Strided{values[k + static_cast<int>(I)], place}...};
+                (B(&x[I], to[I]), ...);
+            }(std::make_index_sequence<K>{});
+        }
+        for (int i = 0; i < K; ++i) *reinterpret_cast<R*>(instances[k + i]) = x[i];
+    }
+    for (; k < count; ++k) {
+        R x = *reinterpret_cast<R*>(instances[k]);
+        for (long at = 0; at < n; ++at) {
+            Strided to{values[k], at * stride};
+            B(&x, to);
+        }
+        *reinterpret_cast<R*>(instances[k]) = x;
+    }
+}
+
+// Binds the bang and its block paths.
 template <const auto& B>
 void add_bang() {
     addbang(method<bang<B>>());
     if (&addblock) addblock(&block<B>);
+    if (&addblocks) addblocks(&blocks<B>);
 }
 
 // ---- banner ----------------------------------------------------------------

@@ -131,6 +131,14 @@ void addmess(Method handler, const char* selector, Code code);
 constexpr int block_history = 4;
 using Block = bool (*)(Object* instance, int n, double* const* values, float* const* samples);
 [[gnu::weak]] void addblock(Block handler);
+// The block path over many instances of the class at once, optional and
+// weak as addblock (frame.h's add_bang() binds both): n bangs of each of
+// count instances, stepped side by side so that their steps overlap, with
+// no outlet called. Instance k's outlet j's value of bang i goes to
+// values[k][j][i * stride]; stride 0 keeps only each outlet's last value.
+// Every instance ends where n bangs of it would leave it.
+using Blocks = void (*)(Object* const* instances, int count, long n, double* const* const* values, long stride);
+[[gnu::weak]] void addblocks(Blocks handler);
 
 // The class's values, said once in its table (table.h), for the host's
 // tools: plain data that the host copies. Called once after the handlers
@@ -156,6 +164,21 @@ struct Parameter {
     unsigned flags;        // PARAM_*
 };
 [[gnu::weak]] void addparameters(const Parameter* parameters, int count);
+
+// The tangent map, optional (table.h binds it for a class whose bang is a
+// step over a record that is a template over its number type): fn(instance,
+// state, jacobian, next) writes the Jacobian of one step at the instance's
+// state, dimension x dimension, row i the derivatives of outlet i's next
+// value by each outlet's value now, row after row; and, unless next is
+// null, the outlets' next values. With state not null, the step starts from
+// the outlets' values there instead (the rest of the record as it is). It
+// leaves the instance as it was, and returns
+// TANGENT_KINK when the step branched on, folded or rounded a value that
+// depends on the state: the derivative is then that of the branch taken,
+// one-sided at a kink. Weak, as addblock.
+enum : unsigned { TANGENT_KINK = 1 };
+using Tangent = unsigned (*)(Object* instance, const double* state, double* jacobian, double* next);
+[[gnu::weak]] void addtangent(Tangent fn, int dimension);
 
 // Instances and outlets. newobject() returns a zeroed record of the class's
 // size with its header filled in. Each new outlet goes to the left of those

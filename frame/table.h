@@ -4,7 +4,8 @@
 // slider range and a short text. define<table, step>() makes the class from
 // it: creation, `set`, `reset`, the value messages, the inlet numbers, `om`
 // and the help texts; and it hands the parameters to the host (plugin.h's
-// addparameters), where every tool reads them.
+// addparameters), where every tool reads them, and the step's tangent map
+// (addtangent, tangent.h).
 //
 //     constexpr vt::OutletRow<Henon> outlets[] = {{&Henon::x_outlet, &Henon::x, "(float) x"},
 //                                                 {&Henon::y_outlet, &Henon::y, "(float) y"}};
@@ -30,6 +31,7 @@
 #include <utility>
 
 #include "frame.h"
+#include "tangent.h"
 
 namespace vt {
 
@@ -639,7 +641,7 @@ inline constexpr auto send_then = [](TableRecord<T>* x, auto& out) {
 namespace table_detail {
 
 template <const auto& T, const auto& B, auto Init>
-void define_bang() {
+void define_bang(Tangent tangent = nullptr) {
     using M = table_detail::Made<T>;
     Method free = nullptr;
     if constexpr (T.free != nullptr) free = method<T.free>();
@@ -652,6 +654,7 @@ void define_bang() {
     table_detail::bind_rows<T, B>(std::make_index_sequence<T.rows.size()>{});
     if constexpr (T.inlet != nullptr) addmess(method<table_detail::assist_of<T>>(), "assist", ASSIST);
     if (&addparameters) addparameters(M::parameters.data(), static_cast<int>(M::parameters.size()));
+    if (tangent && &addtangent) addtangent(tangent, static_cast<int>(T.outlets.size()));
     banner(T.name);
 }
 
@@ -659,17 +662,21 @@ void define_bang() {
 
 // Registers the class of table T that bangs by B: a step (a lambda over
 // the record alone), after which a bang sends every outlet's value
-// (send_then); a bang over the record and `out`; or a plain function, a
-// bang that sends for itself and has no block path. Init, when given,
+// (send_then), and whose tangent map (tangent.h) is bound too where the
+// record is a template over its number type; a bang over the record and
+// `out`; or a plain function, a bang that sends for itself and has no block
+// path. Init, when given,
 // replaces the set rule on the creation arguments: (R*, short, Atom*) for
 // a set list, (R*, int32_t) or (R*, int32_t, int32_t) for creation codes of
 // ints.
 template <const auto& T, const auto& B, auto Init = nullptr>
 void define() {
     using S = std::remove_cvref_t<decltype(B)>;
-    if constexpr (!std::is_function_v<S> && std::is_invocable_v<const S&, TableRecord<T>*>)
-        define<T, send_then<T, B>, Init>();
-    else
+    if constexpr (!std::is_function_v<S> && std::is_invocable_v<const S&, TableRecord<T>*>) {
+        Tangent tangent = nullptr;
+        if constexpr (differentiable<T, B>()) tangent = &vt::tangent<T, B>;
+        table_detail::define_bang<T, send_then<T, B>, Init>(tangent);
+    } else
         table_detail::define_bang<T, B, Init>();
 }
 

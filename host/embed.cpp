@@ -69,6 +69,13 @@ const char* class_facts(const Class* cls) { return host::record(const_cast<Class
 bool takes_bang(const Class* cls) { return def(const_cast<Class*>(cls))->bang != nullptr; }
 
 Block block_of(const Class* cls) { return def(const_cast<Class*>(cls))->block; }
+Blocks blocks_of(const Class* cls) { return def(const_cast<Class*>(cls))->blocks; }
+
+Tangent tangent_of(const Class* cls, int* dimension) {
+    const host::ClassDef* d = def(const_cast<Class*>(cls));
+    if (dimension) *dimension = d->tangent ? d->dimension : 0;
+    return d->tangent;
+}
 
 bool takes_value(const Class* cls, const Symbol* selector) {
     const host::Handler* h = host::find_message(*def(const_cast<Class*>(cls)), selector);

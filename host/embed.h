@@ -151,6 +151,18 @@ bool takes_value(const Class* cls, const Symbol* selector);
 // audio voice (audio/voice.h) steps through it; a program may call it
 // directly, on the instance's thread, as it would bang it.
 Block block_of(const Class* cls);
+// The block path over many instances (plugin.h's Blocks), nullptr when the
+// class has none: blocks(instances, count, n, values, stride) bangs each of
+// count instances of the class n times, side by side, outlet j's value of
+// instance k's bang i into values[k][j][i * stride], and sends nothing to
+// their sinks. Call it on a thread that may drive all of them.
+Blocks blocks_of(const Class* cls);
+
+// The tangent map of the class's step (plugin.h), nullptr when it has
+// none; *dimension gets the size of its state (the outlets), 0 for none.
+// tangent(instance, state, jacobian, next) changes nothing in the instance; call it
+// on the instance's thread.
+Tangent tangent_of(const Class* cls, int* dimension);
 
 // ---- selectors and atoms ---------------------------------------------------------
 

@@ -86,9 +86,12 @@ std::atomic<std::size_t> live{0};
 // The class whose main is running, and the one that add*() binds to.
 ClassRecord* loading = nullptr;
 
+// Scopes of QuietConsole alive, on any thread.
+std::atomic<int> quiet{0};
+
 void console_line(const char* line) {
     if (loading) loading->load_posts.emplace_back(line);
-    console_sink(console_context, line);
+    if (quiet.load(std::memory_order_relaxed) == 0) console_sink(console_context, line);
 }
 
 void bind(Binding kind, Method fn, Symbol* selector, Code code) {
@@ -238,12 +241,8 @@ ConsoleSink current_console(void** context) {
     return console_sink == stderr_console ? nullptr : console_sink;
 }
 
-namespace {
-void no_console(void*, const char*) {}
-}  // namespace
-
-QuietConsole::QuietConsole() : sink_(current_console(&context_)) { set_console_sink(no_console, nullptr); }
-QuietConsole::~QuietConsole() { set_console_sink(sink_, context_); }
+QuietConsole::QuietConsole() { ++quiet; }
+QuietConsole::~QuietConsole() { --quiet; }
 
 bool assist(Object* o, long message, long index, std::string& text, bool* overflow) {
     const Handler* h = nullptr;
@@ -325,6 +324,9 @@ void setup(Class** slot, Method create, Method free, std::size_t size, std::init
     def->handlers.clear();
     def->bang = def->int_ = def->float_ = nullptr;
     def->block = nullptr;
+    def->blocks = nullptr;
+    def->tangent = nullptr;
+    def->dimension = 0;
     def->parameters.clear();
     def->has_parameters = false;
     if (slot) *slot = host::handle(*def);
@@ -339,6 +341,25 @@ void addblock(Block fn) {
         return;
     }
     host::loading->block = fn;
+}
+void addblocks(Blocks fn) {
+    if (!host::loading || host::loading->setup_calls == 0) {
+        host::console_line("vt: a block path was bound before setup; it is ignored");
+        return;
+    }
+    host::loading->blocks = fn;
+}
+void addtangent(Tangent fn, int dimension) {
+    if (!host::loading || host::loading->setup_calls == 0) {
+        host::console_line("vt: a tangent map was given before setup; it is ignored");
+        return;
+    }
+    if (dimension < 1 || dimension > 4096) {
+        host::console_line("vt: a tangent map of fewer than 1 or more than 4096 dimensions is ignored");
+        return;
+    }
+    host::loading->tangent = fn;
+    host::loading->dimension = dimension;
 }
 void addmess(Method fn, const char* selector, Code code) {
     host::bind(host::Binding::message, fn, host::intern(selector ? selector : ""), code);

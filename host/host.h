@@ -62,6 +62,11 @@ struct ClassDef {
     // The handlers of a bang and a number at the inlet, nullptr for none.
     Method bang = nullptr, int_ = nullptr, float_ = nullptr;
     Block block = nullptr;  // the bang's block path (plugin.h), nullptr for none
+    Blocks blocks = nullptr;  // the same over many instances at once, nullptr for none
+    // The tangent map of its step (plugin.h's addtangent), nullptr for none,
+    // over a state of `dimension` values, the outlets'.
+    Tangent tangent = nullptr;
+    int dimension = 0;
     // The values its table says (plugin.h's addparameters), their texts copied;
     // empty for a class that gives none.
     struct Value {
@@ -147,18 +152,15 @@ void set_console_sink(ConsoleSink sink, void* context);  // nullptr: standard er
 // The console sink now (nullptr: standard error), and its context in *context.
 ConsoleSink current_console(void** context);
 
-// Keeps console lines off the console while it lives, then gives the console
-// back as it was (to an embedder's sink as much as to standard error).
+// Keeps console lines off the console while it lives, whichever thread
+// makes them; the console's sink stays as it is (an embedder's as much as
+// standard error), so that scopes on several threads at once end with it.
 class QuietConsole {
 public:
     QuietConsole();
     ~QuietConsole();
     QuietConsole(const QuietConsole&) = delete;
     QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    ConsoleSink sink_;
-    void* context_;
 };
 
 // ---- messages ----------------------------------------------------------------
@@ -171,6 +173,11 @@ struct Message {
     float f = 0;
     std::vector<Atom> atoms;  // after the selector; a list's atoms, all of them
 };
+
+// Why a message's text is not one line, the one rule of every front end
+// for the text of a message: "holds a line break: a message is one line,
+// as in vt run" (or a NUL); nullptr when it is one line.
+const char* not_one_line(std::string_view text);
 
 // Parses one line as a message box does. Blank lines and comments give
 // Message::none. Returns false and sets error for a bad token.

@@ -11,6 +11,13 @@
 #include "number.h"
 
 namespace vt::host {
+
+const char* not_one_line(std::string_view text) {
+    if (text.find_first_of("\n\r") != std::string_view::npos)
+        return "holds a line break: a message is one line, as in vt run";
+    if (text.find('\0') != std::string_view::npos) return "holds a NUL: a message is one line of text, as in vt run";
+    return nullptr;
+}
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }

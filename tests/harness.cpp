@@ -3,6 +3,8 @@
 #include "frame/frame.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace vt::test {
 namespace {
@@ -38,6 +40,18 @@ host::ClassDef& load(const std::string& name) {
     host::ClassDef* cls = host::load_class(name, {VT_PLUGIN_DIR}, error);
     if (!cls) throw std::runtime_error(error);
     return *cls;
+}
+
+classdata::Facts facts(const std::string& name) {
+    classdata::Facts f;
+    std::string error;
+    if (!classdata::read_facts(name, host::SearchPath{VT_PLUGIN_DIR}, f, error)) throw std::runtime_error(error);
+    return f;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 Instance::Instance(const std::string& name, const std::string& creation) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "classdata/classdata.h"
 #include "host/host.h"
 
 namespace vt::test {
@@ -26,6 +27,10 @@ inline Out I(int outlet, std::int32_t v) { return {outlet, true, 0, v}; }
 void PrintTo(const Out& o, std::ostream* os);
 
 host::ClassDef& load(const std::string& name);
+// The class data of a class on the plug-in path; throws with the reason.
+classdata::Facts facts(const std::string& name);
+// A file's bytes; "" where there is none.
+std::string file_bytes(const std::string& path);
 
 // One instance of a class, with what it sends and what the console shows.
 class Instance {

@@ -5,6 +5,8 @@
 #             routes of its README, as written, and run it through vt
 #   embed     build examples/embed against the moved prefix through pkg-config
 #             and run it: two instances with two sinks through vt/embed.h
+#   oom       a program built against the moved prefix through pkg-config
+#             catches bad_alloc, its own and the host library's, under ulimit -v
 #   refused   make install with a prefix that cannot be written or a DESTDIR
 #             with a space: one line and a non-zero status, nothing installed
 #   pd        make install's Pd library: staged for /usr/local, in a folder on
@@ -125,6 +127,42 @@ embed)
   expect "drive: the first instance" "$first" "$(grep '^first ' <<<"$out" | cut -d' ' -f2-)"
   expect "drive: the second instance" "$second" "$(grep '^second ' <<<"$out" | cut -d' ' -f2-)"
   expect "drive: 12 values each" "12 12" "$(grep -c '^first ' <<<"$out") $(grep -c '^second ' <<<"$out")"
+  ;;
+oom)
+  # Out of memory is an exception the program catches, whoever throws it:
+  # its own operator new and one inside the host library alike.
+  install_moved
+  cat >"$tmp/oom.cpp" <<'EOF'
+#include <vt/embed.h>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+int main() {
+    try {
+        std::vector<char> v(1ull << 46);
+        std::puts("allocated");
+    } catch (const std::bad_alloc&) {
+        std::puts("caught");
+    }
+    // 1.2 GB of zeros, untouched; the symbol's copy of them is past the limit.
+    const std::size_t size = 1200000000;
+    const char* text = static_cast<const char*>(std::calloc(size, 1));
+    try {
+        vt::embed::symbol(std::string_view(text, text ? size : 0));
+        std::puts("allocated");
+    } catch (const std::bad_alloc&) {
+        std::puts("caught");
+    }
+}
+EOF
+  flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs vt) || fail "pkg-config vt"
+  g++ -std=c++20 -o "$tmp/oom" "$tmp/oom.cpp" $flags -Wl,-rpath,"$prefix/lib" 2>"$tmp/log" ||
+    { cat "$tmp/log" >&2; fail "building oom.cpp"; }
+  out=$( (ulimit -v 2000000; "$tmp/oom") 2>&1); status=$?
+  expect "oom: status" 0 $status
+  expect "oom: both caught" $'caught\ncaught' "$out"
   ;;
 refused)
   touch "$tmp/file"

@@ -63,6 +63,68 @@ float freq_signal(long long k) {
     return static_cast<float>(rate) * ratios[k % (sizeof ratios / sizeof ratios[0])];
 }
 
+// Many instances at once (two groups of four and one more), each set apart
+// by a message of the test sequence, against their bangs: every value kept
+// with a stride, the last ones with stride 0, and where each ends.
+TEST(BlockPath, ManyInstancesAtOnceSendWhatTheirBangsSend) {
+    for (const std::string& name : host::list_classes({VT_PLUGIN_DIR})) {
+        SCOPED_TRACE(name);
+        host::ClassDef& cls = load(name);
+        EXPECT_EQ(cls.blocks == nullptr, cls.block == nullptr);
+        if (!cls.blocks) continue;
+        classdata::Facts facts;
+        std::string error;
+        ASSERT_TRUE(classdata::read_facts(name, {VT_PLUGIN_DIR}, facts, error)) << error;
+        const std::vector<std::string> messages = classdata::test_sequence(facts);
+        constexpr int count = 9, n = 130;
+        std::vector<Object*> at_once, one_by_one;
+        for (int k = 0; k < count; ++k)
+            for (auto* side : {&at_once, &one_by_one}) {
+                side->push_back(host::create(cls, {}, {}, error));
+                host::Message m;
+                if (k > 0 && host::parse_line(messages[static_cast<std::size_t>(k) % messages.size()], m, error))
+                    host::deliver(side->back(), m, error);
+            }
+        const std::size_t m = static_cast<std::size_t>(host::outlet_count(at_once[0]));
+        for (long stride : {static_cast<long>(m), 0L}) {
+            std::vector<double> kept(count * n * m), last(count * m);
+            std::vector<std::vector<double*>> columns(count, std::vector<double*>(m));
+            std::vector<double* const*> values(count);
+            for (int k = 0; k < count; ++k) {
+                for (std::size_t j = 0; j < m; ++j)
+                    columns[k][j] = stride ? &kept[(k * n) * m + j] : &last[k * m + j];
+                values[k] = columns[k].data();
+            }
+            cls.blocks(at_once.data(), count, n, values.data(), stride);
+            for (int k = 0; k < count; ++k) {
+                Record bangs{std::vector<std::vector<double>>(m)};
+                host::set_sink(one_by_one[k], {&bangs, Record::on_float, Record::on_int});
+                for (int b = 0; b < n; ++b) host::send_bang(one_by_one[k], error);
+                for (std::size_t j = 0; j < m; ++j) {
+                    ASSERT_EQ(bangs.values[j].size(), static_cast<std::size_t>(n));
+                    for (int b = 0; b < n; ++b)
+                        if (stride || b == n - 1) {
+                            const double got = stride ? kept[(k * n + b) * m + j] : last[k * m + j];
+                            ASSERT_TRUE(same_bits(got, bangs.values[j][static_cast<std::size_t>(b)]))
+                                << "instance " << k << ", outlet " << j << ", bang " << b << ", stride " << stride;
+                        }
+                }
+            }
+        }
+        // Each ends where its bangs left it: one more bang of each sends the same.
+        for (int k = 0; k < count; ++k) {
+            Record a{std::vector<std::vector<double>>(m)}, b{std::vector<std::vector<double>>(m)};
+            host::set_sink(at_once[k], {&a, Record::on_float, Record::on_int});
+            host::set_sink(one_by_one[k], {&b, Record::on_float, Record::on_int});
+            host::send_bang(at_once[k], error);
+            host::send_bang(one_by_one[k], error);
+            for (std::size_t j = 0; j < m; ++j) EXPECT_TRUE(same_bits(a.values[j].at(0), b.values[j].at(0)));
+        }
+        for (auto* side : {&at_once, &one_by_one})
+            for (Object* o : *side) host::destroy(o);
+    }
+}
+
 TEST(BlockPath, EveryStepperSendsWhatItsBangsSend) {
     const std::vector<std::string> classes = host::list_classes({VT_PLUGIN_DIR});
     ASSERT_GE(classes.size(), 24u);

@@ -18,7 +18,10 @@
 #include "classdata/classdata.h"
 #include "explore/density.h"
 #include "explore/instance.h"
+#include "explore/section.h"
+#include "explore/spectrum.h"
 #include "host/embed.h"
+#include "host/host.h"
 #include "host/number.h"
 
 namespace {
@@ -150,6 +153,7 @@ void class_json(std::string& out, const vt::classdata::Facts& f) {
     j.num("count", f.count);
     j.text("gallery", f.gallery);
     j.texts("calls", f.calls);
+    j.flag("tangent", f.tangent && f.stateless.empty());
     array(j, "outlets", f.outlets, [](Json& o, const OutletFact& x) {
         o.text("label", x.label);
         o.flag("int", x.is_int);
@@ -408,6 +412,87 @@ int vt_sweep(const char* name, const char* messages, const char* selector, doubl
     ex::Histogram hist(columns, h, 0, columns, extent.y0, extent.y1);
     for (int c = 0; c < columns; ++c)
         for (double v : kept[static_cast<std::size_t>(c)]) hist.add(c + 0.5, v);
+    paint(hist, style, pixels, report);
+    return 1;
+}
+
+// ---- the spectrum and sections ---------------------------------------------
+
+// The Lyapunov spectrum of `vt lyapunov --spectrum` for a new instance with
+// the messages (one a line): out gets the n exponents per step, their n
+// errors, the Kaplan-Yorke dimension, its error, the time step (0 for none)
+// and whether the step met kinks. Returns n; 0 with the reason for a class
+// without one; minus the step at which the orbit blew up or the frame left
+// the doubles' range.
+int vt_spectrum(const char* name, const char* messages, double steps, double transient, double* out) {
+    if (!find_class(name)) return 0;
+    vt::host::ClassDef* cls = vt::host::linked_class(name, last_error);
+    const vt::classdata::Facts* f = nullptr;
+    for (const vt::classdata::Facts& each : facts)
+        if (each.name == name) f = &each;
+    if (!cls || !f) return 0;
+    vt::explore::Setup setup{name, {}, {}};
+    for (std::string_view rest = messages; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0) setup.messages.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    vt::explore::SpectrumOptions o;
+    o.steps = static_cast<long>(steps);
+    o.transient = static_cast<long>(transient);
+    vt::explore::Spectrum r;
+    if (!vt::explore::spectrum(*cls, *f, setup, o, r, last_error)) return 0;
+    if (r.kind != vt::explore::Spectrum::ok) return -static_cast<int>(std::min<long>(r.step, 1L << 30));
+    const std::size_t n = r.exponents.size();
+    for (std::size_t k = 0; k < n; ++k) out[k] = r.exponents[k], out[n + k] = r.errors[k];
+    out[2 * n] = r.dimension;
+    out[2 * n + 1] = r.dimension_error;
+    out[2 * n + 2] = r.timed ? r.dt : 0;
+    out[2 * n + 3] = r.kinked ? 1 : 0;
+    return static_cast<int>(n);
+}
+
+// The section of `vt plot --section` (one orbit): transient bangs, then
+// the crossings of outlet = value (direction 0 up, 1 down, 2 both) within
+// points x 1000 bangs, `points` of them at most, their outlets ax across
+// and ay up, counted and painted as vt_density's (view and fit as there).
+// report[0] gets the crossings drawn. Returns 1, or 0 with the reason.
+int vt_section(int id, int outlet, double value, int direction, double transient, double points, int ax, int ay,
+               int w, int h, double* view, int fit, int style, std::uint32_t* pixels, double* report) {
+    namespace ex = vt::explore;
+    Slot* s = slot_of(id);
+    const int n = s ? s->instance->outlets() : 0;
+    if (!s || w < 1 || h < 1 || ax < 0 || ay < 0 || ax >= n || ay >= n || outlet < 0 || outlet >= n ||
+        direction < 0 || direction > 2) {
+        last_error = "vt_section: no such instance, size, outlet or direction";
+        return 0;
+    }
+    const ex::Plane plane{outlet, value, static_cast<ex::Plane::Direction>(direction)};
+    ex::SectionFinder finder(plane, n);
+    std::vector<ex::Crossing> found;
+    std::vector<double> kept;
+    ex::Extent extent;
+    const long long count = static_cast<long long>(points), budget = count * 1000;
+    Instance& inst = *s->instance;
+    for (long long k = 0; k < static_cast<long long>(transient); ++k) inst.bang();
+    for (long long k = 0; k < budget && static_cast<long long>(kept.size()) < 2 * count; ++k) {
+        inst.bang();
+        if (!finder.add(inst.values().data(), found)) break;
+        for (const ex::Crossing& c : found) {
+            kept.push_back(c.point[static_cast<std::size_t>(ax)]);
+            kept.push_back(c.point[static_cast<std::size_t>(ay)]);
+            extent.add(kept[kept.size() - 2], kept.back());
+        }
+        found.clear();
+    }
+    if (fit) {
+        if (!extent.finite) extent = {view[0], view[1], view[2], view[3], 0};
+        else extent.pad(0.02);
+        view[0] = extent.x0, view[1] = extent.x1, view[2] = extent.y0, view[3] = extent.y1;
+    }
+    ex::Histogram hist(w, h, view[0], view[1], view[2], view[3]);
+    for (std::size_t k = 0; k + 1 < kept.size() && k < 2 * static_cast<std::size_t>(count); k += 2)
+        hist.add(kept[k], kept[k + 1]);
     paint(hist, style, pixels, report);
     return 1;
 }

@@ -6,18 +6,24 @@
 namespace {
 
 // 1. The record: the host's header, the outlets, the values, their init
-// copies (which set writes and reset restores) and the output mode.
-struct Bogdanov {
+// copies (which set writes and reset restores) and the output mode; a
+// template over its number type, so that the step also runs over dual
+// numbers and gives its tangent map (vt lyapunov --spectrum).
+template <class N = double>
+struct BogdanovT {
     vt::Object ob;
     vt::Outlet *x_outlet, *y_outlet;
-    double x, y, e, k, m;
-    double init_x, init_y, init_e, init_k, init_m;
+    N x, y, e, k, m;
+    N init_x, init_y, init_e, init_k, init_m;
     unsigned char om;
 };
+using Bogdanov = BogdanovT<>;
 
-// 2. The step, once: what a bang does after it has sent the outlets' values.
-constexpr auto bogdanov_step = [](Bogdanov* s) {
-    const double y = ((s->y + s->e * s->y) + (s->k * s->x) * (s->x - 1)) + (s->m * s->x) * s->y;
+// 2. The step, once, over any record of the template: what a bang does
+// after it has sent the outlets' values. (A step that calls sin, cos, exp
+// and the like calls vt::sin, vt::cos, vt::exp.)
+constexpr auto bogdanov_step = [](auto* s) {
+    const auto y = ((s->y + s->e * s->y) + (s->k * s->x) * (s->x - 1)) + (s->m * s->x) * s->y;
     s->x = s->x + y;
     s->y = y;
 };

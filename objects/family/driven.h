@@ -24,7 +24,7 @@ inline constexpr vt::OutletRow<R> driven_outlets[] = {
 template <class R, class Slope>
 inline void rk4_driven(R* x, Slope slope) {
     rk4(x, x->dt, slope, &R::x, &R::y, &R::phase);
-    x->phase = std::fmod(x->phase, decltype(x->phase)(two_pi));
+    x->phase = vt::fmod(x->phase, decltype(x->phase)(two_pi));
 }
 
 }  // namespace family

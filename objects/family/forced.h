@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "rk4.h"
+#include "../../frame/dual.h"
 
 namespace family {
 
@@ -22,7 +23,7 @@ inline void forced_rk4(R* x, Slope slope) {
             d[2] = x->w;
         },
         &R::x, &R::y, &R::phase);
-    x->phase = std::fmod(x->phase, 2 * std::numbers::pi);
+    x->phase = vt::fmod(x->phase, 2 * std::numbers::pi);
 }
 
 }  // namespace family

@@ -30,13 +30,14 @@ inline PointT<N> henon_next(N a, N b, N x, N y) {
 
 // The quadratic angle map with the angle in radians:
 // (x cos - (y - x^2) sin, x sin - (y - x^2) cos).
-inline Point henon_turn(double angle, double x, double y) {
-    double p = std::cos(angle) * x;
-    double q = y - x * x;
-    const double u = p - std::sin(angle) * q;
-    p = std::sin(angle) * x;
+template <class N>
+inline PointT<N> henon_turn(N angle, N x, N y) {
+    N p = vt::cos(angle) * x;
+    N q = y - x * x;
+    const N u = p - vt::sin(angle) * q;
+    p = vt::sin(angle) * x;
     q = y - x * x;
-    const double v = p - std::cos(angle) * q;
+    const N v = p - vt::cos(angle) * q;
     return {u, v};
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "../../frame/dual.h"
+
 namespace family {
 
 inline constexpr double two_pi = 6.283185307179586;
@@ -16,9 +18,9 @@ inline N wrap(N v, double m) {
     // taken without the call.
     N r = v;
     if (v >= m)
-        r = v < 2 * m ? v - m : std::fmod(v, m);
+        r = v < 2 * m ? v - m : vt::fmod(v, m);
     else if (!(v > -m))
-        r = std::fmod(v, m);
+        r = vt::fmod(v, m);
     if (r < 0) {
         r = r + m;
         if (r == m) r = r - m;

@@ -28,7 +28,7 @@ constexpr auto bang = [](Baker* x, auto& out) {
 // either way x then takes the seed.
 void baker_read(Baker* x, const vt::Atom* a) {
     switch (vt::atom_type(a)) {
-    case vt::ATOM_FLOAT: x->init_x = std::fmod(static_cast<double>(vt::atom_float(a)), 1.0); break;
+    case vt::ATOM_FLOAT: x->init_x = vt::fmod(static_cast<double>(vt::atom_float(a)), 1.0); break;
     case vt::ATOM_INT:
         x->fold_cut = static_cast<unsigned char>(static_cast<std::uint32_t>(vt::atom_int(a)) & 0xFFu);
         break;
@@ -50,7 +50,7 @@ void baker_reset(Baker* x, vt::Symbol*, short, vt::Atom*) { x->x = x->init_x; }
 template <unsigned char Mode>
 void baker_mode_seed(Baker* x, double v) {
     x->fold_cut = Mode;
-    x->init_x = std::fmod(v, 1.0);
+    x->init_x = vt::fmod(v, 1.0);
     x->x = x->init_x;
     if (x->om) vt::bang<bang>(x);
 }

@@ -16,8 +16,8 @@ struct BedheadT {
 using Bedhead = BedheadT<>;
 
 constexpr auto bedhead_step = [](auto* p) {
-    const auto nx = std::sin((p->x * p->y) / p->b) * p->y + std::cos(p->a * p->x - p->y);
-    const auto ny = p->x + std::sin(p->y) / p->b;
+    const auto nx = vt::sin((p->x * p->y) / p->b) * p->y + vt::cos(p->a * p->x - p->y);
+    const auto ny = p->x + vt::sin(p->y) / p->b;
     p->x = nx;
     p->y = ny;
 };

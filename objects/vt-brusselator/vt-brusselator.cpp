@@ -20,7 +20,7 @@ using Brusselator = BrusselatorT<>;
 constexpr auto brusselator_step = [](auto* x) {
     family::forced_rk4(x, [&](const auto& s, auto& d) {
         const auto xxy = (s[0] * s[0]) * s[1];
-        d[0] = ((xxy - (x->b + 1) * s[0]) + x->a) + x->f * std::sin(s[2]);
+        d[0] = ((xxy - (x->b + 1) * s[0]) + x->a) + x->f * vt::sin(s[2]);
         d[1] = -xxy + x->b * s[0];
     });
 };

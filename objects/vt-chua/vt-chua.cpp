@@ -20,7 +20,7 @@ using Chua = ChuaT<>;
 constexpr auto chua_step = [](auto* x) {
     family::rk4_xyz(x, [&](const auto& s, auto& d) {
         d[0] = x->alpha * (((s[1] - s[0]) + x->b * s[0]) +
-                           (0.5 * (x->a - x->b)) * (std::fabs(s[0] + 1) - std::fabs(s[0] - 1)));
+                           (0.5 * (x->a - x->b)) * (vt::fabs(s[0] + 1) - vt::fabs(s[0] - 1)));
         d[1] = (s[0] - s[1]) + s[2];
         d[2] = (-x->beta) * s[1];
     });

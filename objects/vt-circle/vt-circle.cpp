@@ -16,7 +16,7 @@ struct CircleT {
 using Circle = CircleT<>;
 
 constexpr auto circle_step = [](auto* p) {
-    const auto s = std::sin(family::two_pi * p->x);
+    const auto s = vt::sin(family::two_pi * p->x);
     p->x = family::wrap((p->x + p->omega) - (p->k / family::two_pi) * s, 1.0);
 };
 

@@ -8,10 +8,10 @@ namespace {
 using family::Clifford;
 
 constexpr auto clifford_step = [](auto* x) {
-    const auto s = std::sin(x->a * x->y);
-    const auto nx = std::cos(x->a * x->x) * x->c + s;
-    const auto t = std::sin(x->b * x->x);
-    const auto ny = std::cos(x->b * x->y) * x->d + t;
+    const auto s = vt::sin(x->a * x->y);
+    const auto nx = vt::cos(x->a * x->x) * x->c + s;
+    const auto t = vt::sin(x->b * x->x);
+    const auto ny = vt::cos(x->b * x->y) * x->d + t;
     x->x = nx;
     x->y = ny;
 };

@@ -15,7 +15,7 @@ struct CuspT {
 };
 using Cusp = CuspT<>;
 
-constexpr auto cusp_step = [](auto* p) { p->x = 1 - p->a * std::sqrt(std::fabs(p->x)); };
+constexpr auto cusp_step = [](auto* p) { p->x = 1 - p->a * vt::sqrt(vt::fabs(p->x)); };
 
 constexpr vt::OutletRow<Cusp> outlets[] = {
     {&Cusp::x_outlet, &Cusp::x, "(float) x"},

@@ -17,7 +17,7 @@ struct DissipativeStandardT {
 using DissipativeStandard = DissipativeStandardT<>;
 
 constexpr auto dissipative_standard_step = [](auto* p) {
-    const auto ny = family::wrap(p->b * p->y + p->k * std::sin(p->x), family::two_pi);
+    const auto ny = family::wrap(p->b * p->y + p->k * vt::sin(p->x), family::two_pi);
     p->x = family::wrap(p->x + ny, family::two_pi);
     p->y = ny;
 };

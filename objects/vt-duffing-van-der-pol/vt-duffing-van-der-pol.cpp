@@ -21,7 +21,7 @@ constexpr auto duffing_van_der_pol_step = [](auto* x) {
     family::forced_rk4(x, [&](const auto& s, auto& d) {
         d[0] = s[1];
         d[1] =
-            ((x->mu * (1 - (x->gamma * s[0]) * s[0])) * s[1] - (s[0] * s[0]) * s[0]) + x->a * std::sin(s[2]);
+            ((x->mu * (1 - (x->gamma * s[0]) * s[0])) * s[1] - (s[0] * s[0]) * s[0]) + x->a * vt::sin(s[2]);
     });
 };
 

@@ -23,7 +23,7 @@ constexpr auto duffing_step = [](auto* x) {
     x->x = old_y;
     auto r = old_x - (old_x * old_x) * old_x;
     r = r - x->a * old_y;
-    x->y = x->b * std::cos(x->w * x->t) + r;
+    x->y = x->b * vt::cos(x->w * x->t) + r;
 };
 
 // t has no position: only the step and reset write it.

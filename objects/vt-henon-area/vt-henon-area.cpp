@@ -17,7 +17,7 @@ struct HenonAreaT {
 using HenonArea = HenonAreaT<>;
 
 constexpr auto henon_area_step = [](auto* p) {
-    const auto s = std::sqrt(1 - p->c * p->c);
+    const auto s = vt::sqrt(1 - p->c * p->c);
     const auto q = p->y - p->x * p->x;
     const auto nx = p->x * p->c - q * s;
     const auto ny = p->x * s + q * p->c;

@@ -30,7 +30,7 @@ constexpr auto henon_heilles_step = [](auto* x) {
 // gives NaN. x' stays 0 until the first reset derives it.
 void derive_x_prime(HH* x) {
     const double r = ((2 * x->e - x->y * x->y) + ((4 * x->y) * x->y * x->y) / 3) - x->y_prime * x->y_prime;
-    x->init_x_prime = std::sqrt(r);
+    x->init_x_prime = vt::sqrt(r);
     x->x_prime = x->init_x_prime;
 }
 

@@ -17,7 +17,7 @@ struct HopalongT {
 using Hopalong = HopalongT<>;
 
 constexpr auto hopalong_step = [](auto* p) {
-    const auto r = std::sqrt(std::fabs(p->b * p->x - p->c));
+    const auto r = vt::sqrt(vt::fabs(p->b * p->x - p->c));
     const auto nx = p->x > 0 ? p->y - r : p->x < 0 ? p->y + r : p->y;
     const auto ny = p->a - p->x;
     p->x = nx;

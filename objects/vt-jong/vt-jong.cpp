@@ -8,10 +8,10 @@ namespace {
 using family::Clifford;
 
 constexpr auto jong_step = [](auto* x) {
-    const auto s = std::sin(x->a * x->y);
-    const auto nx = s - std::cos(x->b * x->x);
-    const auto t = std::sin(x->c * x->x);
-    const auto ny = t - std::cos(x->d * x->y);
+    const auto s = vt::sin(x->a * x->y);
+    const auto nx = s - vt::cos(x->b * x->x);
+    const auto t = vt::sin(x->c * x->x);
+    const auto ny = t - vt::cos(x->d * x->y);
     x->x = nx;
     x->y = ny;
 };

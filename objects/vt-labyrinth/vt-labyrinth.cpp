@@ -22,9 +22,9 @@ constexpr auto labyrinth_step = [](auto* x) {
     family::rk4(
         x, x->dt,
         [&](const auto& s, auto& d) {
-            d[0] = std::sin(s[1]);
-            d[1] = std::sin(s[2]);
-            d[2] = std::sin(s[0]);
+            d[0] = vt::sin(s[1]);
+            d[1] = vt::sin(s[2]);
+            d[2] = vt::sin(s[0]);
         },
         &R::x, &R::y, &R::z);
 };

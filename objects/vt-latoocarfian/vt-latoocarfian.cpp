@@ -16,8 +16,8 @@ struct LatoocarfianT {
 using Latoocarfian = LatoocarfianT<>;
 
 constexpr auto latoocarfian_step = [](auto* p) {
-    const auto nx = std::sin(p->b * p->y) + p->c * std::sin(p->b * p->x);
-    const auto ny = std::sin(p->a * p->x) + p->d * std::sin(p->a * p->y);
+    const auto nx = vt::sin(p->b * p->y) + p->c * vt::sin(p->b * p->x);
+    const auto ny = vt::sin(p->a * p->x) + p->d * vt::sin(p->a * p->y);
     p->x = nx;
     p->y = ny;
 };

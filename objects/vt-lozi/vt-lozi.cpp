@@ -16,7 +16,7 @@ struct LoziT {
 using Lozi = LoziT<>;
 
 constexpr auto lozi_step = [](auto* p) {
-    const auto nx = (1 - p->a * std::fabs(p->x)) + p->b * p->y;
+    const auto nx = (1 - p->a * vt::fabs(p->x)) + p->b * p->y;
     p->y = p->x;
     p->x = nx;
 };

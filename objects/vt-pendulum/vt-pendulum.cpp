@@ -20,7 +20,7 @@ using Pendulum = PendulumT<>;
 constexpr auto pendulum_step = [](auto* x) {
     family::forced_rk4(x, [&](const auto& s, auto& d) {
         d[0] = s[1];
-        d[1] = (-(x->b * s[1]) - std::sin(s[0])) + x->a * std::sin(s[2]);
+        d[1] = (-(x->b * s[1]) - vt::sin(s[0])) + x->a * vt::sin(s[2]);
     });
 };
 

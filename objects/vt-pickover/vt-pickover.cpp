@@ -16,9 +16,9 @@ struct PickoverT {
 using Pickover = PickoverT<>;
 
 constexpr auto pickover_step = [](auto* p) {
-    const auto nx = std::sin(p->a * p->y) - p->z * std::cos(p->b * p->x);
-    const auto ny = p->z * std::sin(p->c * p->x) - std::cos(p->d * p->y);
-    const auto nz = std::sin(p->x);
+    const auto nx = vt::sin(p->a * p->y) - p->z * vt::cos(p->b * p->x);
+    const auto ny = p->z * vt::sin(p->c * p->x) - vt::cos(p->d * p->y);
+    const auto nz = vt::sin(p->x);
     p->x = nx;
     p->y = ny;
     p->z = nz;

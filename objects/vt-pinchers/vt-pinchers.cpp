@@ -15,7 +15,7 @@ struct PinchersT {
 };
 using Pinchers = PinchersT<>;
 
-constexpr auto pinchers_step = [](auto* p) { p->x = std::fabs(std::tanh(p->s * (p->x - p->c))); };
+constexpr auto pinchers_step = [](auto* p) { p->x = vt::fabs(vt::tanh(p->s * (p->x - p->c))); };
 
 constexpr vt::OutletRow<Pinchers> outlets[] = {
     {&Pinchers::x_outlet, &Pinchers::x, "(float) x"},

@@ -16,8 +16,8 @@ struct PopcornT {
 using Popcorn = PopcornT<>;
 
 constexpr auto popcorn_step = [](auto* p) {
-    const auto nx = p->x - p->h * std::sin(p->y + std::tan(3 * p->y));
-    const auto ny = p->y - p->h * std::sin(p->x + std::tan(3 * p->x));
+    const auto nx = p->x - p->h * vt::sin(p->y + vt::tan(3 * p->y));
+    const auto ny = p->y - p->h * vt::sin(p->x + vt::tan(3 * p->x));
     p->x = nx;
     p->y = ny;
 };

@@ -18,8 +18,8 @@ using PredatorPrey = PredatorPreyT<>;
 
 constexpr auto predator_prey_step = [](auto* p) {
     const auto by = p->b * p->y;
-    const auto nx = p->x * std::exp(p->r * (1 - p->x) - by);
-    const auto ny = p->x * (1 - std::exp(-by));
+    const auto nx = p->x * vt::exp(p->r * (1 - p->x) - by);
+    const auto ny = p->x * (1 - vt::exp(-by));
     p->x = nx;
     p->y = ny;
 };

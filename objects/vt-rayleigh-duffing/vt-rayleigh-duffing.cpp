@@ -20,7 +20,7 @@ using RayleighDuffing = RayleighDuffingT<>;
 constexpr auto rayleigh_duffing_step = [](auto* x) {
     family::forced_rk4(x, [&](const auto& s, auto& d) {
         d[0] = s[1];
-        d[1] = ((x->b * (1 - (x->c * s[1]) * s[1])) * s[1] - (s[0] * s[0]) * s[0]) + x->a * std::sin(s[2]);
+        d[1] = ((x->b * (1 - (x->c * s[1]) * s[1])) * s[1] - (s[0] * s[0]) * s[0]) + x->a * vt::sin(s[2]);
     });
 };
 

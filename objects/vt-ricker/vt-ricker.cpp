@@ -15,7 +15,7 @@ struct RickerT {
 };
 using Ricker = RickerT<>;
 
-constexpr auto ricker_step = [](auto* p) { p->x = (p->a * p->x) * std::exp(-p->x); };
+constexpr auto ricker_step = [](auto* p) { p->x = (p->a * p->x) * vt::exp(-p->x); };
 
 constexpr vt::OutletRow<Ricker> outlets[] = {
     {&Ricker::x_outlet, &Ricker::x, "(float) x"},

@@ -19,7 +19,7 @@ using Shaw = ShawT<>;
 
 constexpr auto shaw_step = [](auto* x) {
     family::forced_rk4(x, [&](const auto& s, auto& d) {
-        d[0] = s[1] + x->a * std::sin(s[2]);
+        d[0] = s[1] + x->a * vt::sin(s[2]);
         d[1] = -s[0] + (x->b * (1 - s[0] * s[0])) * s[1];
     });
 };

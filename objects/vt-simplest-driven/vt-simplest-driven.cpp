@@ -20,7 +20,7 @@ using SimplestDriven = SimplestDrivenT<>;
 constexpr auto simplest_driven_step = [](auto* x) {
     family::forced_rk4(x, [&](const auto& s, auto& d) {
         d[0] = s[1];
-        d[1] = -((s[0] * s[0]) * s[0]) + std::sin(s[2]);
+        d[1] = -((s[0] * s[0]) * s[0]) + vt::sin(s[2]);
     });
 };
 

@@ -17,7 +17,7 @@ struct SinaiT {
 using Sinai = SinaiT<>;
 
 constexpr auto sinai_step = [](auto* p) {
-    const auto c = std::cos(family::two_pi * p->y);
+    const auto c = vt::cos(family::two_pi * p->y);
     const auto nx = family::wrap((p->x + p->y) + p->delta * c, 1.0);
     const auto ny = family::wrap(p->x + 2 * p->y, 1.0);
     p->x = nx;

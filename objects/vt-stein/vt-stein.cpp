@@ -7,7 +7,7 @@ namespace {
 
 using family::Map1DRecord;
 
-constexpr auto stein_step = [](auto* x) { x->x = std::sin(family::map1d_pi * x->x) * x->lambda; };
+constexpr auto stein_step = [](auto* x) { x->x = vt::sin(family::map1d_pi * x->x) * x->lambda; };
 
 constexpr auto rows = family::map1d_rows<Map1DRecord>(
     0.777f, vt::param(VT_FIELD(Map1DRecord, lambda), 1.7f).at(1).slider(0, 2, 0.001).text("the amplitude"));

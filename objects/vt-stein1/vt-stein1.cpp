@@ -10,7 +10,7 @@ using family::Map1DRecord;
 
 constexpr auto stein1_step = [](auto* x) {
     const auto t = (x->lambda * x->x) * x->x;
-    x->x = std::sin(family::map1d_pi * x->x) * t;
+    x->x = vt::sin(family::map1d_pi * x->x) * t;
 };
 
 constexpr auto rows = family::map1d_rows<Map1DRecord>(

@@ -16,8 +16,8 @@ struct SvenssonT {
 using Svensson = SvenssonT<>;
 
 constexpr auto svensson_step = [](auto* p) {
-    const auto nx = p->d * std::sin(p->a * p->x) - std::sin(p->b * p->y);
-    const auto ny = p->c * std::cos(p->a * p->x) + std::cos(p->b * p->y);
+    const auto nx = p->d * vt::sin(p->a * p->x) - vt::sin(p->b * p->y);
+    const auto ny = p->c * vt::cos(p->a * p->x) + vt::cos(p->b * p->y);
     p->x = nx;
     p->y = ny;
 };

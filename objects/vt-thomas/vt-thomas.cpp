@@ -22,9 +22,9 @@ constexpr auto thomas_step = [](auto* x) {
     family::rk4(
         x, x->dt,
         [&](const auto& s, auto& d) {
-            d[0] = std::sin(s[1]) - x->b * s[0];
-            d[1] = std::sin(s[2]) - x->b * s[1];
-            d[2] = std::sin(s[0]) - x->b * s[2];
+            d[0] = vt::sin(s[1]) - x->b * s[0];
+            d[1] = vt::sin(s[2]) - x->b * s[1];
+            d[2] = vt::sin(s[0]) - x->b * s[2];
         },
         &R::x, &R::y, &R::z);
 };
@@ -42,6 +42,7 @@ constexpr vt::Row<Thomas> rows[] = {
     vt::param(VT_VALUE(Thomas, y), 0.0).at(1),
     vt::param(VT_VALUE(Thomas, z), 0.0).at(2),
     vt::param(VT_VALUE(Thomas, dt), 0.05).at(4).time().slider(0.001, 0.2, 0.001).text("the time step"),
+    vt::numbers(&Thomas::dt).quiet(),
     vt::om_row(),
 };
 constexpr vt::Table<Thomas> table{"vt-thomas", outlets, rows, "bang, set, reset, b, x, y, z, dt, om"};

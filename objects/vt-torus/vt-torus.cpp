@@ -20,9 +20,9 @@ constexpr double two_pi = 6.2831854820251465;
 static_assert(two_pi == static_cast<double>(static_cast<float>(6.283185307179586)));
 
 constexpr auto torus_step = [](auto* x) {
-    const auto s = std::sin(x->y);
-    const auto nx = std::fmod(s * x->cr + x->x, two_pi);
-    const auto ny = std::fmod(x->x + x->y, two_pi);
+    const auto s = vt::sin(x->y);
+    const auto nx = vt::fmod(s * x->cr + x->x, two_pi);
+    const auto ny = vt::fmod(x->x + x->y, two_pi);
     x->x = nx;
     x->y = ny;
 };

@@ -20,7 +20,7 @@ using Ueda = UedaT<>;
 constexpr auto ueda_step = [](auto* x) {
     family::rk4_driven(x, [&](const auto& s, auto& d) {
         d[0] = s[1];
-        d[1] = (x->b * std::sin(s[2]) - x->k * s[1]) - (s[0] * s[0]) * s[0];
+        d[1] = (x->b * vt::sin(s[2]) - x->k * s[1]) - (s[0] * s[0]) * s[0];
         d[2] = 1;
     });
 };

@@ -20,7 +20,7 @@ using VanDerPol = VanDerPolT<>;
 constexpr auto van_der_pol_step = [](auto* x) {
     family::rk4_driven(x, [&](const auto& s, auto& d) {
         d[0] = s[1];
-        d[1] = ((x->b * (1 - s[0] * s[0])) * s[1] - s[0]) + x->a * std::sin(s[2]);
+        d[1] = ((x->b * (1 - s[0] * s[0])) * s[1] - s[0]) + x->a * vt::sin(s[2]);
         d[2] = x->w;
     });
 };

@@ -17,9 +17,9 @@ struct WebT {
 using Web = WebT<>;
 
 constexpr auto web_step = [](auto* p) {
-    const auto c = std::cos(p->alpha);
-    const auto s = std::sin(p->alpha);
-    const auto q = p->y + p->k * std::sin(p->x);
+    const auto c = vt::cos(p->alpha);
+    const auto s = vt::sin(p->alpha);
+    const auto q = p->y + p->k * vt::sin(p->x);
     const auto nx = p->x * c - q * s;
     const auto ny = p->x * s + q * c;
     p->x = nx;

@@ -18,7 +18,7 @@ struct WindmiT {
 using Windmi = WindmiT<>;
 
 constexpr auto windmi_step = [](auto* x) {
-    family::jerk_rk4(x, [&](const auto& s) { return ((-(x->a * s[2]) - s[1]) + x->b) - std::exp(s[0]); });
+    family::jerk_rk4(x, [&](const auto& s) { return ((-(x->a * s[2]) - s[1]) + x->b) - vt::exp(s[0]); });
 };
 
 constexpr vt::OutletRow<Windmi> outlets[] = {

@@ -131,3 +131,116 @@ def test_the_shell_sweep_prints_vt_lyapunov_sweep(tmp_path):
     assert p.returncode == 0, p.stderr.decode()
     assert p.stdout == want
     assert (tmp_path / "dask.png").read_bytes() == (tmp_path / "vt.png").read_bytes()
+
+
+# ---- failing loudly ---------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("call, error, text", [
+    (lambda: vt.distributed.sweep("vt-logistic", "lambda", 3, 4, steps=0), ValueError, "steps 0"),
+    (lambda: vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), transient=-1), ValueError,
+     "transient -1"),
+    (lambda: vt.distributed.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), size=(16385, 4)), ValueError,
+     "the width 16385"),
+    (lambda: vt.distributed.sweep("vt-logistic", "lambda", 3, 4, shards=0), ValueError, "shards 0"),
+    (lambda: vt.distributed.sweep("vt-logistic", "lambda", 3, 4, workers=0), ValueError, "workers 0"),
+    (lambda: vt.distributed.sweep("vt-logistic", "lambda", 3, 4, workers=-3), ValueError, "workers -3"),
+    (lambda: vt.distributed.search("vt-logistic", "lambda", 3, 4, count=-1), ValueError, "count -1"),
+    (lambda: vt.distributed.sweep("vt-logistic", "lambda", 3, 4, messages=["lambda 3\nfrob"]), ValueError,
+     "holds a line break"),
+])
+def test_bad_arguments_are_refused_in_the_calling_process(call, error, text):
+    # No cluster is started, no task sent: these come back at once.
+    start = time.monotonic()
+    with pytest.raises(error, match=text):
+        call()
+    assert time.monotonic() - start < 5
+
+
+def test_no_settings_is_no_finds():
+    assert vt.distributed.search("vt-logistic", "lambda", 3, 4, count=0) == [] == \
+        vt.search("vt-logistic", "lambda", 3, 4, count=0)
+
+
+def listening(pids):
+    """The local addresses (hex, as /proc/net/tcp has them) that these processes listen on."""
+    import glob
+
+    inodes = set()
+    for pid in pids:
+        for fd in glob.glob(f"/proc/{pid}/fd/*"):
+            try:
+                link = os.readlink(fd)
+            except OSError:
+                continue
+            if link.startswith("socket:["):
+                inodes.add(link[8:-1])
+    found = []
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        for line in open(table).read().splitlines()[1:]:
+            f = line.split()
+            if f[3] == "0A" and f[9] in inodes:
+                found.append(f[1].split(":")[0])
+    return found
+
+
+def descendants(pid):
+    import glob
+
+    out = []
+    for t in glob.glob(f"/proc/{pid}/task/*/children"):
+        for c in open(t).read().split():
+            out += [int(c)] + descendants(int(c))
+    return out
+
+
+def test_a_local_cluster_listens_on_the_loopback_only(client):
+    addresses = listening([os.getpid(), *descendants(os.getpid())])
+    assert addresses
+    loopback = {"0100007F", "00000000000000000000000001000000"}
+    assert set(addresses) <= loopback, addresses
+
+
+def test_a_worker_of_another_build_refuses_the_task(client):
+    with pytest.raises(ValueError, match="vt-logistic is another build"):
+        client.submit(vt.distributed._sweep, "0" * 64, "vt-logistic", "lambda", 3, 4, points=2, steps=10,
+                      pure=False).result(timeout=60)
+    # Its own digest is the caller's.
+    assert client.submit(vt.distributed.digest, "vt-logistic", pure=False).result(timeout=60) == \
+        vt.distributed.digest("vt-logistic")
+
+
+def test_a_run_without_workers_ends_with_an_error():
+    with vt.distributed.local_cluster(1) as cluster, distributed.Client(cluster) as c:
+        c.wait_for_workers(1, timeout=60)
+        cluster.scale(0)
+        deadline = time.monotonic() + 60
+        while c.scheduler_info()["workers"] and time.monotonic() < deadline:
+            time.sleep(0.05)
+        start = time.monotonic()
+        with pytest.raises(RuntimeError, match="no worker"):
+            vt.distributed.sweep("vt-logistic", "lambda", 3, 4, points=4, steps=1000, client=c, worker_timeout=1)
+        assert time.monotonic() - start < 30
+
+
+@pytest.mark.parametrize("argv, text", [
+    (["sweep", "--steps", "0"], "--steps: 0: needs a whole number from 1"),
+    (["sweep", "--shards", "0"], "--shards: 0"),
+    (["sweep", "--workers", "0"], "--workers: 0"),
+    (["sweep", "--scheduler", "tcp://127.0.0.1:1", "--connect-timeout", "1"], "cannot reach the scheduler"),
+    (["plane", "-o", "DIR"], "Is a directory"),
+    (["plane", "-o", "READONLY"], "READONLY"),
+])
+def test_the_shell_command_refuses_in_one_line_with_status_2(argv, text, tmp_path):
+    readonly = tmp_path / "readonly.png"
+    readonly.write_bytes(b"old")
+    readonly.chmod(0o444)
+    argv = [str(tmp_path) if a == "DIR" else str(readonly) if a == "READONLY" else a for a in argv]
+    text = str(readonly) if text == "READONLY" else text
+    where = ["--plane", "lambda", "2", "4", "lambda", "2", "4"] if argv[0] == "plane" else \
+        ["--sweep", "lambda", "3", "4"]
+    start = time.monotonic()
+    p = subprocess.run([sys.executable, "-m", "vt.distributed", *argv, *where, "vt-logistic"], capture_output=True,
+                       text=True, timeout=120, env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    assert p.returncode == 2 and p.stderr.count("\n") == 1 and text in p.stderr, p.stderr
+    assert time.monotonic() - start < 30
+    assert readonly.read_bytes() == b"old"

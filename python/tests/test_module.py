@@ -69,9 +69,12 @@ def test_an_outlet_that_sends_nothing_is_nan():
     assert empty.shape == (0, 2)
 
 
-def test_orbit_is_zero_copy_and_releases_the_gil():
-    a = vt.orbit("vt-lorenz", 10)
-    assert not a.flags.owndata and a.base is not None and a.flags.c_contiguous
+def test_orbit_is_written_in_place_and_releases_the_gil():
+    # A small array is numpy's own; a large one (8 MiB on) a mapping of its own.
+    small, large = vt.orbit("vt-lorenz", 10), vt.orbit("vt-lorenz", 400_000)
+    assert small.flags.owndata and small.flags.c_contiguous
+    assert not large.flags.owndata and large.base is not None and large.flags.c_contiguous
+    same_bits(large[:10], small)
     ticks = []
     done = threading.Event()
 
@@ -256,7 +259,6 @@ def test_errors_carry_the_command_lines_message(exception, call, argv):
         lambda: vt.orbit("vt-henon", 3, every=0),
         lambda: vt.orbit("vt-henon", 3, args=(2**31,)),
         lambda: vt.orbit("vt-henon", 3, args=("two words",)),
-        lambda: vt.orbit("vt-henon", 3, args=(None,)),
         lambda: vt.plane("vt-logistic", "lambda", (4, 2), "lambda", (2, 4)),
         lambda: vt.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), size=(0, 10)),
         lambda: vt.plane("vt-logistic", "lambda", (2, 4), "lambda", (2, 4), sequence="AC"),

@@ -18,6 +18,7 @@ const state = {
   view: 'density',
   points: 300000,
   sweep: null, // {name, from, to, points}: the sweep view's parameter and range
+  plane: null, // {outlet, value}: the section view's plane, crossed going up
   extent: null, // the density picture's view, for the sound's scale
   audio: null, // {context, node}
   freq: 0,
@@ -67,10 +68,23 @@ function pickClass(name, preset, view) {
   box.replaceChildren(...sweepable.map((s) => new Option(s.name, s.name)));
   if (state.sweep) box.value = state.sweep.name;
   $('view').querySelector('[value=sweep]').disabled = !state.sweep;
+  // A section needs two outlets besides its plane's; by default the plane
+  // of the picture's upward outlet through the middle of its range.
+  const [, up] = axes(cls);
+  state.plane = cls.outlets.length >= 3
+    ? { outlet: up, value: cls.picture.given ? Number(((cls.picture.y0 + cls.picture.y1) / 2).toPrecision(4)) : 0 }
+    : null;
+  $('view').querySelector('[value=section]').disabled = !state.plane;
+  $('plane-outlet').replaceChildren(...cls.outlets.map((o, k) => new Option(o.label, String(k))));
+  if (state.plane) {
+    $('plane-outlet').value = String(state.plane.outlet);
+    $('plane-value').value = String(state.plane.value);
+  }
+  if (state.view === 'section' && !state.plane) state.view = 'density';
   if (cls.count || cls.outlets.every((o) => o.int) || gallery.includes('--series')) state.view = 'series';
   else if (gallerySweep) state.view = 'sweep';
   else if (state.view === 'sweep' && !state.sweep) state.view = 'density';
-  if (view && (view !== 'sweep' || state.sweep)) state.view = view;
+  if (view && (view !== 'sweep' || state.sweep) && (view !== 'section' || state.plane)) state.view = view;
   $('view').value = state.view;
   showViewControls();
   const first = cls.presets.find((p) => p.name === galleryPreset) || cls.presets[0];
@@ -184,6 +198,19 @@ function draw() {
         `x from ${fmt(r.view[0])} to ${fmt(r.view[1])}, y from ${fmt(r.view[2])} to ${fmt(r.view[3])}` +
         (r.outside || r.invalid ? `; ${r.outside} outside, ${r.invalid} NaN or infinite` : '') +
         (lit < 100 ? `. The orbit has settled on ${lit === 1 ? 'one pixel' : `${lit} pixels`}: try the series view or another setting.` : '');
+    } else if (state.view === 'section') {
+      const p = state.plane;
+      const [ax, ay] = sectionAxes();
+      const r = withInstance((id) =>
+        state.vt.section(id, { outlet: p.outlet, value: p.value, transient: TRANSIENT, points: SECTION, ax, ay, width: SIZE, height: SIZE }),
+      );
+      g.putImageData(new ImageData(r.pixels, SIZE, SIZE), 0, 0);
+      const ms = performance.now() - t0;
+      const names = state.cls.outlets.map((o) => o.label);
+      $('status').textContent = r.drawn
+        ? `${r.drawn.toLocaleString('en')} crossings of ${names[p.outlet]} = ${p.value} (up) in ${ms.toFixed(0)} ms: ` +
+          `${names[ax]} across from ${fmt(r.view[0])} to ${fmt(r.view[1])}, ${names[ay]} up from ${fmt(r.view[2])} to ${fmt(r.view[3])}`
+        : `the orbit does not cross ${names[p.outlet]} = ${p.value} (up) within ${(SECTION * 1000).toLocaleString('en')} steps`;
     } else if (state.view === 'sweep') {
       const w = state.sweep;
       const [ax] = axes(state.cls);
@@ -204,10 +231,44 @@ function draw() {
         : `${SERIES} steps of every outlet`;
     }
     canvas.dataset.drawn = String(Number(canvas.dataset.drawn || 0) + 1);
+    spectrum();
   } catch (err) {
     g.fillStyle = '#08080d';
     g.fillRect(0, 0, SIZE, SIZE);
     $('status').textContent = String(err.message || err);
+  }
+}
+
+const SECTION = 100000; // crossings in the section view, as vt plot --section
+const SPECTRUM = 100000; // steps of the spectrum readout
+
+// The outlets a section draws: the first two besides its plane's.
+function sectionAxes() {
+  const others = state.cls.outlets.map((_, k) => k).filter((k) => k !== state.plane.outlet);
+  return [others[0], others[1]];
+}
+
+// The Lyapunov spectrum of the setting on screen, for a class with a tangent map.
+function spectrum() {
+  const line = $('spectrum');
+  if (!state.cls.tangent) {
+    line.textContent = '';
+    return;
+  }
+  try {
+    const s = state.vt.spectrum(state.cls.name, messages(), { steps: SPECTRUM, transient: TRANSIENT });
+    if (s.blowup) {
+      line.textContent = `Lyapunov spectrum: the orbit blows up at step ${s.blowup}`;
+      return;
+    }
+    const per = s.dt > 0 ? s.dt : 1;
+    const shown = s.exponents.map((e, k) => `${fmt(e / per)} \u00b1 ${Number((s.errors[k] / per).toPrecision(2))}`);
+    line.textContent =
+      `Lyapunov spectrum over ${SPECTRUM.toLocaleString('en')} steps: ${shown.join(', ')} ` +
+      `${s.dt > 0 ? 'per unit of time' : 'per step'}; Kaplan\u2013Yorke dimension ${fmt(s.dimension)}` +
+      (s.kinks ? ' (one-sided derivatives at the step\'s kinks)' : '');
+  } catch (err) {
+    line.textContent = String(err.message || err);
   }
 }
 
@@ -283,6 +344,9 @@ function commands() {
           ...(w.points !== 200 ? ['--points', String(w.points)] : []), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : state.view === 'density'
       ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--points', String(state.points), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
+      : state.view === 'section'
+      ? ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--section', `${cls.outlets[state.plane.outlet].label} = ${state.plane.value}`,
+          '--axes', sectionAxes().join(','), '--points', String(SECTION), '--size', `${SIZE}x${SIZE}`, '--bare', cls.name]
       : ['vt', 'plot', '-o', `${cls.name}.png`, ...preset, ...m, '--series', '--points', String(SERIES), cls.name];
   $('plot-command').textContent = plot
     ? plot.map(shellWord).join(' ')
@@ -293,6 +357,9 @@ function commands() {
     '--interp', ['none', 'linear', 'cubic'][sound.interp], ...(state.rate !== 48000 ? ['--samplerate', String(state.rate)] : []), '--outlets', sound.outlets.join(','),
     ...(sound.dc ? ['--dc-block', String(sound.dc)] : []), '--gain', String(sound.gain), '--seconds', '10', cls.name];
   $('render-command').textContent = render.map(shellWord).join(' ');
+  $('spectrum-command').textContent = cls.tangent
+    ? ['vt', 'lyapunov', '--spectrum', '--steps', String(SPECTRUM), ...preset, ...m, cls.name].map(shellWord).join(' ')
+    : '';
   $('exactness').textContent = cls.calls.length
     ? `${cls.name} calls ${cls.calls.join(' and ')}: each call here agrees with the native C library's to within its last bit, ` +
       'so the orbit parts from the native one after a while, as between any two C libraries.'
@@ -363,10 +430,11 @@ async function play() {
   showChannels();
 }
 
-// The points belong to the density view, the parameter to the sweep.
+// The points belong to the density view, the parameter to the sweep, the plane to the section.
 function showViewControls() {
   $('sweep-box').hidden = state.view !== 'sweep';
   $('points-box').hidden = state.view !== 'density';
+  $('plane-box').hidden = state.view !== 'section';
 }
 
 function showChannels() {
@@ -411,6 +479,7 @@ function keys() {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
     const tag = document.activeElement ? document.activeElement.tagName : '';
     if (tag === 'SELECT' && e.key !== ' ') return;
+    if (tag === 'INPUT' && document.activeElement.type === 'number') return;
     const step = (d) => {
       const k = state.classes.indexOf(state.cls);
       pickClass(state.classes[(k + d + state.classes.length) % state.classes.length].name);
@@ -424,7 +493,7 @@ function keys() {
       const names = ['', ...state.cls.presets.map((p) => p.name)];
       pickPreset(names[(names.indexOf(state.preset) + 1) % names.length]);
     } else if (e.key === 's') {
-      const views = ['density', 'series', ...(state.sweep ? ['sweep'] : [])];
+      const views = ['density', 'series', ...(state.sweep ? ['sweep'] : []), ...(state.plane ? ['section'] : [])];
       state.view = views[(views.indexOf(state.view) + 1) % views.length];
       $('view').value = state.view;
       showViewControls();
@@ -460,6 +529,14 @@ async function start() {
     state.sweep = { name: s.name, from: s.lo, to: s.hi, points: 200 };
     changed(false);
   });
+  const plane = () => {
+    const value = Number($('plane-value').value);
+    if (!state.plane || !Number.isFinite(value)) return;
+    state.plane = { outlet: Number($('plane-outlet').value), value };
+    changed(false);
+  };
+  $('plane-outlet').addEventListener('change', plane);
+  $('plane-value').addEventListener('change', plane);
   soundControls();
   keys();
   if (typeof AudioWorkletNode === 'function' && window.isSecureContext) {

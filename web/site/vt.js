@@ -175,17 +175,8 @@ export class Vt {
     if (this.x.vt_run(id, n, 0) < 0) throw new Error(this.error());
   }
 
-  // The density picture as `vt plot` draws it: {pixels (RGBA bytes), view
-  // [x0, x1, y0, y1], drawn, outside, invalid, lit (pixels)}. view: null
-  // fits it to the orbit.
-  density(id, { transient = 1000, points = 1000000, ax, ay, width, height, view = null, style = 0 }) {
-    const pix = this.buffer('pixels', width * height * 4);
-    const v = this.buffer('view', 4 * 8);
-    const report = this.buffer('report', 4 * 8);
-    const views = new Float64Array(this.x.memory.buffer, v, 4);
-    if (view) views.set(view);
-    const ok = this.x.vt_density(id, transient, points, ax, ay, width, height, v, view ? 0 : 1, style, pix, report);
-    if (!ok) throw new Error(this.error());
+  // What the pictures return: {pixels (RGBA bytes), view, drawn, outside, invalid, lit}.
+  picture(pix, v, report, width, height) {
     const r = new Float64Array(this.x.memory.buffer, report, 4);
     return {
       pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, width * height * 4).slice(),
@@ -197,10 +188,57 @@ export class Vt {
     };
   }
 
+  // The density picture as `vt plot` draws it: {pixels (RGBA bytes), view
+  // [x0, x1, y0, y1], drawn, outside, invalid, lit (pixels)}. view: null
+  // fits it to the orbit.
+  density(id, { transient = 1000, points = 1000000, ax, ay, width, height, view = null, style = 0 }) {
+    const pix = this.buffer('pixels', width * height * 4);
+    const v = this.buffer('view', 4 * 8);
+    const report = this.buffer('report', 4 * 8);
+    const views = new Float64Array(this.x.memory.buffer, v, 4);
+    if (view) views.set(view);
+    const ok = this.x.vt_density(id, transient, points, ax, ay, width, height, v, view ? 0 : 1, style, pix, report);
+    if (!ok) throw new Error(this.error());
+    return this.picture(pix, v, report, width, height);
+  }
+
   // The bifurcation diagram of `vt plot --sweep`: a new instance of the
   // class per column, made with the messages, then `selector` at the
   // column's value, from `from` to `to`; {pixels, view, drawn, outside,
   // invalid, lit} as density's.
+  // The Lyapunov spectrum of `vt lyapunov --spectrum` for a new instance of
+  // the class with the messages: {exponents, errors (per step), dimension,
+  // dimensionError, dt (0 for none), kinks}, or {blowup: step}.
+  spectrum(name, messages, { steps = 100000, transient = 1000 } = {}) {
+    const out = this.buffer('spectrum', 8 * 160);
+    const n = this.withTexts([name, messages.join('\n')], (c, m) => this.x.vt_spectrum(c, m, steps, transient, out));
+    if (n === 0) throw new Error(this.error());
+    if (n < 0) return { blowup: -n };
+    const r = new Float64Array(this.x.memory.buffer, out, 2 * n + 4);
+    return {
+      exponents: Array.from(r.subarray(0, n)),
+      errors: Array.from(r.subarray(n, 2 * n)),
+      dimension: r[2 * n],
+      dimensionError: r[2 * n + 1],
+      dt: r[2 * n + 2],
+      kinks: r[2 * n + 3] !== 0,
+    };
+  }
+
+  // The section picture of `vt plot --section --bare` (one orbit): the
+  // crossings of outlet = value going up (direction 0), down (1) or both
+  // (2), their outlets ax across and ay up; as density's result.
+  section(id, { outlet, value, direction = 0, transient = 1000, points = 100000, ax, ay, width, height, view = null, style = 0 }) {
+    const pix = this.buffer('pixels', width * height * 4);
+    const v = this.buffer('view', 4 * 8);
+    const report = this.buffer('report', 4 * 8);
+    const views = new Float64Array(this.x.memory.buffer, v, 4);
+    views.set(view || [0, 1, 0, 1]);
+    const ok = this.x.vt_section(id, outlet, value, direction, transient, points, ax, ay, width, height, v, view ? 0 : 1, style, pix, report);
+    if (!ok) throw new Error(this.error());
+    return this.picture(pix, v, report, width, height);
+  }
+
   sweep(name, messages, { selector, from, to, columns, height, transient = 1000, points = 200, outlet = 0, style = 0 }) {
     const pix = this.buffer('pixels', columns * height * 4);
     const v = this.buffer('view', 4 * 8);
@@ -209,15 +247,7 @@ export class Vt {
       this.x.vt_sweep(n, m, sel, from, to, columns, transient, points, outlet, height, style, pix, v, report),
     );
     if (!ok) throw new Error(this.error());
-    const r = new Float64Array(this.x.memory.buffer, report, 4);
-    return {
-      pixels: new Uint8ClampedArray(this.x.memory.buffer, pix, columns * height * 4).slice(),
-      view: Array.from(new Float64Array(this.x.memory.buffer, v, 4)),
-      drawn: r[0],
-      outside: r[1],
-      invalid: r[2],
-      lit: r[3],
-    };
+    return this.picture(pix, v, report, columns, height);
   }
 
   // ---- sound: the voice of `vt render` and the Pd signal objects ----------

@@ -236,9 +236,8 @@ await report.group('density', async () => {
       report.check(`density ${c.name}`, differ === 0, `${differ} of ${SIDE * SIDE} pixels differ`);
     } else {
       const d = blockDistance(mine, theirs);
-      const drift = blockDistance(theirs, next);
-      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= Math.max(CLOSE, 2 * drift),
-        `block distance ${d.toFixed(4)}, ${differ} pixels differ; the native picture drifts by ${drift.toFixed(4)} over the next ${POINTS} points`);
+      const bound = Math.max(CLOSE, 2 * Math.max(...later.map((p) => blockDistance(theirs, p))));
+      report.check(`density ${c.name} (calls ${c.calls.join(', ')})`, d <= bound, `block distance ${d.toFixed(4)} (at most ${bound.toFixed(4)}), ${differ} pixels differ`);
     }
   }
 });
@@ -257,6 +256,55 @@ const SOUNDS = [
       [60000, 'interp 1.5', 'vt-henon: "interp 1.5": interp takes 0 (none), 1 (linear) or 2 (cubic)']] },
 ];
 const FRAMES = 144000;
+
+// ---- the spectrum and sections ------------------------------------------------------
+// The page's spectrum against vt lyapunov --spectrum --json, to the bit for
+// a class that calls no C library function, within three error bars for
+// the others; the section view against vt plot --section, pixel for pixel.
+await report.group('spectrum', async () => {
+  for (const c of classes.filter((x) => x.tangent)) {
+    const preset = presetOf(c);
+    const messages = preset ? c.presets[0].messages : [];
+    const native = JSON.parse(
+      vt(opts.vt, ['lyapunov', '--spectrum', '--json', '--steps', '10000', ...(preset ? ['--preset', preset] : []), c.name]),
+    );
+    const mine = await main.evaluate((name, m) => window.vtPage.vt.spectrum(name, m, { steps: 10000 }), c.name, messages);
+    if (native.outcome !== 'ok') {
+      report.check(`spectrum ${c.name}`, mine.blowup === native.at, `blows up at ${mine.blowup}, natively at ${native.at}`);
+      continue;
+    }
+    const exact = !c.calls.length;
+    const near = mine.exponents.every((e, k) =>
+      exact ? bitsEqual(e, native.exponents[k]) : Math.abs(e - native.exponents[k]) <= 3 * (mine.errors[k] + native.errors[k]),
+    );
+    report.check(`spectrum ${c.name}${exact ? '' : ` (calls ${c.calls.join(', ')})`}`,
+      near && (!exact || bitsEqual(mine.dimension, native.dimension)),
+      `${mine.exponents.join(' ')} against ${native.exponents.join(' ')}`);
+  }
+  for (const [name, plane, outlet, value, axes] of [['vt-lorenz', 'z = 27', 2, 27, [0, 1]], ['vt-rossler', 'x = 0', 0, 0, [1, 2]]]) {
+    const png = path.join(scratch, `${name}-section.png`);
+    vt(opts.vt, ['plot', '-o', png, '--bare', '--size', `${SIDE}x${SIDE}`, '--section', plane, '--axes', axes.join(','),
+      '--points', '20000', name]);
+    const { mine, theirs } = await main.evaluate(
+      async (name, outlet, value, axes, png, side) => {
+        const page = window.vtPage;
+        const id = page.vt.create(name, '');
+        const r = page.vt.section(id, { outlet, value, points: 20000, ax: axes[0], ay: axes[1], width: side, height: side });
+        page.vt.destroy(id);
+        const bytes = Uint8Array.from(atob(png), (ch) => ch.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const g = new OffscreenCanvas(side, side).getContext('2d');
+        g.drawImage(bitmap, 0, 0);
+        return { mine: Array.from(r.pixels), theirs: Array.from(g.getImageData(0, 0, side, side).data) };
+      },
+      name, outlet, value, axes, fs.readFileSync(png).toString('base64'), SIDE,
+    );
+    let differ = 0;
+    for (let k = 0; k < mine.length; k += 4)
+      if (mine[k] !== theirs[k] || mine[k + 1] !== theirs[k + 1] || mine[k + 2] !== theirs[k + 2]) ++differ;
+    report.check(`section ${name} ${plane}`, differ === 0, `${differ} of ${SIDE * SIDE} pixels differ`);
+  }
+});
 
 await report.group('sound', async () => {
   for (const s of SOUNDS) {
@@ -459,6 +507,7 @@ await report.group('screenshots', async () => {
     ['?class=vt-lyapunov&preset=arch', 'vt-lyapunov.png'],
     ['?class=vt-rossler&view=series', 'vt-rossler-series.png'],
     ['?class=vt-stein', 'vt-stein-sweep.png'],
+    ['?class=vt-lorenz&view=section', 'vt-lorenz-section.png'],
   ]) {
     const { page, errors } = await open(query);
     await page.screenshot({ path: path.join(opts.out, file) });
