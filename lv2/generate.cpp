@@ -191,7 +191,7 @@ std::string table(const std::vector<Layout>& layouts) {
         const Layout& l = layouts[i];
         o << "// " << l.cls << "\nconst TablePort ports_" << i << "[] = {\n";
         for (const lv2::Port& p : l.ports)
-            o << "    {Kind::" << kind_name(p.kind) << ", " << p.index << ", " << float_literal(p.lo) << ", "
+            o << "    {\"" << p.symbol << "\", Kind::" << kind_name(p.kind) << ", " << p.index << ", " << float_literal(p.lo) << ", "
               << float_literal(p.hi) << ", " << float_literal(p.value) << ", " << (p.integer ? "true" : "false")
               << "},\n";
         o << "};\n";

@@ -53,14 +53,13 @@ struct Entry {
 struct Bundle {
     std::vector<Entry> kinds;
     std::vector<LV2_Descriptor> descriptors;
-    std::vector<std::string> refused;  // classes that could not be had, with the reason
 };
 const Bundle& bundle();
 
 // What run() reports, handed to the worker or the log.
 struct Report {
     enum : int { blew_up, control, cv, freq_cv, reset_cv } what;
-    int param;    // for control and cv: which parameter
+    int index;    // the control's port, or the parameter of a CV input
     float value;  // the value kept
 };
 
@@ -82,7 +81,7 @@ struct Param {
     float knob = 0;     // the control as read this block, clamped
     float last = 0;     // the value the instance has: the default until sent
     bool sent = false;  // sent since the instance was made
-    bool told = false;  // a control or CV input that is not a number was reported
+    bool told = false;  // its CV input was said not to be a finite number
     float cv_seen = 0;  // the CV input at the latest sample read
 };
 
@@ -156,11 +155,12 @@ void Plugin::line(const Report& r, char* out, std::size_t room) const {
     char value[32];
     number(r.value, value, sizeof value);
     const char* cls = def->cls;
-    const char* p = r.param >= 0 && r.param < def->param_count ? def->params[r.param].selector : "";
+    const char* p = r.index >= 0 && r.index < def->param_count ? def->params[r.index].selector : "";
     switch (r.what) {
     case Report::blew_up: std::snprintf(out, room, "%s", blew_up.c_str()); break;
     case Report::control:
-        std::snprintf(out, room, "%s: the control %s is not a number: %s stays at %s (said once)", cls, p, p, value);
+        std::snprintf(out, room, "%s: the control %s is not a number: it stays at %s (said once)", cls,
+                      r.index >= 0 && r.index < def->port_count ? def->ports[r.index].symbol : "", value);
         break;
     case Report::cv:
         std::snprintf(out, room, "%s: the CV input of %s is not a finite number: %s stays at %s (said once)", cls,
@@ -203,7 +203,7 @@ const float* buffer(const Plugin& p, int port) {
 }
 
 // A control clamped to its port's range; NaN keeps the last number, said once.
-float control(Plugin& p, int port, int param = -1) {
+float control(Plugin& p, int port) {
     const lv2::TablePort& d = p.def->ports[port];
     float& good = p.good[static_cast<std::size_t>(port)];
     const float* b = buffer(p, port);
@@ -215,7 +215,7 @@ float control(Plugin& p, int port, int param = -1) {
     if (std::isnan(v)) {
         if (!p.told[static_cast<std::size_t>(port)]) {
             p.told[static_cast<std::size_t>(port)] = true;
-            if (param >= 0) p.report({Report::control, param, good});
+            p.report({Report::control, port, good});
         }
         return good;
     }
@@ -367,7 +367,7 @@ void run(LV2_Handle handle, uint32_t count) {
         reset_first = reset_now > 0 && pl.reset_control <= 0;
         pl.reset_control = reset_now;
         for (std::size_t k = 0; k < pl.params.size(); ++k)
-            pl.params[k].knob = control(pl, pl.params[k].control, static_cast<int>(k));
+            pl.params[k].knob = control(pl, pl.params[k].control);
         for (std::size_t j = 0; j < pl.out_port.size(); ++j) {
             pl.scale[j] = control(pl, pl.scale_port[j]);
             pl.offset[j] = control(pl, pl.offset_port[j]);

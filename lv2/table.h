@@ -24,6 +24,7 @@ constexpr bool is_control(Kind k) { return k <= Kind::offset; }
 constexpr bool is_cv(Kind k) { return k >= Kind::freq_cv && k <= Kind::param_cv; }
 
 struct TablePort {
+    const char* symbol;
     Kind kind;
     int index;               // the parameter's or the outlet's
     float lo, hi, value;     // a control's or CV input's range and default
