@@ -19,9 +19,10 @@ DESTDIR ?=
 all: configure
 	@MAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
-# make test adds MPFR, the oracle of vt::math's tests (the math group).
+# make test adds MPFR, the oracle of vt::math's tests (the math group), and
+# the LV2 tools and hosts the bundle's tests run (the lv2 group).
 SETUP_GROUPS = base pd
-test: SETUP_GROUPS = base pd math
+test: SETUP_GROUPS = base pd math lv2
 setup:
 	@scripts/setup $(SETUP_GROUPS)
 
@@ -122,6 +123,7 @@ help:
 	@echo "make bench-audio  vt render and the Pd signal objects against a bang, into build/bench_audio.json"
 	@echo "make bench-python the Python module against numpy and plain Python: diagrams, memory, call costs, Ctrl-C (build/bench_python.json), the Henon-Heiles spectrum against numpy (build/bench_spectrum_python.json)"
 	@echo "make bench-sc     vt render and the Pd signal objects against scsynth's chaos UGens (build/bench-sc.json)"
+	@echo "make bench-lv2    an LV2 plug-in's run() in our liblilv host against vt render, per sample (build/bench-lv2.json)"
 	@echo "make math-proof   vt::math against MPFR: 10^9 inputs a function, each exact level on 10^6 (build/math-proof.txt)"
 
 # ---- hardening: sanitizers, soak, fuzzing, reproducibility, benchmarks -------
@@ -216,6 +218,14 @@ bench-sc:
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_sc
 	@$(BUILD)/bin/vt_bench_sc $(if $(ONLY),'$(ONLY)')
+
+# The LV2 plug-ins' run() against vt render, per sample, on one core (build/bench-lv2.json).
+.PHONY: bench-lv2
+bench-lv2:
+	@scripts/setup base lv2
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(OBJECTS_ARG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vt_bench_lv2
+	@taskset -c $(BENCH_CPU) $(BUILD)/bin/vt_bench_lv2
 
 # vt::math against MPFR on every core: MATH_COUNT inputs a function through
 # the functions, MATH_EXACT_COUNT through each level of the exact path.

@@ -129,6 +129,7 @@ void Voice::blew_up() const {
 // outlet that sends nothing in a bang repeats its latest value (sent_ holds
 // it).
 bool Voice::make_steps(int steps, float* const* samples) {
+    steps_made_ += static_cast<std::uint64_t>(steps);
     if (block_) return block_(instance_, steps, steps_.data(), samples);
     for (int i = 0; i < steps; ++i) {
         stepping_ = true;

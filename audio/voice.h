@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,13 @@ public:
     void set_interp(Interp i) { interp_ = i; }
     Interp interp() const { return interp_; }
     int outlets() const { return static_cast<int>(count_); }
+    // The steps made so far, and the value outlet j sent at the latest of
+    // them (meaningful once steps() > 0): where the orbit is, for a host
+    // that saves it.
+    std::uint64_t steps() const { return steps_made_; }
+    double latest(int j) const {
+        return rows_[static_cast<std::size_t>(j) * (history + capacity) + (history - 1)];
+    }
 
     // n samples at the given rate. freq[k] is the iteration frequency at
     // sample k (freq == nullptr: freq() throughout). Outlet j's sample k
@@ -140,6 +148,7 @@ private:
     Interp interp_ = Interp::none;
     float freq_ = 0;
     double phase_ = 1;
+    std::uint64_t steps_made_ = 0;
     bool stepping_ = false, started_ = false, blown_ = false;
     std::vector<double> rows_;
     std::vector<double*> steps_;  // where each row's steps go

@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "classdata/classdata.h"
+#include "classdata/written.h"
 #include "layout.h"
 
 namespace {
 
 using namespace vt;
+using classdata::float_literal;
+using classdata::write_if_changed;
 using classdata::Facts;
 using sc::Layout;
 
@@ -38,15 +41,6 @@ std::string number(double v) {
     std::string s = buf;
     // sclang wants a digit before an exponent's sign and no "+".
     if (const std::size_t e = s.find("e+"); e != std::string::npos) s.erase(e + 1, 1);
-    return s;
-}
-
-// A float literal of exactly the input's value, for the table.
-std::string float_literal(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9gf", static_cast<double>(static_cast<float>(v)));
-    std::string s = buf;
-    if (s.find_first_of(".e") == std::string::npos) s.insert(s.size() - 1, ".0");
     return s;
 }
 
@@ -302,18 +296,6 @@ std::string table(const std::vector<Layout>& layouts) {
     return o.str();
 }
 
-// Writes a file only when its text changes, so that nothing is rebuilt for nothing.
-bool write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ifstream in(path);
-    std::stringstream old;
-    old << in.rdbuf();
-    if (in && old.str() == text) return true;
-    std::ofstream out(path);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,14 +319,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vt-sc-gen: %s\n", error.c_str());
             return 1;
         }
-        if (!write(out / "classes" / (u.name + ".sc"), class_file(f, u)) ||
-            !write(out / "HelpSource" / "Classes" / (u.name + ".schelp"), help)) {
+        if (!write_if_changed(out / "classes" / (u.name + ".sc"), class_file(f, u)) ||
+            !write_if_changed(out / "HelpSource" / "Classes" / (u.name + ".schelp"), help)) {
             std::fprintf(stderr, "vt-sc-gen: cannot write into %s\n", out.c_str());
             return 1;
         }
         layouts.push_back(u);
     }
-    if (!write(table_file, table(layouts))) {
+    if (!write_if_changed(table_file, table(layouts))) {
         std::fprintf(stderr, "vt-sc-gen: cannot write %s\n", table_file.c_str());
         return 1;
     }

@@ -3,7 +3,7 @@
 # one line, "make TARGET  what it does", and only targets that exist do.
 set -u
 src=$1
-targets=$(sed -n 's/^\([a-z][a-z-]*\):.*/\1/p' "$src/Makefile" | sort -u)
+targets=$(sed -n 's/^\([a-z][a-z0-9-]*\):.*/\1/p' "$src/Makefile" | sort -u)
 listed=$(make -s -C "$src" --no-print-directory help | awk '/^make / { t = substr($0, 6, 12); gsub(/ /, "", t); print t == "" ? "all" : t }' | sort)
 status=0
 for t in $targets; do
