@@ -23,6 +23,7 @@
 #include <type_traits>
 
 #include "math.h"
+#include "plugin.h"
 
 // Each loop over the derivatives unrolls, so that a Dual's parts stay in registers.
 #define VT_DUAL_EACH _Pragma("GCC unroll 64")
@@ -74,10 +75,12 @@ struct is_dual<Dual<D>> : std::true_type {};
 template <class S>
 concept Scalar = std::is_arithmetic_v<S>;
 
-// The kinks met on this thread since the count was last reset.
+// The kinks met on this thread since the count was last reset: the host's
+// count for the thread (plugin.h), or one of the plug-in's own where the
+// host keeps none.
 inline unsigned& dual_kinks() {
-    static thread_local unsigned n = 0;
-    return n;
+    static unsigned alone = 0;
+    return &tangent_kinks ? *tangent_kinks() : alone;
 }
 
 namespace dual_detail {

@@ -179,6 +179,10 @@ struct Parameter {
 enum : unsigned { TANGENT_KINK = 1 };
 using Tangent = unsigned (*)(Object* instance, const double* state, double* jacobian, double* next);
 [[gnu::weak]] void addtangent(Tangent fn, int dimension);
+// The calling thread's count of the kinks a tangent met (frame/dual.h), kept
+// by the host so that a plug-in holds no thread-local storage of its own.
+// Weak: without it a plug-in counts in a plain variable, as for one thread.
+[[gnu::weak]] unsigned* tangent_kinks();
 
 // Instances and outlets. newobject() returns a zeroed record of the class's
 // size with its header filled in. Each new outlet goes to the left of those

@@ -349,6 +349,11 @@ void addblocks(Blocks fn) {
     }
     host::loading->blocks = fn;
 }
+unsigned* tangent_kinks() {
+    static thread_local unsigned kinks = 0;
+    return &kinks;
+}
+
 void addtangent(Tangent fn, int dimension) {
     if (!host::loading || host::loading->setup_calls == 0) {
         host::console_line("vt: a tangent map was given before setup; it is ignored");
